@@ -1,0 +1,40 @@
+// The table of backend functions, filled once when the platform starts. Internal to platform/.
+#pragma once
+#include <vector>
+
+#include "dialogs.h"
+#include "display.h"
+#include "events.h"
+#include "present.h"
+#include "window.h"
+
+struct BackingImage;
+
+struct BackendOps {
+    int (*init)();
+    void (*shutdown)();
+
+    int (*getDesktop)(int* width, int* height, int* bitsPerPixel);
+    int (*getWorkArea)(DisplayRect* area);
+    int (*getMonitors)(std::vector<DisplayRect>& monitors);
+
+    int (*windowCreate)(const WindowDesc& desc);
+    void (*windowDestroy)(int window);
+    void (*windowSetTitle)(int window, const char* title);
+    void (*windowShow)(int window, bool visible);
+    void (*windowRaise)(int window);
+    int (*windowGetClientSize)(int window, int* width, int* height);
+    // The window's backing image, NULL for no such window.
+    BackingImage* (*windowBacking)(int window);
+    void (*windowPresent)(int window);
+
+    void (*pumpEvents)(std::vector<PlatformEvent>& out);
+
+    // Both are called on the main thread.
+    int (*messageBox)(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);
+    void (*showError)(const ErrorDialogDesc& desc);
+};
+
+const BackendOps& Backend();
+const BackendOps* HeadlessBackend();
+const BackendOps* SdlBackend();

@@ -1,0 +1,77 @@
+#include "backing_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+void BackingResize(BackingImage& image, int width, int height)
+{
+    image.width = std::max(width, 0);
+    image.height = std::max(height, 0);
+    image.pixels.assign(size_t(image.width) * size_t(image.height) * 4, 0);
+}
+
+namespace {
+
+// The source pixel (clamped to the source rectangle) as four bytes.
+const uint8_t* SourcePixel(const BlitSource& src, int sx, int sy, int sw, int sh, int x, int y)
+{
+    x = std::clamp(x, sx, sx + sw - 1);
+    y = std::clamp(y, sy, sy + sh - 1);
+    return src.pixels + size_t(y) * size_t(src.stride) + size_t(x) * 4;
+}
+
+void BlendLinear(const BlitSource& src, int sx, int sy, int sw, int sh, double fx, double fy, uint8_t* out)
+{
+    int x0 = int(fx >= 0 ? fx : fx - 1);
+    int y0 = int(fy >= 0 ? fy : fy - 1);
+    double ax = fx - x0, ay = fy - y0;
+    const uint8_t* p00 = SourcePixel(src, sx, sy, sw, sh, x0, y0);
+    const uint8_t* p10 = SourcePixel(src, sx, sy, sw, sh, x0 + 1, y0);
+    const uint8_t* p01 = SourcePixel(src, sx, sy, sw, sh, x0, y0 + 1);
+    const uint8_t* p11 = SourcePixel(src, sx, sy, sw, sh, x0 + 1, y0 + 1);
+    for (int c = 0; c < 3; c++) {
+        double top = p00[c] + (p10[c] - p00[c]) * ax;
+        double bottom = p01[c] + (p11[c] - p01[c]) * ax;
+        out[c] = uint8_t(top + (bottom - top) * ay + 0.5);
+    }
+    out[3] = 0;
+}
+
+}  // namespace
+
+void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int sw, int sh,
+                 int dx, int dy, int dw, int dh, PresentFilter filter)
+{
+    if (!src.pixels || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    // The source rectangle must lie inside the source image.
+    if (sx < 0 || sy < 0 || sx + sw > src.width || sy + sh > src.height) return;
+    int x0 = std::max(dx, 0), x1 = std::min(dx + dw, image.width);
+    int y0 = std::max(dy, 0), y1 = std::min(dy + dh, image.height);
+    bool oneToOne = sw == dw && sh == dh;
+    for (int y = y0; y < y1; y++) {
+        uint8_t* row = image.pixels.data() + size_t(y) * size_t(image.width) * 4;
+        for (int x = x0; x < x1; x++) {
+            uint8_t* out = row + size_t(x) * 4;
+            if (oneToOne || filter == PRESENT_NEAREST) {
+                int px = sx + int((int64_t(x - dx) * sw) / dw);
+                int py = sy + int((int64_t(y - dy) * sh) / dh);
+                std::memcpy(out, SourcePixel(src, sx, sy, sw, sh, px, py), 3);
+                out[3] = 0;
+            } else {
+                double fx = sx + (x - dx + 0.5) * double(sw) / dw - 0.5;
+                double fy = sy + (y - dy + 0.5) * double(sh) / dh - 0.5;
+                BlendLinear(src, sx, sy, sw, sh, fx, fy, out);
+            }
+        }
+    }
+}
+
+void BackingClear(BackingImage& image, int dx, int dy, int dw, int dh)
+{
+    int x0 = std::max(dx, 0), x1 = std::min(dx + dw, image.width);
+    int y0 = std::max(dy, 0), y1 = std::min(dy + dh, image.height);
+    if (x0 >= x1) return;
+    for (int y = y0; y < y1; y++)
+        std::memset(image.pixels.data() + (size_t(y) * size_t(image.width) + size_t(x0)) * 4, 0,
+                    size_t(x1 - x0) * 4);
+}

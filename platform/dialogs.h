@@ -1,0 +1,29 @@
+// Modal dialogs: the message box and the engine's error dialog. Texts are Shift-JIS (CP932). A dialog asked
+// for on another thread is shown by the main thread while the caller waits.
+#pragma once
+#include <string>
+
+enum DialogButtons { DIALOG_OK = 0, DIALOG_OK_CANCEL = 1, DIALOG_YES_NO_CANCEL = 3, DIALOG_YES_NO = 4 };
+enum DialogIcon { DIALOG_ICON_NONE = 0, DIALOG_ICON_ERROR = 1, DIALOG_ICON_QUESTION = 2,
+                  DIALOG_ICON_WARNING = 3, DIALOG_ICON_INFORMATION = 4 };
+// Answers, numbered as the system's message box numbers them.
+enum DialogAnswer { DIALOG_ANSWER_OK = 1, DIALOG_ANSWER_CANCEL = 2, DIALOG_ANSWER_YES = 6, DIALOG_ANSWER_NO = 7 };
+
+// caption NULL: the default caption "Error". Returns the answer; closing the box answers Cancel where
+// there is one, else the only button.
+int DialogMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);
+
+// The error dialog: a read-only scrollable text with an edit button and a quit button. It closes only by
+// its quit button, never by the window manager. The edit button runs onEdit (on the main thread) and the
+// dialog stays open.
+enum ErrorEditButton { ERROR_EDIT_ABSENT = 0, ERROR_EDIT_DISABLED = 1, ERROR_EDIT_ENABLED = 2 };
+struct ErrorDialogDesc {
+    const char* title;      // Shift-JIS
+    const char* text;       // Shift-JIS, lines separated by "\r\n" or "\n"
+    ErrorEditButton editButton;
+    const char* editLabel;  // Shift-JIS, with '&' before the mnemonic
+    const char* quitLabel;
+    void (*onEdit)(void* ctx);
+    void* ctx;
+};
+void DialogShowError(const ErrorDialogDesc& desc);

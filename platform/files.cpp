@@ -1,0 +1,265 @@
+#include "files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "text.h"
+
+namespace {
+
+std::mutex g_baseMutex;
+std::string g_logicalBase;
+std::string g_nativeBase;
+FileFailureHook g_failureHook = nullptr;
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
+
+// Splits a logical path at '\' and '/', stepping over double-byte characters (a trail byte 0x5C is no
+// separator). Empty and "." components are dropped.
+std::vector<std::string> SplitLogical(std::string_view path)
+{
+    std::vector<std::string> parts;
+    std::string current;
+    for (size_t i = 0; i < path.size(); i++) {
+        unsigned char c = path[i];
+        if (IsLeadByte(c) && i + 1 < path.size()) {
+            current += path[i];
+            current += path[++i];
+        } else if (c == '\\' || c == '/') {
+            if (!current.empty() && current != ".") parts.push_back(current);
+            current.clear();
+        } else {
+            current += path[i];
+        }
+    }
+    if (!current.empty() && current != ".") parts.push_back(current);
+    return parts;
+}
+
+std::string FoldAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The name in folder `dir` that matches `utf8` (or `raw`) without regard to ASCII case; among several the
+// first in case-folded sorted order. Empty when none does.
+std::string FindFolded(const std::string& dir, const std::string& utf8, const std::string& raw)
+{
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        std::string fa = FoldAscii(a), fb = FoldAscii(b);
+        return fa != fb ? fa < fb : a < b;
+    });
+    std::string want = FoldAscii(utf8), wantRaw = FoldAscii(raw);
+    for (const std::string& n : names)
+        if (FoldAscii(n) == want) return n;
+    for (const std::string& n : names)
+        if (FoldAscii(n) == wantRaw) return n;
+    return {};
+}
+
+// Appends one logical component to a native folder path.
+std::string MatchComponent(const std::string& dir, const std::string& component)
+{
+    if (component == "..") return "..";
+    std::string utf8 = TextCp932ToUtf8(component);
+    std::string prefix = dir.empty() ? "" : (dir.back() == '/' ? dir : dir + "/");
+    if (Exists(prefix + utf8)) return utf8;
+    std::string folded = FindFolded(dir, utf8, component);
+    if (!folded.empty()) return folded;
+    if (Exists(prefix + component)) return component;
+    return utf8;
+}
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix)
+{
+    if (prefix.empty() || text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); i++) {
+        char a = text[i], b = prefix[i];
+        if (a == '/') a = '\\';
+        if (b == '/') b = '\\';
+        if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+int AskHook(FileOperation op, const std::string& native)
+{
+    return g_failureHook ? g_failureHook(op, native) : 0;
+}
+
+std::string FolderOf(const std::string& native)
+{
+    size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+void FilesSetBaseFolder(std::string_view logical, std::string_view native)
+{
+    std::lock_guard<std::mutex> lock(g_baseMutex);
+    g_logicalBase = logical;
+    g_nativeBase = native;
+}
+
+std::string FilesResolvePath(std::string_view logical)
+{
+    std::string native;
+    std::string_view rest = logical;
+    {
+        std::lock_guard<std::mutex> lock(g_baseMutex);
+        if (StartsWithFolded(logical, g_logicalBase)) {
+            native = g_nativeBase;
+            rest = logical.substr(g_logicalBase.size());
+        }
+    }
+    if (native.empty() && !logical.empty() && (logical[0] == '\\' || logical[0] == '/')) native = "/";
+    for (const std::string& component : SplitLogical(rest)) {
+        std::string name = MatchComponent(native, component);
+        if (!native.empty() && native.back() != '/') native += '/';
+        native += name;
+    }
+    if (native.empty()) native = ".";
+    return native;
+}
+
+std::string FilesLogicalFromNative(std::string_view native)
+{
+    std::string logical = TextUtf8ToCp932(native);
+    for (size_t i = 0; i < logical.size(); i++) {
+        unsigned char c = logical[i];
+        if (IsLeadByte(c) && i + 1 < logical.size()) i++;
+        else if (c == '/') logical[i] = '\\';
+    }
+    return logical;
+}
+
+std::FILE* FilesOpenNative(const std::string& native, const char* mode)
+{
+    bool creates = std::strpbrk(mode, "wa+") != nullptr;
+    if (creates && AskHook(FILE_OP_WRITE, native) != 0) {
+        errno = EACCES;
+        return nullptr;
+    }
+    std::string m(mode);
+    if (m.find('e') == std::string::npos) m += 'e';
+    return std::fopen(native.c_str(), m.c_str());
+}
+
+std::FILE* FilesOpen(std::string_view logical, const char* mode)
+{
+    return FilesOpenNative(FilesResolvePath(logical), mode);
+}
+
+int FilesReadWholeNative(const std::string& native, std::vector<uint8_t>& out)
+{
+    out.clear();
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            out.clear();
+            return -1;
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buffer, buffer + n);
+    }
+    close(fd);
+    return 0;
+}
+
+int FilesReadWhole(std::string_view logical, std::vector<uint8_t>& out)
+{
+    return FilesReadWholeNative(FilesResolvePath(logical), out);
+}
+
+int FilesWriteAtomic(std::string_view logical, const void* data, size_t size)
+{
+    std::string native = FilesResolvePath(logical);
+    if (AskHook(FILE_OP_WRITE, native) != 0) return -1;
+    std::string temp = native + ".tmpXXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(name.data(), native.c_str()) != 0) {
+        unlink(name.data());
+        return -1;
+    }
+    int dir = open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return 0;
+}
+
+int FilesCreateExclusive(std::string_view logical)
+{
+    std::string native = FilesResolvePath(logical);
+    if (AskHook(FILE_OP_CREATE, native) != 0) return -1;
+    int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == EEXIST ? 1 : -1;
+    close(fd);
+    return 0;
+}
+
+int FilesDelete(std::string_view logical)
+{
+    std::string native = FilesResolvePath(logical);
+    if (AskHook(FILE_OP_DELETE, native) != 0) return -1;
+    return unlink(native.c_str()) == 0 ? 0 : -1;
+}
+
+bool FilesExists(std::string_view logical) { return Exists(FilesResolvePath(logical)); }
+
+int FilesSetCurrentFolder(const std::string& native) { return chdir(native.c_str()) == 0 ? 0 : -1; }
+
+void FilesSetFailureHook(FileFailureHook hook) { g_failureHook = hook; }

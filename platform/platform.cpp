@@ -1,0 +1,58 @@
+#include "platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "backend.h"
+#include "platform_internal.h"
+#include "sync.h"
+
+namespace {
+const BackendOps* g_backendOps = nullptr;
+PlatformBackend g_backendKind = PLATFORM_HEADLESS;
+std::thread::id g_mainThreadId;
+bool g_platformStarted = false;
+}  // namespace
+
+const BackendOps& Backend()
+{
+    if (!g_backendOps) g_backendOps = HeadlessBackend();
+    return *g_backendOps;
+}
+
+int PlatformInit()
+{
+    const char* name = std::getenv("ORVANE_PLATFORM");
+    if (!name || !*name || std::strcmp(name, "sdl") == 0) return PlatformInitWith(PLATFORM_SDL);
+    if (std::strcmp(name, "headless") == 0) return PlatformInitWith(PLATFORM_HEADLESS);
+    std::fprintf(stderr, "ORVANE_PLATFORM=%s: unknown platform (use sdl or headless)\n", name);
+    return -1;
+}
+
+int PlatformInitWith(PlatformBackend backend)
+{
+    g_backendKind = backend;
+    g_backendOps = backend == PLATFORM_SDL ? SdlBackend() : HeadlessBackend();
+    g_mainThreadId = std::this_thread::get_id();
+    ClockResetForBackend();
+    if (g_backendOps->init() != 0) return -1;
+    g_platformStarted = true;
+    return 0;
+}
+
+void PlatformShutdown()
+{
+    if (!g_platformStarted) return;
+    ServeMainThreadRequests();
+    g_backendOps->shutdown();
+    g_platformStarted = false;
+}
+
+PlatformBackend PlatformGetBackend() { return g_backendKind; }
+
+bool PlatformIsMainThread()
+{
+    return !g_platformStarted || std::this_thread::get_id() == g_mainThreadId;
+}
