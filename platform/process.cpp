@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "system.h"
+#include "desktop_entries.h"
 
 extern char** environ;
 
@@ -19,49 +19,6 @@ namespace {
 
 SpawnRecorder g_spawnRecorder = nullptr;
 HandlerLookup g_handlerLookup = nullptr;
-
-// Runs a helper program and gives back its standard output (first line, without the newline).
-std::string RunForLine(const std::vector<std::string>& argv)
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    if (rc == 0) {
-        char buffer[512];
-        ssize_t n;
-        while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
-        int status;
-        waitpid(pid, &status, 0);
-    }
-    close(fds[0]);
-    size_t nl = out.find('\n');
-    if (nl != std::string::npos) out.resize(nl);
-    return out;
-}
-
-// The folders that hold applications/*.desktop, most personal first.
-std::vector<std::string> ApplicationFolders()
-{
-    std::vector<std::string> folders{SystemDataFolder()};
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
-    std::stringstream ss(list);
-    std::string item;
-    while (std::getline(ss, item, ':'))
-        if (!item.empty()) folders.push_back(item);
-    return folders;
-}
 
 // Splits a desktop entry's Exec value into words: blanks separate, double quotes group, a backslash
 // escapes the next character inside quotes; field codes (%f, %U, ...) are dropped, "%%" is '%'.
@@ -95,30 +52,6 @@ std::vector<std::string> SplitExec(const std::string& exec)
     return words;
 }
 
-std::string ExecOfDesktopEntry(const std::string& entry)
-{
-    for (const std::string& folder : ApplicationFolders()) {
-        std::ifstream in(folder + "/applications/" + entry);
-        if (!in) continue;
-        std::string line;
-        bool inMain = false;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line[0] == '[') inMain = line == "[Desktop Entry]";
-            else if (inMain && line.rfind("Exec=", 0) == 0) return line.substr(5);
-        }
-    }
-    return {};
-}
-
-std::vector<std::string> LookUpDefaultHandler(const std::string& nativePath)
-{
-    std::string mime = RunForLine({"xdg-mime", "query", "filetype", nativePath});
-    if (mime.empty()) return {};
-    std::string entry = RunForLine({"xdg-mime", "query", "default", mime});
-    if (entry.empty()) return {};
-    return SplitExec(ExecOfDesktopEntry(entry));
-}
-
 }  // namespace
 
 int ProcessSpawn(const std::vector<std::string>& argv)
@@ -142,7 +75,8 @@ int ProcessSpawn(const std::vector<std::string>& argv)
 std::vector<std::string> ProcessDefaultHandler(const std::string& nativePath)
 {
     if (g_handlerLookup) return g_handlerLookup(nativePath);
-    return LookUpDefaultHandler(nativePath);
+    std::string entry = DesktopDefaultEntry(nativePath);
+    return entry.empty() ? std::vector<std::string>{} : SplitExec(ExecOfDesktopEntry(entry));
 }
 
 void ProcessSetSpawnRecorder(SpawnRecorder recorder) { g_spawnRecorder = recorder; }

@@ -44,7 +44,8 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
         // EILSEQ: an invalid or unmappable sequence; EINVAL: a sequence cut at the end.
         out.append(replacement);
         if (replaced) *replaced = true;
-        size_t skip = fromUtf8 ? Utf8SequenceLength(src, srcLeft) : 1;
+        // A sequence cut at the end is one character's worth of replacement.
+        size_t skip = errno == EINVAL ? srcLeft : fromUtf8 ? Utf8SequenceLength(src, srcLeft) : 1;
         src += skip;
         srcLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);

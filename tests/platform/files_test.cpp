@@ -1,0 +1,134 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/game_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+void Touch(const std::string& path, const std::string& bytes = "x")
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+}  // namespace
+
+TEST(FilesResolve, MatchesExactlyThenWithoutCase)
+{
+    GameFolder game;
+    Touch(game.native + "OvBin/Data.OBN");
+    Touch(game.native + "ovbin2/a.txt");
+    Touch(game.native + "ovbin2/A.txt");
+    struct Case {
+        std::string logical, native;
+    } cases[] = {
+        {"ovbin\\data.obn", "OvBin/Data.OBN"},
+        {"OVBIN/DATA.obn", "OvBin/Data.OBN"},
+        {".\\ovbin\\\\.\\data.obn", "OvBin/Data.OBN"},
+        {"ovbin2\\a.txt", "ovbin2/a.txt"},  // exact beats folded
+        {"ovbin2\\A.TXT", "ovbin2/A.txt"},  // of two folded matches the first in sorted order
+        {"ovbin\\new.dat", "OvBin/new.dat"},  // a missing file keeps the name it was given
+    };
+    for (const Case& c : cases) EXPECT_EQ(FilesResolvePath(c.logical), c.native) << c.logical;
+}
+
+TEST(FilesResolve, JapaneseNamesAndTrailBytesThatLookLikeSeparators)
+{
+    GameFolder game;
+    Touch(game.native + "\xe3\x82\xbd/\xe8\x83\xbd.txt");  // UTF-8 names on disk
+    // "ソ\能.txt": both names end in the byte 0x5C, which is no separator inside a double-byte character.
+    EXPECT_EQ(FilesResolvePath("\x83\x5c\\\x94\x5c.txt"), "\xe3\x82\xbd/\xe8\x83\xbd.txt");
+    EXPECT_TRUE(FilesExists("\x83\x5c\\\x94\x5c.TXT"));
+}
+
+TEST(FilesResolve, RawCp932NamesOnDiskAreFoundToo)
+{
+    GameFolder game;
+    Touch(game.native + "\x83\x41.dat");  // a name written by a program that kept the CP932 bytes
+    EXPECT_EQ(FilesResolvePath("\x83\x41.dat"), "\x83\x41.dat");
+}
+
+TEST(FilesResolve, TheBaseFolderMapsOntoTheNativeFolderUnchanged)
+{
+    GameFolder game;
+    Touch(game.native + "Save/x.sd");
+    FilesSetBaseFolder("\\game\\\x83\x5c\\", game.native);
+    EXPECT_EQ(FilesResolvePath("\\game\\\x83\x5c\\save\\x.sd"), game.native + "Save/x.sd");
+    EXPECT_EQ(FilesResolvePath("\\GAME\\\x83\x5c\\save\\x.sd"), game.native + "Save/x.sd");
+}
+
+TEST(FilesResolve, AbsolutePathsStartAtTheRoot)
+{
+    EXPECT_EQ(FilesResolvePath("\\"), "/");
+    EXPECT_EQ(FilesResolvePath("/proc/self"), "/proc/self");
+}
+
+TEST(FilesLogical, NativeBecomesCp932WithBackslashes)
+{
+    EXPECT_EQ(FilesLogicalFromNative("/home/Ann/\xe3\x82\xbd/x"), "\\home\\Ann\\\x83\x5c\\x");
+}
+
+TEST(FilesWrite, AtomicWriteReplacesTheFileAndLeavesNoTemporary)
+{
+    GameFolder game;
+    Touch(game.native + "save.dat", "old");
+    ASSERT_EQ(FilesWriteAtomic("save.dat", "new bytes", 9), 0);
+    EXPECT_EQ(game.Read("save.dat"), std::vector<uint8_t>({'n', 'e', 'w', ' ', 'b', 'y', 't', 'e', 's'}));
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(game.native)) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(FilesWrite, AFailedWriteKeepsTheOldFile)
+{
+    GameFolder game;
+    Touch(game.native + "save.dat", "old");
+    FilesSetFailureHook([](FileOperation, const std::string&) { return 1; });
+    EXPECT_EQ(FilesWriteAtomic("save.dat", "new", 3), -1);
+    FilesSetFailureHook(nullptr);
+    EXPECT_EQ(game.Read("save.dat"), std::vector<uint8_t>({'o', 'l', 'd'}));
+    // A folder that does not exist cannot take the file either.
+    EXPECT_EQ(FilesWriteAtomic("nofolder\\save.dat", "new", 3), -1);
+}
+
+TEST(FilesCreate, ExclusiveCreateTellsAnExistingFileApart)
+{
+    GameFolder game;
+    EXPECT_EQ(FilesCreateExclusive("probe.ini"), 0);
+    EXPECT_EQ(FilesCreateExclusive("probe.ini"), 1);
+    EXPECT_EQ(FilesDelete("probe.ini"), 0);
+    EXPECT_EQ(FilesDelete("probe.ini"), -1);
+    FilesSetFailureHook([](FileOperation op, const std::string&) { return op == FILE_OP_CREATE ? 1 : 0; });
+    EXPECT_EQ(FilesCreateExclusive("probe.ini"), -1);
+    FilesSetFailureHook(nullptr);
+    EXPECT_FALSE(game.Exists("probe.ini"));
+}
+
+TEST(FilesRead, WholeFileAndMissingFile)
+{
+    GameFolder game;
+    Touch(game.native + "a.bin", std::string("\0\1\2", 3));
+    std::vector<uint8_t> data;
+    ASSERT_EQ(FilesReadWhole("A.BIN", data), 0);
+    EXPECT_EQ(data, std::vector<uint8_t>({0, 1, 2}));
+    EXPECT_EQ(FilesReadWhole("missing.bin", data), -1);
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(FilesReadWhole(".", data), -1) << "a folder is not a file";
+}
+
+TEST(FilesOpen, DescriptorsAreCloseOnExec)
+{
+    GameFolder game;
+    Touch(game.native + "a.bin");
+    std::FILE* f = FilesOpen("a.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    int flags = fcntl(fileno(f), F_GETFD);
+    std::fclose(f);
+    EXPECT_TRUE(flags & FD_CLOEXEC);
+}
