@@ -1,4 +1,4 @@
-// The command line as scripts see it (Part 1.102): the program path and up to eight arguments, converted
+// The command line as scripts see it: the program path and up to eight arguments, converted
 // from UTF-8 to Shift-JIS (code page 932) before any script reads them; missing entries read as "".
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-// The configuration globals of Part 1.102 with their defaults: the values the engine runs with when
+// The configuration globals with their defaults: the values the engine runs with when
 // ovcfg.dat is missing and before ovbin\ovcfg.obn and the command line are read.
 #include "core/config.h"
 

@@ -1,4 +1,4 @@
-// The engine settings file ovcfg.dat beside the executable (Part 1.102): 32 little-endian words written by
+// The engine settings file ovcfg.dat beside the executable: 32 little-endian words written by
 // the separate engine-settings tool. Only the exact values the Part lists act; any other value leaves the
 // global at its default.
 #include <cstdio>

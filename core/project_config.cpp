@@ -1,5 +1,5 @@
-// The project configuration ovbin\ovcfg.obn (Part 1.102, with the mend that a short file is refused before
-// its fields are used): the main window's game size and visibility, the extension orders, the engine-thread,
+// The project configuration ovbin\ovcfg.obn (a file too short for what it claims is refused
+// before its fields are used): the main window's game size and visibility, the extension orders, the engine-thread,
 // debug, sound, resizable and frame switches, the title, and the screen-texture size derived from the size.
 #include <cstring>
 
@@ -74,7 +74,7 @@ int LoadProjectConfig()
     if (LoadWholeFile(&file, "ovbin\\ovcfg.obn", 1, 1) != 0) return -1;
     const size_t size = file.data.size();
 
-    // Mend: a file too short for its fixed part is refused before any field is used.
+    // A file too short for its fixed part is refused before any field is used.
     if (size < TITLE_OFFSET) return Refuse(ERROR_BAD_PROJECT_CONFIG);
     ByteReader reader = MakeReader(file.data.data(), size);
     ProjectFields f;
@@ -96,7 +96,7 @@ int LoadProjectConfig()
     mainRecord->visible = uint8_t(f.showFlag);
 
     if (f.titleLength > TITLE_MAX_BYTES) return Refuse(ERROR_TITLE_TOO_LONG);
-    // Mend: the title must lie inside the file.
+    // The title must lie inside the file.
     if (size - TITLE_OFFSET < f.titleLength) return Refuse(ERROR_BAD_PROJECT_CONFIG);
     ReadBytes(reader, g_windowTitle, f.titleLength);
     g_windowTitle[f.titleLength] = '\0';

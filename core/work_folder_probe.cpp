@@ -1,5 +1,5 @@
-// The start-up probe of whether the working folder can be written (Part 1.102, with the mend that an
-// existing ".\ovcfg.ini" is never touched).
+// The start-up probe of whether the working folder can be written. An existing ".\ovcfg.ini"
+// is never touched.
 #include <cstdio>
 #include <string>
 

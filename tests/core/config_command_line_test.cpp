@@ -1,4 +1,4 @@
-// The command-line table (Part 1.102): counts, the nine entries, CP932 conversion, repeated calls.
+// The command-line table: counts, the nine entries, CP932 conversion, repeated calls.
 #include <gtest/gtest.h>
 
 #include <string>

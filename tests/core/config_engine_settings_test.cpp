@@ -1,4 +1,4 @@
-// ovcfg.dat (Part 1.102): the word table, short and empty files, invalid values, the fixed GPU settings.
+// ovcfg.dat: the word table, short and empty files, invalid values, the fixed GPU settings.
 #include <gtest/gtest.h>
 
 #include <cstdint>

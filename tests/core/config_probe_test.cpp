@@ -1,4 +1,4 @@
-// The working-folder probe (Part 1.102 with its mend: an existing ".\ovcfg.ini" is left alone).
+// The working-folder probe: an existing ".\ovcfg.ini" is left alone.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-// ovbin\ovcfg.obn (Part 1.102 with its mends): sizes, title, engine-thread word, short files, the fields'
+// ovbin\ovcfg.obn: sizes, title, engine-thread word, short files, the fields'
 // globals and the screen-texture size.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 // The reporter is checked through what holds with any reporter: the result and the quit request. The
 // codes are told apart by marker texts put into the error-text table for them: a reporter that formats the
-// code's text into g_errorMessageText (Part 1.108) must have formatted the marker of the expected code.
+// code's text into g_errorMessageText must have formatted the marker of the expected code.
 const char* const MARKER_901000 = "marker 901000";
 const char* const MARKER_901020 = "marker 901020";
 const char* const MARKER_104060 = "marker 104060 %s";
@@ -145,7 +145,7 @@ TEST_F(ProjectConfigTest, SizeAndTitleTable)
                 EXPECT_STREQ(g_windowTitle, "") << "nothing copied";
             }
             if (row.truncateTo && *row.truncateTo < 66) {
-                // Mend: refused before any field is used.
+                // Refused before any field is used.
                 EXPECT_EQ(g_imageExtensionOrder[0], 0);
                 EXPECT_EQ(g_soundExtensionOrder[0], 0);
                 EXPECT_EQ(g_windowRecords[0]->width, 0);

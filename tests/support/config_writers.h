@@ -1,4 +1,4 @@
-// Writers of the two configuration files of Part 1.102, the mirrors of core/engine_settings.cpp and
+// Writers of the two configuration files, the mirrors of core/engine_settings.cpp and
 // core/project_config.cpp: the engine settings ovcfg.dat and the project configuration ovbin\ovcfg.obn.
 #pragma once
 #include <cstdint>
