@@ -1,0 +1,91 @@
+// Layer records: the payload of every node of the layer tree. A leaf is an image layer; a folder is a
+// group layer whose canvas is composed from its children.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+struct ObjectNode;
+
+// Four signed 64-bit pixel coordinates, all inclusive.
+struct Rect64 {
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The empty update rectangle.
+constexpr Rect64 EMPTY_RECT64 = {999999999, 999999999, -999999999, -999999999};
+
+// Layer texts (mask name, text attribute) hold at most 260 bytes and their NUL.
+constexpr size_t LAYER_TEXT_BYTES = 261;
+
+// A block from the C heap: pixel buffers are resized in place with std::realloc.
+struct HeapFree {
+    void operator()(void* p) const { std::free(p); }
+};
+// 32-bit pixels B, G, R, A, rows top to bottom, stride width × 4, with one spare row and 4 spare bytes:
+// width × 4 × (height + 1) + 4 bytes.
+using PixelBuffer = std::unique_ptr<uint8_t[], HeapFree>;
+
+// The size of a buffer for width × height pixels, or -1 for a negative side or a size past int64.
+inline int64_t PixelBufferBytes(int32_t width, int32_t height)
+{
+    int64_t row = 0, bytes = 0;
+    if (width < 0 || height < 0 || __builtin_mul_overflow(int64_t(width), int64_t(4), &row) ||
+        __builtin_mul_overflow(row, int64_t(height) + 1, &bytes) || __builtin_add_overflow(bytes, int64_t(4), &bytes))
+        return -1;
+    return bytes;
+}
+
+// Made zeroed; AllocLayerRecord gives a new layer its defaults. Shared by refCount nodes; the last one
+// to go releases it with delete.
+struct LayerRecord {
+    uint8_t isWindowRoot = 0;     // some window shows this layer
+    uint8_t isMessageTarget = 0;  // the message text draws into this layer
+    int32_t dirtyCount = 0;       // times dirtyRect was started afresh since the last reset
+    Rect64 updateRect;            // canvas area recomposed since the last presentation
+    Rect64 dirtyRect;             // canvas area to recompose (for a child: in its group's coordinates)
+    uint8_t dirtyRectValid = 0;
+    uint8_t fullRedraw = 0;       // the whole canvas changed
+    std::unique_ptr<char[]> maskName;  // LAYER_TEXT_BYTES: path of the mask layer, "" = none
+    int64_t refCount = 0;         // layer nodes that carry this record
+    int64_t x = 0, y = 0;         // top-left pixel in the parent's canvas
+    int32_t width = 0, height = 0;
+    int16_t opacity = 0;          // 0..256, 256 opaque
+    int16_t maskProgress = 0;     // 0..256, 256 mask inactive
+    int16_t maskVague = 0;        // mask edge sharpness, 256 hard
+    uint8_t hasAlpha = 0;         // the alpha bytes are used when composing
+    uint8_t blendMode = 0;        // 0..18
+    uint8_t visible = 0;
+    PixelBuffer pixels;           // the image, or a group's canvas: width × height
+    uint8_t changed = 0;          // the canvas must be recomposed
+    uint8_t keepBuffer = 0;       // scaling reuses the output buffer when shrinking
+    uint8_t gpuOnly = 0;          // skipped by the processor compositor
+    uint8_t mipSelector = 0, tilesX = 0, tilesY = 0;
+    int32_t tileLimitX = 0, tileLimitY = 0;
+    int32_t tileWidth[32] = {}, tileHeight[32] = {};
+    int64_t drawParam[4] = {};    // 1/100 units, GPU tile drawing
+    int64_t spriteX = 0, spriteY = 0;
+    float userFloats[3] = {};
+    int32_t userLevel = 0;        // 0..256
+    uint32_t userColour = 0;
+    uint8_t userFlag = 0;
+    std::unique_ptr<char[]> attrText;  // LAYER_TEXT_BYTES: text attribute set by the layer command
+    int16_t gpuLevel = 0;         // 0..256
+};
+
+// Gives the node a new record with the defaults of a new layer: 0 done, 1 failed (a NULL node does
+// nothing; out of memory is reported, 100010 fatal, and the node keeps no payload).
+int AllocLayerRecord(ObjectNode* node);
+// AllocLayerRecord's record, or NULL.
+LayerRecord* CreateLayerRecord(ObjectNode* node);
+// Lets the node show an existing record too (refCount + 1); answers the record, NULL for a NULL node or
+// record.
+LayerRecord* ShareLayerRecord(ObjectNode* node, LayerRecord* record);
+
+// Makes a group layer (a folder of the layer tree) at path with a zeroed canvas of width × height, sorted
+// among its siblings by priority, marked wholly changed up the tree. Its record, or NULL after a fatal
+// report (900020 no path, 100230 a missing folder, 100010 out of memory, 104030 no canvas).
+LayerRecord* CreateGroupLayer(const char* path, int32_t width, int32_t height, int64_t priority);
+
+// Marks the node and every ancestor as changed, each with the rectangle from its own position and size.
+int MarkLayerChainDirty(ObjectNode* node);
