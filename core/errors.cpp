@@ -1,9 +1,13 @@
-// Stand-in reporters so that everything links while the real ones are written.
+// Numbered error reports (Part 1.108): the reporters, the error-text table of ovbin\ove.obn and the lookup.
 #include "core/errors.h"
 
-#include <cstdio>
+#include <cstring>
+#include <string_view>
 
+#include "core/reader.h"
 #include "core/startup.h"
+#include "resource/loader.h"
+#include "script/types.h"
 
 int32_t g_errorCodes[ERROR_TEXT_SLOTS];
 const char* g_errorTexts[ERROR_TEXT_SLOTS];
@@ -16,10 +20,105 @@ uint8_t g_errorShown = 0;
 const char* g_errorDialogText = nullptr;
 const char* g_errorDialogTitle = "ORVANE Debug Info.";
 
-void ReportError(int32_t code, uint8_t fatal) { ReportErrorArgs(code, fatal, false, nullptr, 0); }
-void ReportErrorAtLine(int32_t code, uint8_t fatal) { ReportErrorArgs(code, fatal, true, nullptr, 0); }
-void ReportErrorArgs(int32_t code, uint8_t fatal, bool, const FormatArg*, size_t)
+namespace {
+
+// The loaded image of ove.obn: the text slots point into it for the whole run.
+std::vector<uint8_t> g_errorTextFile;
+
+constexpr size_t REPORT_LIMIT = ERROR_BUFFER_BYTES - 1;
+
+void StoreText(char* buffer, std::string text)
 {
-    std::fprintf(stderr, "error %d\n", code);
+    CutSjisText(text, REPORT_LIMIT);
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+}
+
+// The script location of the instruction being executed: false when no thread is current, the file
+// name table is missing, or the file number has no name. An instruction index outside the thread's line
+// table gives line 0 (the file is still named).
+bool CurrentLocation(const char** file, int32_t* line)
+{
+    const ScriptThread* thread = g_currentThread;
+    if (!thread || !g_scriptFileNames) return false;
+    if (int32_t(thread->fileNumber) >= g_scriptFileCount) return false;
+    const char* name = g_scriptFileNames[thread->fileNumber];
+    if (!name) return false;
+    *file = name;
+    *line = 0;
+    if (thread->lineTable && g_currentInstruction >= 0 && g_currentInstruction < thread->lineCount)
+        *line = thread->lineTable[g_currentInstruction];
+    return true;
+}
+
+}  // namespace
+
+void ReportError(int32_t code, uint8_t fatal) { ReportErrorArgs(code, fatal, false, nullptr, 0); }
+
+void ReportErrorAtLine(int32_t code, uint8_t fatal) { ReportErrorArgs(code, fatal, true, nullptr, 0); }
+
+void ReportErrorArgs(int32_t code, uint8_t fatal, bool atLine, const FormatArg* args, size_t count)
+{
+    g_errorFile = nullptr;
+    g_errorLine = 1;
+    const char* text = LookupErrorText(code);
+
+    // The prefix is formatted with the file name and the line as data, never as a format.
+    std::string prefix;
+    const char* file = nullptr;
+    int32_t line = 1;
+    if (atLine && CurrentLocation(&file, &line)) {
+        const FormatArg location[] = {MakeFormatArg(file), MakeFormatArg(line)};
+        prefix = FormatWithArgs(ERROR_LOCATION_PREFIX, location, 2, REPORT_LIMIT);
+        g_errorFile = file;
+        g_errorLine = line;
+    }
+    StoreText(g_errorContextText, prefix + text);
+
     if (fatal) g_quitRequested = 1;
+
+    StoreText(g_errorMessageText, prefix + FormatWithArgs(text, args, args ? count : 0, REPORT_LIMIT));
+    ShowErrorDialog(g_errorMessageText);
+}
+
+const char* LookupErrorText(int32_t code)
+{
+    const char* text = nullptr;
+    int32_t count = g_errorTextCount < 0 ? 0 : g_errorTextCount > ERROR_TEXT_SLOTS ? ERROR_TEXT_SLOTS
+                                                                                    : g_errorTextCount;
+    for (int32_t n = 0; n < count; n++) {
+        if (g_errorCodes[n] == code) {
+            text = g_errorTexts[n];
+            break;
+        }
+    }
+    if (const char* builtIn = BuiltInErrorText(code)) text = builtIn;
+    return text ? text : INTERNAL_ERROR_TEXT;
+}
+
+int LoadErrorTexts()
+{
+    FileRecord record;
+    if (LoadWholeFile(&record, "ovbin\\ove.obn", 1, 1) != 0) return -1;
+    g_errorTextFile = std::move(record.data);
+    for (int n = 0; n < ERROR_TEXT_SLOTS; n++) {
+        g_errorCodes[n] = 0;
+        g_errorTexts[n] = "";
+    }
+    g_errorTextCount = 0;
+    // A damaged or short file is not reported (a report would take the run's one dialog from the real
+    // error): only the records that lie whole inside the file count.
+    ByteReader r = MakeReader(g_errorTextFile.data(), g_errorTextFile.size());
+    uint32_t n = 0;
+    if (g_errorTextFile.size() < 16 || SeekTo(r, 8) != 0 || ReadU32(r, &n) != 0 || SeekTo(r, 16) != 0) return 0;
+    uint32_t wanted = n > uint32_t(ERROR_TEXT_SLOTS) ? uint32_t(ERROR_TEXT_SLOTS) : n;
+    for (uint32_t k = 0; k < wanted; k++) {
+        int32_t code;
+        std::string_view text;
+        if (ReadI32(r, &code) != 0 || ReadCString(r, &text) != 0) break;
+        g_errorCodes[k] = code;
+        g_errorTexts[k] = text.data();  // its NUL lies inside the file image
+        g_errorTextCount = int32_t(k + 1);
+    }
+    return 0;
 }

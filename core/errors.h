@@ -1,8 +1,12 @@
 // Numbered error reports, the error-text table and the error dialog.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/error_format.h"
+
+struct ErrorDialogDesc;
 
 constexpr int ERROR_TEXT_SLOTS = 256;
 constexpr int ERROR_BUFFER_BYTES = 1024;  // 1023 characters and a NUL
@@ -18,7 +22,10 @@ extern uint8_t g_errorShown;
 extern const char* g_errorDialogText;
 extern const char* g_errorDialogTitle;
 
-// The reporters; `fatal` 1 sets the quit request. The AtLine forms prefix the current script location.
+// The reporters; `fatal` 1 (any nonzero value) sets the quit request. The AtLine forms prefix the current script location.
+// No text is ever used as a format by itself: the location prefix takes the file name and line as data,
+// and the code's text is formatted against the caller's arguments by their own types (FormatWithArgs);
+// the forms without arguments format it with none ("%%" prints '%', a conversion prints literally).
 void ReportError(int32_t code, uint8_t fatal);
 void ReportErrorAtLine(int32_t code, uint8_t fatal);
 void ReportErrorArgs(int32_t code, uint8_t fatal, bool atLine, const FormatArg* args, size_t count);
@@ -39,12 +46,44 @@ void ReportErrorAtLineF(int32_t code, uint8_t fatal, const A&... args)
 
 // The text for a code, never NULL.
 const char* LookupErrorText(int32_t code);
+// The built-in text of a code (they take precedence over the file), NULL when there is none.
+const char* BuiltInErrorText(int32_t code);
+// The text of a code found nowhere, and the location prefix (a format for the file name and the line).
+extern const char* const INTERNAL_ERROR_TEXT;
+extern const char* const ERROR_LOCATION_PREFIX;
+
 // Loads the game's error texts. 0, or -1 when the file cannot be loaded (the loader has reported why).
 int LoadErrorTexts();
 
+// Shows the error dialog IDD_OVE with the text, once per run (g_errorShown); later calls do nothing.
 void ShowErrorDialog(const char* text);
 
-// The plain system-modal message box; caption NULL: the default caption.
+// The dialog procedure, in the platform dialog's terms: ERROR_DIALOG_INIT (WM_INITDIALOG) fills the
+// description (title, text through SetDialogTextCrLf, the edit button's state, labels, the edit handler);
+// ERROR_DIALOG_EDIT (WM_COMMAND 1033) opens the reported file in the editor and keeps the dialog open;
+// ERROR_DIALOG_QUIT (WM_COMMAND 1034) answers 1034, the dialog's result (the platform closes it).
+enum ErrorDialogCommand { ERROR_DIALOG_INIT = 0, ERROR_DIALOG_EDIT = 1033, ERROR_DIALOG_QUIT = 1034 };
+int ErrorDialogProc(ErrorDialogCommand command, ErrorDialogDesc* desc);
+
+// The text with every "\n" turned into "\r\n", as the dialog's text control takes it. Like the Part's
+// work buffer of 2048 bytes it holds at most 2047 bytes (a report of 1023 always fits); a longer result
+// is cut, never between "\r" and "\n" nor inside a double-byte character.
+std::string SetDialogTextCrLf(const char* text);
+
+// The editor launch of the edit button (Linux form of WM_COMMAND 1033): the native path of
+// g_baseFolder + g_errorFile is opened by the desktop's default handler, with the line number where the
+// handler is a known editor. 0 started; -1 nothing to open, no handler, or the start failed (nothing is
+// reported).
+int OpenErrorFileInEditor();
+// The argument vector for a handler (its Exec words, program first), a native path and a line: the
+// handler's words, then the arguments of the editor table's row for the program's file name (matched
+// without regard to case, with or without ".exe"; first match wins), split as a Windows command line
+// splits, the path always one argument; for a program not in the table the path alone.
+std::vector<std::string> BuildEditorArgv(const std::vector<std::string>& handler, const std::string& path,
+                                         int32_t line);
+
+// The plain system-modal message box without owner; caption NULL: the default caption. The text is
+// formatted into at most 1023 bytes (longer output is cut).
 void ShowMessageBoxArgs(const char* caption, const char* format, const FormatArg* args, size_t count);
 template <class... A>
 void ShowMessageBoxF(const char* caption, const char* format, const A&... args)
