@@ -10,7 +10,7 @@
 namespace {
 
 // Backing storage of g_commandLineArgs: each entry a buffer of the text's length + 2 bytes, zero-filled,
-// as the Part allocates them. A later call replaces the buffers and re-points the table.
+// as scripts have always seen them. A later call replaces the buffers and re-points the table.
 std::vector<char> g_argStorage[COMMAND_LINE_SLOTS];
 
 void StoreArg(int slot, std::string_view cp932)

@@ -15,7 +15,7 @@ int32_t g_gpuQualityLevel = 0;
 uint8_t g_bilinearScaling = 1;
 uint8_t g_titleDoubleClickToScript = 0;
 uint8_t g_settingFlag10 = 0;
-// The Part gives no values for these without the file (GPU drawing is off then and nothing reads them);
+// Without the file these have no set values (GPU drawing is off then and nothing reads them);
 // they start at 0 and LoadEngineConfigDat sets their fixed values whenever the file exists.
 uint8_t g_skipHardwareVertexProcessing = 0;
 uint8_t g_use16BitTextures = 0;

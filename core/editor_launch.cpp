@@ -1,4 +1,4 @@
-// The edit button of the error dialog (Part 1.108, WM_COMMAND 1033): opens the reported script file at
+// The edit button of the error dialog (command 1033): opens the reported script file at
 // the reported line in the author's editor.
 //
 // On Linux the program that opens the file is the desktop's default handler for it (its .desktop Exec
@@ -21,7 +21,7 @@ struct EditorRow {
 };
 
 const EditorRow EDITORS[] = {
-    // The Part's table, in its order.
+    // The known editors, first match wins.
     {"apsaly.exe", " /j%d %s"},
     {"EmEditor.exe", " %c%s%c /l %d"},
     {"Ginnie.exe", " %c%s%c /r%d"},

@@ -1,5 +1,5 @@
 // The engine settings file ovcfg.dat beside the executable: 32 little-endian words written by
-// the separate engine-settings tool. Only the exact values the Part lists act; any other value leaves the
+// the separate engine-settings tool. Only the exact values listed act; any other value leaves the
 // global at its default.
 #include <cstdio>
 #include <string>

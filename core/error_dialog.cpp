@@ -1,4 +1,4 @@
-// The error dialog IDD_OVE (Part 1.108): shown once per run through the platform's error dialog, which
+// The error dialog IDD_OVE: shown once per run through the platform's error dialog, which
 // closes only by its quit button (never by the window manager) and runs the edit button's handler with
 // the dialog kept open.
 #include <string>
@@ -11,7 +11,7 @@
 
 namespace {
 
-// The Part's work buffer: 2048 bytes with the NUL.
+// The work buffer: 2048 bytes with the NUL.
 constexpr size_t CRLF_BUFFER_BYTES = 2048;
 
 // The dialog's text after SetDialogTextCrLf; it lives while the dialog is shown.

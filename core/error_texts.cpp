@@ -1,4 +1,4 @@
-// The built-in error texts (Part 1.108), written in UTF-8 and compiled to code page 932 bytes. They take
+// The built-in error texts, written in UTF-8 and compiled to code page 932 bytes. They take
 // precedence over the game's ovbin\ove.obn.
 #include "core/errors.h"
 

@@ -1,4 +1,4 @@
-// Numbered error reports (Part 1.108): the reporters, the error-text table of ovbin\ove.obn and the lookup.
+// Numbered error reports: the reporters, the error-text table of ovbin\ove.obn and the lookup.
 #include "core/errors.h"
 
 #include <cstring>

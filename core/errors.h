@@ -65,7 +65,7 @@ void ShowErrorDialog(const char* text);
 enum ErrorDialogCommand { ERROR_DIALOG_INIT = 0, ERROR_DIALOG_EDIT = 1033, ERROR_DIALOG_QUIT = 1034 };
 int ErrorDialogProc(ErrorDialogCommand command, ErrorDialogDesc* desc);
 
-// The text with every "\n" turned into "\r\n", as the dialog's text control takes it. Like the Part's
+// The text with every "\n" turned into "\r\n", as the dialog's text control takes it. Like a
 // work buffer of 2048 bytes it holds at most 2047 bytes (a report of 1023 always fits); a longer result
 // is cut, never between "\r" and "\n" nor inside a double-byte character.
 std::string SetDialogTextCrLf(const char* text);

@@ -1,4 +1,4 @@
-// GetFileNamePart (Part 1.108): the file name after a path's last separator, Shift-JIS aware.
+// GetFileNamePart: the file name after a path's last separator, Shift-JIS aware.
 #include <cstring>
 
 #include "core/errors.h"

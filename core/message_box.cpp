@@ -1,11 +1,11 @@
-// ShowMessageBoxF (Part 1.108): the plain system-modal message box without owner window, used wherever a
+// ShowMessageBoxF: the plain system-modal message box without owner window, used wherever a
 // failure has no numbered error text.
 #include "core/errors.h"
 #include "platform/dialogs.h"
 
 void ShowMessageBoxArgs(const char* caption, const char* format, const FormatArg* args, size_t count)
 {
-    // The Part's buffer of 1024 bytes: longer output is cut.
+    // A buffer of 1024 bytes: longer output is cut.
     std::string text = FormatWithArgs(format, args, args ? count : 0, ERROR_BUFFER_BYTES - 1);
     // No icon (MB_SYSTEMMODAL alone); caption NULL gives the platform's default caption. The platform
     // box is modal to the whole program and has no owner window.

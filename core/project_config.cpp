@@ -26,7 +26,7 @@ struct ProjectFields {
 };
 
 // Reads the fixed part (66 bytes, checked by the caller); the extension orders go straight into their
-// globals, as the Part copies them at once.
+// globals at once.
 bool ReadFixedPart(ByteReader& r, ProjectFields& f)
 {
     uint32_t notRead;

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Probe names tried in turn: the Part's own, then alternates for a folder that already holds a file of
+// Probe names tried in turn: the usual one, then alternates for a folder that already holds a file of
 // that name (which is left as it is).
 constexpr int PROBE_ALTERNATES = 10;
 

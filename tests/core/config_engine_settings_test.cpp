@@ -27,7 +27,7 @@ Settings Current()
             g_bilinearScaling, g_titleDoubleClickToScript, g_settingFlag10};
 }
 
-// The Part's defaults, written out independently of the engine's definitions.
+// The defaults, written out independently of the engine's definitions.
 constexpr Settings DEFAULTS = {1, 1, 1, 1, 2, 0, 1, 1, 0, 0, 1, 0, 0};
 
 std::ostream& operator<<(std::ostream& out, const Settings& s)

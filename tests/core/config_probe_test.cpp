@@ -152,7 +152,7 @@ TEST(ProbeCurrentFolder, ProbesTheCurrentFolderNotTheBaseFolder)
     EXPECT_EQ(ProbeWorkingDirWritable(), 0);
     FilesSetFailureHook(nullptr);
     ASSERT_FALSE(g_operations.empty());
-    EXPECT_EQ(g_operations[0].name, "ovcfg.ini");  // free in the current folder: the Part's own name
+    EXPECT_EQ(g_operations[0].name, "ovcfg.ini");  // free in the current folder: the usual name
     EXPECT_EQ(g_operations.size(), 2u);
     EXPECT_FALSE(elsewhere.Exists("ovcfg.ini"));
 }

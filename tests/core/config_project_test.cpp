@@ -211,7 +211,7 @@ TEST_F(ProjectConfigTest, MissingFileIsReportedByTheLoader)
     EXPECT_EQ(LoadProjectConfig(), -1);
     EXPECT_EQ(g_quitRequested.load(), 1);  // 104060 is fatal
     if (g_errorMessageText[0]) {
-        // 104060 has a built-in text, which takes precedence over the file's (Part 1.108).
+        // 104060 has a built-in text, which takes precedence over the file's.
         EXPECT_STREQ(g_errorMessageText, "[ovbin\\ovcfg.obn]ファイルが\n存在しません。");
     }
     EXPECT_EQ(g_windowRecords[0]->width, 0);

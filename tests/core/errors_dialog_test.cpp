@@ -1,4 +1,4 @@
-// The error dialog (Part 1.108): its edit button, its text, the file-name helper and the licence text.
+// The error dialog: its edit button, its text, the file-name helper and the licence text.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -104,7 +104,7 @@ TEST(ErrorDialogText, CrLfTable)
         {"abc", "abc"},
         {"a\nb", "a\r\nb"},
         {"\n\n", "\r\n\r\n"},
-        {"a\r\nb", "a\r\r\nb"},  // every "\n" gets its "\r", as the Part says
+        {"a\r\nb", "a\r\r\nb"},  // every "\n" gets its "\r"
         {"\x83\x5c\n", "\x83\x5c\r\n"},
     };
     for (const Row& row : rows) EXPECT_EQ(SetDialogTextCrLf(row.in.c_str()), row.want) << row.in;

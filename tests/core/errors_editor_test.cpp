@@ -1,4 +1,4 @@
-// The edit button's editor launch (Part 1.108, WM_COMMAND 1033, in its Linux form): the default handler
+// The edit button's editor launch (command 1033, in its Linux form): the default handler
 // of the reported file and the argument vector built from the editor table.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The error-text table of ovbin\ove.obn (Part 1.108): LoadErrorTexts and LookupErrorText.
+// The error-text table of ovbin\ove.obn: LoadErrorTexts and LookupErrorText.
 #include <gtest/gtest.h>
 
 #include <cstring>

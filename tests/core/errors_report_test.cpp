@@ -1,4 +1,4 @@
-// The reporting pipeline (Part 1.108): text lookup, location prefix, formatting, the quit request and the
+// The reporting pipeline: text lookup, location prefix, formatting, the quit request and the
 // once-per-run dialog.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Writer of the error-text file ovbin\ove.obn (Part 1.108), the mirror of LoadErrorTexts: 8 bytes not
+// Writer of the error-text file ovbin\ove.obn, the mirror of LoadErrorTexts: 8 bytes not
 // read, the u32 record count N, 4 bytes not read, then N records of a u32 code and a NUL-ended Shift-JIS
 // text.
 #pragma once
