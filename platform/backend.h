@@ -27,6 +27,22 @@ struct BackendOps {
     // The window's backing image, NULL for no such window.
     BackingImage* (*windowBacking)(int window);
     void (*windowPresent)(int window);
+    int (*windowRegisterClass)(const char* className);
+    int (*windowGetFrameExtents)(int window, FrameExtents* extents);
+    int (*windowGetRect)(int window, DisplayRect* outer);
+    void (*windowSetRect)(int window, int x, int y, int width, int height);
+    int (*windowGetClientOrigin)(int window, int* x, int* y);
+    void (*windowSetSizeLimits)(int window, int minWidth, int minHeight, int maxWidth, int maxHeight);
+    void (*windowSetResizable)(int window, bool resizable);
+    void (*windowSetTopmost)(int window, bool topmost);
+    int (*windowGetShowState)(int window);
+    void (*windowSetShowState)(int window, int state);  // a WindowShowState
+    void (*windowFocus)(int window);
+    void (*windowSetDragTest)(int window, WindowDragTest test, void* ctx);
+
+    int (*cursorGetPosition)(int* x, int* y);
+    void (*cursorSetPosition)(int x, int y);
+    void (*cursorShow)(bool shown);
 
     void (*pumpEvents)(std::vector<PlatformEvent>& out);
 

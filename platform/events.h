@@ -19,11 +19,24 @@ enum EventType {
     EVENT_KEY_DOWN,      // key
     EVENT_KEY_UP,        // key
     EVENT_MOUSE_MOVE,    // x, y in the client area
-    EVENT_BUTTON_DOWN,   // button 1 left, 2 right, 4 middle; x, y
+    EVENT_BUTTON_DOWN,   // button 1 left, 2 right, 4 middle, 5 and 6 the extra buttons; x, y
     EVENT_BUTTON_UP,
     EVENT_WHEEL,         // wheel: 120 a notch, positive away from the user
     EVENT_DROP_FILES,    // files: native paths of one drop
+    EVENT_DRAG_STARTED,  // a left press that the window's drag test accepted: the window manager moves the
+                         // window now; x, y: the press in the client area. No EVENT_BUTTON_DOWN comes for it.
+    EVENT_TRAY,          // the notification-area icon: key = the icon's id, button = a TrayMouse
+    EVENT_MENU_COMMAND,  // a menu item was chosen: key = its command id
+    EVENT_MOVIE_NOTIFY,  // the command-driven movie back end finished: key = 1 when it completed normally
+    EVENT_MOVIE_GRAPH,   // the graph movie back end has events waiting
+    EVENT_POSTED,        // from EventsPost: key = the poster's message number, x and y its parameters
 };
+
+// What the mouse did on the notification-area icon.
+enum TrayMouse { TRAY_MOUSE_OTHER = 0, TRAY_MOUSE_LEFT_DOWN = 1, TRAY_MOUSE_LEFT_DOUBLE = 2, TRAY_MOUSE_RIGHT_DOWN = 3 };
+
+// Flags of a key event: Alt was held when the key went down (the key itself may be Alt).
+constexpr int EVENT_FLAG_ALT = 1;
 
 struct PlatformEvent {
     EventType type = EVENT_NONE;
@@ -32,8 +45,13 @@ struct PlatformEvent {
     int button = 0;
     int x = 0, y = 0;
     int wheel = 0;
+    int flags = 0;
     std::vector<std::string> files;
 };
 
-// Serves main-thread requests, then takes the events that are waiting (does not block).
+// Serves main-thread requests, then takes the events that are waiting (does not block): the backend's,
+// then the posted ones. Every event has passed the keyboard table of platform/input.h on its way.
 void EventsPump(std::vector<PlatformEvent>& out);
+
+// Queues an event for the next EventsPump, from any thread.
+void EventsPost(const PlatformEvent& event);

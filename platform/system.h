@@ -1,6 +1,8 @@
 // Facts about the machine and the user's folders.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 int SystemProcessorCount();
 // Native path of the running program.
@@ -9,3 +11,18 @@ std::string SystemExecutablePath();
 // else ~/Documents), native, with no trailing '/'. Neither is created.
 std::string SystemDataFolder();
 std::string SystemDocumentsFolder();
+
+// Processor identification. SystemHasCpuid: 1 when the processor answers CPUID (every x86-64 processor
+// does), 0 elsewhere. SystemCpuid asks one leaf (sub-leaf 0) as it stands, with no test of the highest
+// leaf: 0 and the four registers, or -1 with all four 0 where there is no CPUID.
+int SystemHasCpuid();
+int SystemCpuid(uint32_t leaf, uint32_t* eax, uint32_t* ebx, uint32_t* ecx, uint32_t* edx);
+
+// Tests stand a made-up processor in for the real one: with `hasCpuid` 0 there is no CPUID at all;
+// otherwise each leaf answers from the table, a leaf not in it with four zeros. It holds until cleared,
+// whatever the backend, and is set before anything asks.
+struct SystemCpuidLeaf {
+    uint32_t leaf, eax, ebx, ecx, edx;
+};
+void SystemOverrideCpuid(int hasCpuid, const std::vector<SystemCpuidLeaf>& leaves);
+void SystemClearCpuidOverride();

@@ -1,13 +1,107 @@
 #include "window.h"
 
 #include "backend.h"
+#include "window_calls.h"
 
-int WindowCreate(const WindowDesc& desc) { return Backend().windowCreate(desc); }
-void WindowDestroy(int window) { Backend().windowDestroy(window); }
-void WindowSetTitle(int window, const char* title) { Backend().windowSetTitle(window, title); }
-void WindowShow(int window, bool visible) { Backend().windowShow(window, visible); }
-void WindowRaise(int window) { Backend().windowRaise(window); }
+int WindowCreate(const WindowDesc& desc)
+{
+    return OnMainThreadValue([&] { return Backend().windowCreate(desc); });
+}
+
+void WindowDestroy(int window)
+{
+    OnMainThread([&] { Backend().windowDestroy(window); });
+}
+
+void WindowSetTitle(int window, const char* title)
+{
+    OnMainThread([&] { Backend().windowSetTitle(window, title); });
+}
+
+void WindowShow(int window, bool visible)
+{
+    OnMainThread([&] { Backend().windowShow(window, visible); });
+}
+
+void WindowRaise(int window)
+{
+    OnMainThread([&] { Backend().windowRaise(window); });
+}
+
 int WindowGetClientSize(int window, int* width, int* height)
 {
-    return Backend().windowGetClientSize(window, width, height);
+    return OnMainThreadValue([&] { return Backend().windowGetClientSize(window, width, height); });
 }
+
+int WindowRegisterClass(const char* className)
+{
+    return OnMainThreadValue([&] { return Backend().windowRegisterClass(className); });
+}
+
+int WindowGetFrameExtents(int window, FrameExtents* extents)
+{
+    return OnMainThreadValue([&] { return Backend().windowGetFrameExtents(window, extents); });
+}
+
+int WindowGetRect(int window, DisplayRect* outer)
+{
+    return OnMainThreadValue([&] { return Backend().windowGetRect(window, outer); });
+}
+
+void WindowSetRect(int window, int x, int y, int width, int height)
+{
+    OnMainThread([&] { Backend().windowSetRect(window, x, y, width, height); });
+}
+
+int WindowGetClientOrigin(int window, int* x, int* y)
+{
+    return OnMainThreadValue([&] { return Backend().windowGetClientOrigin(window, x, y); });
+}
+
+void WindowSetSizeLimits(int window, int minWidth, int minHeight, int maxWidth, int maxHeight)
+{
+    OnMainThread([&] { Backend().windowSetSizeLimits(window, minWidth, minHeight, maxWidth, maxHeight); });
+}
+
+void WindowSetResizable(int window, bool resizable)
+{
+    OnMainThread([&] { Backend().windowSetResizable(window, resizable); });
+}
+
+void WindowSetTopmost(int window, bool topmost)
+{
+    OnMainThread([&] { Backend().windowSetTopmost(window, topmost); });
+}
+
+int WindowGetShowState(int window)
+{
+    return OnMainThreadValue([&] { return Backend().windowGetShowState(window); });
+}
+
+void WindowMinimize(int window)
+{
+    OnMainThread([&] { Backend().windowSetShowState(window, WINDOW_STATE_MINIMIZED); });
+}
+
+void WindowMaximize(int window)
+{
+    OnMainThread([&] { Backend().windowSetShowState(window, WINDOW_STATE_MAXIMIZED); });
+}
+
+void WindowRestore(int window)
+{
+    OnMainThread([&] { Backend().windowSetShowState(window, WINDOW_STATE_NORMAL); });
+}
+
+void WindowFocus(int window)
+{
+    OnMainThread([&] { Backend().windowFocus(window); });
+}
+
+void WindowSetDragTest(int window, WindowDragTest test, void* ctx)
+{
+    OnMainThread([&] { Backend().windowSetDragTest(window, test, ctx); });
+}
+
+// Our menus draw one line of text in the dialog font's size with a small margin.
+int WindowMenuBarHeight() { return 20; }

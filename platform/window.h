@@ -1,6 +1,10 @@
-// Top-level windows. Windows are made, changed and destroyed on the main thread only.
+// Top-level windows. Windows are made, changed and destroyed on the main thread; a call from another thread
+// is carried out on the main thread while the caller waits. Positions are on the virtual screen; the outer
+// rectangle holds the frame, the client area is what the window shows.
 #pragma once
 #include <cstdint>
+
+#include "display.h"
 
 enum WindowFlags : uint32_t {
     WINDOW_FRAMED = 1u << 0,     // caption and border
@@ -15,6 +19,7 @@ struct WindowDesc {
     int x, y;           // outer position; WINDOW_POS_CENTERED centres on the primary display
     int width, height;  // client size
     uint32_t flags;
+    const char* className = nullptr;  // the window's class, as WindowRegisterClass registered it; may be NULL
 };
 constexpr int WINDOW_POS_CENTERED = -0x7fff0000;
 
@@ -25,3 +30,43 @@ void WindowSetTitle(int window, const char* title);
 void WindowShow(int window, bool visible);
 void WindowRaise(int window);
 int WindowGetClientSize(int window, int* width, int* height);
+
+// A window class: a name that windows are made with. 0, or -1 when it cannot be registered.
+int WindowRegisterClass(const char* className);
+
+// What the frame adds around the client area on each side; all 0 for a window without a frame, and while
+// the window manager has not told yet.
+struct FrameExtents {
+    int left, top, right, bottom;
+};
+// 0, or -1 for no such window.
+int WindowGetFrameExtents(int window, FrameExtents* extents);
+// The outer rectangle. 0, or -1 for no such window.
+int WindowGetRect(int window, DisplayRect* outer);
+// Moves and sizes the outer rectangle; the client area is what is left inside the frame.
+void WindowSetRect(int window, int x, int y, int width, int height);
+// The client area's top-left corner on the virtual screen. 0, or -1 for no such window.
+int WindowGetClientOrigin(int window, int* x, int* y);
+
+// Limits of the client size the user can drag to; 0 leaves a side without a limit.
+void WindowSetSizeLimits(int window, int minWidth, int minHeight, int maxWidth, int maxHeight);
+void WindowSetResizable(int window, bool resizable);
+void WindowSetTopmost(int window, bool topmost);
+
+enum WindowShowState { WINDOW_STATE_NORMAL = 0, WINDOW_STATE_MINIMIZED = 1, WINDOW_STATE_MAXIMIZED = 2 };
+// The window's state, -1 for no such window.
+int WindowGetShowState(int window);
+void WindowMinimize(int window);
+void WindowMaximize(int window);
+void WindowRestore(int window);
+// Brings the window to the front and gives it the keyboard focus.
+void WindowFocus(int window);
+
+// Asked when the left button goes down at client point (x, y): nonzero makes that press start a move of the
+// window by the window manager, as a press on a title bar does. The press then arrives as
+// EVENT_DRAG_STARTED instead of EVENT_BUTTON_DOWN. The test may run inside EventsPump and must not pump.
+using WindowDragTest = int (*)(int window, int x, int y, void* ctx);
+void WindowSetDragTest(int window, WindowDragTest test, void* ctx);
+
+// Height of a menu bar as the platform draws it.
+int WindowMenuBarHeight();

@@ -9,12 +9,13 @@
 #include "../dialogs.h"
 #include "../display.h"
 #include "../events.h"
+#include "../window.h"
 
 void HeadlessAdvanceClock(uint32_t ms);
 // Sets the low 32 bits of the virtual clock (the count never runs backwards).
 void HeadlessSetClock(uint32_t now);
 
-// Queues an event for the next EventsPump.
+// Queues an event for the next EventsPump, as the window manager would deliver it.
 void HeadlessPushEvent(const PlatformEvent& event);
 
 // One dialog as it was shown: its texts converted to UTF-8 for reading in tests.
@@ -54,8 +55,39 @@ HeadlessFrame HeadlessLastFrame(int window);
 struct HeadlessWindowInfo {
     int id;
     std::string title;  // UTF-8
-    int width, height;
+    int width, height;  // client size
     bool visible;
     uint32_t flags;
+    std::string className;
+    DisplayRect outer;
+    FrameExtents frame;
+    int minWidth, minHeight, maxWidth, maxHeight;  // client-size limits, 0 none
+    int state;                                     // a WindowShowState
+    bool focused;
+    int focusRequests;                             // WindowFocus calls
+    int dragStarts;                                // presses the drag test turned into moves
 };
 std::vector<HeadlessWindowInfo> HeadlessWindows();
+
+// The frame of framed windows made from now on (default left 3, top 26, right 3, bottom 3); windows
+// without a frame have none.
+void HeadlessSetFrameExtents(const FrameExtents& framed);
+// What the user does through the window manager: drags the outer rectangle (the client size is held
+// within the window's limits), or maximises, minimises or restores it. The events follow as for the
+// program's own changes: EVENT_MOVED, EVENT_RESIZED, EVENT_MAXIMIZED, EVENT_MINIMIZED, EVENT_RESTORED.
+// Maximising fills the desktop and restoring from it goes back to the rectangle before.
+void HeadlessUserSetRect(int window, int x, int y, int width, int height);
+void HeadlessUserSetShowState(int window, int state);
+
+// The pointer: shown or hidden, where it is on the virtual screen (pushed pointer events move it), and
+// how often it was shown and hidden.
+struct HeadlessCursorInfo {
+    bool shown;
+    int x, y;
+    int showCalls, hideCalls;
+};
+HeadlessCursorInfo HeadlessCursor();
+void HeadlessSetCursorPosition(int x, int y);
+
+// How often a window class of this name was registered.
+int HeadlessClassRegistrations(const std::string& className);

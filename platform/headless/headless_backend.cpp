@@ -1,5 +1,8 @@
 // The headless backend: windows are records, events come from a queue the test fills, dialogs answer from
-// a script and are recorded, presented frames are kept.
+// a script and are recorded, presented frames are kept. It acts as a simple window manager would: the
+// program's own geometry and state changes come back as events, a shown window takes the focus, a left
+// press asks the window's drag test, and the pointer follows the mouse events.
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -13,9 +16,19 @@ namespace {
 
 struct HeadlessWindow {
     std::string title;
-    int width = 0, height = 0;
+    std::string className;
+    int x = 0, y = 0;            // outer position
+    int width = 0, height = 0;   // client size
     bool visible = false;
     uint32_t flags = 0;
+    FrameExtents frame{};
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    int state = WINDOW_STATE_NORMAL;
+    DisplayRect restoreRect{};   // outer rectangle before a maximise
+    WindowDragTest dragTest = nullptr;
+    void* dragCtx = nullptr;
+    int dragStarts = 0;
+    int focusRequests = 0;
     BackingImage backing;
     HeadlessFrame lastFrame;
 };
@@ -24,10 +37,14 @@ struct HeadlessState {
     std::mutex mutex;
     std::map<int, HeadlessWindow> windows;
     int nextWindow = 1;
+    int focused = 0;
     std::deque<PlatformEvent> events;
     std::deque<int> answers;
     std::deque<int> errorEdits;
     std::vector<HeadlessDialogRecord> dialogs;
+    std::map<std::string, int> classRegistrations;
+    FrameExtents frameOfFramed{3, 26, 3, 3};
+    HeadlessCursorInfo cursor{true, 0, 0, 0, 0};
     int desktopWidth = 1920, desktopHeight = 1080, desktopBpp = 32;
     std::vector<DisplayRect> monitors{{0, 0, 1920, 1080}};
 };
@@ -67,6 +84,82 @@ int GetMonitors(std::vector<DisplayRect>& monitors)
     return 0;
 }
 
+HeadlessWindow* Find(HeadlessState& s, int window)
+{
+    auto it = s.windows.find(window);
+    return it == s.windows.end() ? nullptr : &it->second;
+}
+
+void Queue(HeadlessState& s, EventType type, int window, int x = 0, int y = 0)
+{
+    PlatformEvent ev;
+    ev.type = type;
+    ev.window = window;
+    ev.x = x;
+    ev.y = y;
+    s.events.push_back(std::move(ev));
+}
+
+int OuterWidth(const HeadlessWindow& w) { return w.width + w.frame.left + w.frame.right; }
+int OuterHeight(const HeadlessWindow& w) { return w.height + w.frame.top + w.frame.bottom; }
+
+int ClampSide(int side, int minSide, int maxSide)
+{
+    if (maxSide > 0) side = std::min(side, maxSide);
+    if (minSide > 0) side = std::max(side, minSide);
+    return std::max(side, 0);
+}
+
+// Moves and sizes the outer rectangle within the client-size limits and reports what changed.
+void PlaceWindow(HeadlessState& s, int id, HeadlessWindow& w, int x, int y, int outerWidth, int outerHeight)
+{
+    int width = ClampSide(outerWidth - w.frame.left - w.frame.right, w.minWidth, w.maxWidth);
+    int height = ClampSide(outerHeight - w.frame.top - w.frame.bottom, w.minHeight, w.maxHeight);
+    bool moved = x != w.x || y != w.y;
+    bool sized = width != w.width || height != w.height;
+    w.x = x;
+    w.y = y;
+    if (sized) {
+        w.width = width;
+        w.height = height;
+        BackingResize(w.backing, width, height);
+    }
+    if (moved) Queue(s, EVENT_MOVED, id, x, y);
+    if (sized) Queue(s, EVENT_RESIZED, id, width, height);
+}
+
+void FocusWindow(HeadlessState& s, int id)
+{
+    if (s.focused == id) return;
+    if (s.focused && Find(s, s.focused)) Queue(s, EVENT_FOCUS_LOST, s.focused);
+    s.focused = id;
+    Queue(s, EVENT_FOCUS_GAINED, id);
+}
+
+void SetShowState(HeadlessState& s, int id, HeadlessWindow& w, int state)
+{
+    if (state == w.state) return;
+    int old = w.state;
+    w.state = state;
+    if (state == WINDOW_STATE_MAXIMIZED) {
+        if (old == WINDOW_STATE_NORMAL) w.restoreRect = {w.x, w.y, OuterWidth(w), OuterHeight(w)};
+        Queue(s, EVENT_MAXIMIZED, id);
+        PlaceWindow(s, id, w, 0, 0, s.desktopWidth, s.desktopHeight);
+    } else if (state == WINDOW_STATE_MINIMIZED) {
+        Queue(s, EVENT_MINIMIZED, id);
+        if (s.focused == id) {
+            s.focused = 0;
+            Queue(s, EVENT_FOCUS_LOST, id);
+        }
+    } else {
+        Queue(s, EVENT_RESTORED, id);
+        if (old == WINDOW_STATE_MAXIMIZED) {
+            const DisplayRect& r = w.restoreRect;
+            PlaceWindow(s, id, w, r.x, r.y, r.width, r.height);
+        }
+    }
+}
+
 int WindowCreateImpl(const WindowDesc& desc)
 {
     HeadlessState& s = State();
@@ -74,11 +167,18 @@ int WindowCreateImpl(const WindowDesc& desc)
     int id = s.nextWindow++;
     HeadlessWindow& w = s.windows[id];
     w.title = TextCp932ToUtf8(desc.title ? desc.title : "");
-    w.width = desc.width;
-    w.height = desc.height;
-    w.visible = (desc.flags & WINDOW_VISIBLE) != 0;
+    w.className = desc.className ? desc.className : "";
+    w.width = std::max(desc.width, 0);
+    w.height = std::max(desc.height, 0);
     w.flags = desc.flags;
-    BackingResize(w.backing, desc.width, desc.height);
+    if (desc.flags & WINDOW_FRAMED) w.frame = s.frameOfFramed;
+    w.x = desc.x == WINDOW_POS_CENTERED ? (s.desktopWidth - OuterWidth(w)) / 2 : desc.x;
+    w.y = desc.y == WINDOW_POS_CENTERED ? (s.desktopHeight - OuterHeight(w)) / 2 : desc.y;
+    BackingResize(w.backing, w.width, w.height);
+    if (desc.flags & WINDOW_VISIBLE) {
+        w.visible = true;
+        FocusWindow(s, id);
+    }
     return id;
 }
 
@@ -87,12 +187,7 @@ void WindowDestroyImpl(int window)
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.windows.erase(window);
-}
-
-HeadlessWindow* Find(HeadlessState& s, int window)
-{
-    auto it = s.windows.find(window);
-    return it == s.windows.end() ? nullptr : &it->second;
+    if (s.focused == window) s.focused = 0;
 }
 
 void WindowSetTitleImpl(int window, const char* title)
@@ -106,10 +201,26 @@ void WindowShowImpl(int window, bool visible)
 {
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (HeadlessWindow* w = Find(s, window)) w->visible = visible;
+    HeadlessWindow* w = Find(s, window);
+    if (!w || w->visible == visible) return;
+    w->visible = visible;
+    if (visible && w->state != WINDOW_STATE_MINIMIZED) FocusWindow(s, window);
+    if (!visible && s.focused == window) {
+        s.focused = 0;
+        Queue(s, EVENT_FOCUS_LOST, window);
+    }
 }
 
-void WindowRaiseImpl(int) {}
+// As the running copy is raised: a minimised window is restored, then it takes the focus.
+void WindowRaiseImpl(int window)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w) return;
+    if (w->state == WINDOW_STATE_MINIMIZED) SetShowState(s, window, *w, WINDOW_STATE_NORMAL);
+    if (w->visible) FocusWindow(s, window);
+}
 
 int WindowGetClientSizeImpl(int window, int* width, int* height)
 {
@@ -143,14 +254,176 @@ void WindowPresentImpl(int window)
     w->lastFrame.presentCount++;
 }
 
-void PumpEvents(std::vector<PlatformEvent>& out)
+int WindowRegisterClassImpl(const char* className)
 {
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    while (!s.events.empty()) {
-        out.push_back(std::move(s.events.front()));
-        s.events.pop_front();
+    s.classRegistrations[className ? className : ""]++;
+    return 0;
+}
+
+int WindowGetFrameExtentsImpl(int window, FrameExtents* extents)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w) return -1;
+    *extents = w->frame;
+    return 0;
+}
+
+int WindowGetRectImpl(int window, DisplayRect* outer)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w) return -1;
+    *outer = {w->x, w->y, OuterWidth(*w), OuterHeight(*w)};
+    return 0;
+}
+
+void WindowSetRectImpl(int window, int x, int y, int width, int height)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (HeadlessWindow* w = Find(s, window)) PlaceWindow(s, window, *w, x, y, width, height);
+}
+
+int WindowGetClientOriginImpl(int window, int* x, int* y)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w) return -1;
+    *x = w->x + w->frame.left;
+    *y = w->y + w->frame.top;
+    return 0;
+}
+
+void WindowSetSizeLimitsImpl(int window, int minWidth, int minHeight, int maxWidth, int maxHeight)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w) return;
+    w->minWidth = minWidth;
+    w->minHeight = minHeight;
+    w->maxWidth = maxWidth;
+    w->maxHeight = maxHeight;
+}
+
+void SetFlag(int window, uint32_t flag, bool on)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w) return;
+    w->flags = on ? w->flags | flag : w->flags & ~flag;
+}
+
+void WindowSetResizableImpl(int window, bool resizable) { SetFlag(window, WINDOW_RESIZABLE, resizable); }
+void WindowSetTopmostImpl(int window, bool topmost) { SetFlag(window, WINDOW_TOPMOST, topmost); }
+
+int WindowGetShowStateImpl(int window)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    return w ? w->state : -1;
+}
+
+void WindowSetShowStateImpl(int window, int state)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (HeadlessWindow* w = Find(s, window)) SetShowState(s, window, *w, state);
+}
+
+void WindowFocusImpl(int window)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w) return;
+    w->focusRequests++;
+    if (w->visible && w->state != WINDOW_STATE_MINIMIZED) FocusWindow(s, window);
+}
+
+void WindowSetDragTestImpl(int window, WindowDragTest test, void* ctx)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w) return;
+    w->dragTest = test;
+    w->dragCtx = ctx;
+}
+
+int CursorGetPositionImpl(int* x, int* y)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    *x = s.cursor.x;
+    *y = s.cursor.y;
+    return 0;
+}
+
+void CursorSetPositionImpl(int x, int y)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.cursor.x = x;
+    s.cursor.y = y;
+}
+
+void CursorShowImpl(bool shown)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.cursor.shown = shown;
+    (shown ? s.cursor.showCalls : s.cursor.hideCalls)++;
+}
+
+// What the window manager makes of one queued event: pointer events move the pointer, focus events move
+// the focus, and a left press the window's drag test accepts starts a move. The drag test is engine code:
+// it runs without the lock.
+void Deliver(PlatformEvent ev, std::vector<PlatformEvent>& out)
+{
+    HeadlessState& s = State();
+    WindowDragTest test = nullptr;
+    void* ctx = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        HeadlessWindow* w = Find(s, ev.window);
+        bool pointer = ev.type == EVENT_MOUSE_MOVE || ev.type == EVENT_BUTTON_DOWN || ev.type == EVENT_BUTTON_UP;
+        if (w && pointer) {
+            s.cursor.x = w->x + w->frame.left + ev.x;
+            s.cursor.y = w->y + w->frame.top + ev.y;
+        }
+        if (ev.type == EVENT_FOCUS_GAINED) s.focused = ev.window;
+        if (ev.type == EVENT_FOCUS_LOST && s.focused == ev.window) s.focused = 0;
+        if (w && ev.type == EVENT_BUTTON_DOWN && ev.button == 1) {
+            test = w->dragTest;
+            ctx = w->dragCtx;
+        }
     }
+    if (test && test(ev.window, ev.x, ev.y, ctx)) {
+        ev.type = EVENT_DRAG_STARTED;
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (HeadlessWindow* w = Find(s, ev.window)) w->dragStarts++;
+    }
+    out.push_back(std::move(ev));
+}
+
+void PumpEvents(std::vector<PlatformEvent>& out)
+{
+    HeadlessState& s = State();
+    std::deque<PlatformEvent> queued;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        queued.swap(s.events);
+    }
+    for (PlatformEvent& ev : queued) Deliver(std::move(ev), out);
 }
 
 int FirstButton(DialogButtons buttons)
@@ -207,10 +480,37 @@ void ShowErrorImpl(const ErrorDialogDesc& desc)
 }
 
 const BackendOps g_headlessOps = {
-    Init, Shutdown, GetDesktop, GetWorkArea, GetMonitors,
-    WindowCreateImpl, WindowDestroyImpl, WindowSetTitleImpl, WindowShowImpl, WindowRaiseImpl,
-    WindowGetClientSizeImpl, WindowBackingImpl, WindowPresentImpl,
-    PumpEvents, MessageBoxImpl, ShowErrorImpl,
+    .init = Init,
+    .shutdown = Shutdown,
+    .getDesktop = GetDesktop,
+    .getWorkArea = GetWorkArea,
+    .getMonitors = GetMonitors,
+    .windowCreate = WindowCreateImpl,
+    .windowDestroy = WindowDestroyImpl,
+    .windowSetTitle = WindowSetTitleImpl,
+    .windowShow = WindowShowImpl,
+    .windowRaise = WindowRaiseImpl,
+    .windowGetClientSize = WindowGetClientSizeImpl,
+    .windowBacking = WindowBackingImpl,
+    .windowPresent = WindowPresentImpl,
+    .windowRegisterClass = WindowRegisterClassImpl,
+    .windowGetFrameExtents = WindowGetFrameExtentsImpl,
+    .windowGetRect = WindowGetRectImpl,
+    .windowSetRect = WindowSetRectImpl,
+    .windowGetClientOrigin = WindowGetClientOriginImpl,
+    .windowSetSizeLimits = WindowSetSizeLimitsImpl,
+    .windowSetResizable = WindowSetResizableImpl,
+    .windowSetTopmost = WindowSetTopmostImpl,
+    .windowGetShowState = WindowGetShowStateImpl,
+    .windowSetShowState = WindowSetShowStateImpl,
+    .windowFocus = WindowFocusImpl,
+    .windowSetDragTest = WindowSetDragTestImpl,
+    .cursorGetPosition = CursorGetPositionImpl,
+    .cursorSetPosition = CursorSetPositionImpl,
+    .cursorShow = CursorShowImpl,
+    .pumpEvents = PumpEvents,
+    .messageBox = MessageBoxImpl,
+    .showError = ShowErrorImpl,
 };
 
 }  // namespace
@@ -281,6 +581,52 @@ std::vector<HeadlessWindowInfo> HeadlessWindows()
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     std::vector<HeadlessWindowInfo> out;
-    for (auto& [id, w] : s.windows) out.push_back({id, w.title, w.width, w.height, w.visible, w.flags});
+    for (auto& [id, w] : s.windows) {
+        HeadlessWindowInfo info{.id = id, .title = w.title, .width = w.width, .height = w.height,
+                                .visible = w.visible, .flags = w.flags, .className = w.className,
+                                .outer = {w.x, w.y, OuterWidth(w), OuterHeight(w)}, .frame = w.frame,
+                                .minWidth = w.minWidth, .minHeight = w.minHeight, .maxWidth = w.maxWidth,
+                                .maxHeight = w.maxHeight, .state = w.state, .focused = s.focused == id,
+                                .focusRequests = w.focusRequests, .dragStarts = w.dragStarts};
+        out.push_back(info);
+    }
     return out;
+}
+
+void HeadlessSetFrameExtents(const FrameExtents& framed)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.frameOfFramed = framed;
+}
+
+void HeadlessUserSetRect(int window, int x, int y, int width, int height)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (HeadlessWindow* w = Find(s, window)) PlaceWindow(s, window, *w, x, y, width, height);
+}
+
+void HeadlessUserSetShowState(int window, int state)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (HeadlessWindow* w = Find(s, window)) SetShowState(s, window, *w, state);
+}
+
+HeadlessCursorInfo HeadlessCursor()
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.cursor;
+}
+
+void HeadlessSetCursorPosition(int x, int y) { CursorSetPositionImpl(x, y); }
+
+int HeadlessClassRegistrations(const std::string& className)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.classRegistrations.find(className);
+    return it == s.classRegistrations.end() ? 0 : it->second;
 }

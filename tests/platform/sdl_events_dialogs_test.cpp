@@ -1,0 +1,199 @@
+// The SDL backend without a display, on SDL's dummy video driver: a drop comes out as one event with all its
+// files, and the dialogs run their own loop on scripted SDL events while other windows' events wait for the
+// next pump.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/fonts.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+
+namespace {
+
+class SdlDummy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (PlatformInitWith(PLATFORM_SDL) != 0) GTEST_SKIP() << "SDL's dummy video driver does not start";
+        started = true;
+        WindowDesc desc{"game", WINDOW_POS_CENTERED, WINDOW_POS_CENTERED, 64, 48, WINDOW_FRAMED | WINDOW_VISIBLE};
+        window = WindowCreate(desc);
+        ASSERT_NE(window, 0);
+        for (Uint32 id = 1; id < 64 && sdlWindow == 0; id++)
+            if (SDL_GetWindowFromID(id)) sdlWindow = id;
+        ASSERT_NE(sdlWindow, 0u);
+        Drain();
+    }
+    void TearDown() override
+    {
+        if (started) PlatformShutdown();
+    }
+
+    std::vector<PlatformEvent> Drain()
+    {
+        std::vector<PlatformEvent> out;
+        EventsPump(out);
+        return out;
+    }
+
+    // The SDL id the next window gets: SDL numbers its windows in the order they are made.
+    static Uint32 NextSdlWindow()
+    {
+        SDL_Window* probe = SDL_CreateWindow("", 0, 0, 8, 8, SDL_WINDOW_HIDDEN);
+        Uint32 id = SDL_GetWindowID(probe);
+        SDL_DestroyWindow(probe);
+        return id + 1;
+    }
+
+    void PushDrop(Uint32 type, const char* file)
+    {
+        SDL_Event e{};
+        e.type = type;
+        e.drop.windowID = sdlWindow;
+        e.drop.file = file ? SDL_strdup(file) : nullptr;
+        SDL_PushEvent(&e);
+    }
+
+    static void PushKey(Uint32 windowId, SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = windowId;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+
+    static void PushWindowEvent(Uint32 windowId, Uint8 event)
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    }
+
+    void PushClick(int x, int y)
+    {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = sdlWindow;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+
+    bool started = false;
+    int window = 0;
+    Uint32 sdlWindow = 0;
+};
+
+std::vector<std::vector<std::string>> Drops(const std::vector<PlatformEvent>& events, int window)
+{
+    std::vector<std::vector<std::string>> out;
+    for (const PlatformEvent& e : events)
+        if (e.type == EVENT_DROP_FILES) {
+            EXPECT_EQ(e.window, window);
+            out.push_back(e.files);
+        }
+    return out;
+}
+
+int g_edits = 0;
+void CountEdit(void*) { g_edits++; }
+
+}  // namespace
+
+TEST_F(SdlDummy, ADropIsOneEventWithAllItsFiles)
+{
+    PushDrop(SDL_DROPBEGIN, nullptr);
+    PushDrop(SDL_DROPFILE, "/tmp/a.png");
+    PushDrop(SDL_DROPFILE, "/tmp/b c.png");
+    PushDrop(SDL_DROPCOMPLETE, nullptr);
+    PushDrop(SDL_DROPBEGIN, nullptr);
+    PushDrop(SDL_DROPTEXT, "some text");
+    PushDrop(SDL_DROPCOMPLETE, nullptr);
+    PushDrop(SDL_DROPBEGIN, nullptr);
+    PushDrop(SDL_DROPFILE, "/tmp/c.png");
+    PushDrop(SDL_DROPCOMPLETE, nullptr);
+    std::vector<std::vector<std::string>> drops = Drops(Drain(), window);
+    ASSERT_EQ(drops.size(), 2u) << "a drop of text only is no drop of files";
+    EXPECT_EQ(drops[0], (std::vector<std::string>{"/tmp/a.png", "/tmp/b c.png"}));
+    EXPECT_EQ(drops[1], (std::vector<std::string>{"/tmp/c.png"}));
+}
+
+TEST_F(SdlDummy, ADropMaySpanPumps)
+{
+    PushDrop(SDL_DROPBEGIN, nullptr);
+    PushDrop(SDL_DROPFILE, "/tmp/a.png");
+    EXPECT_TRUE(Drops(Drain(), window).empty()) << "not complete yet";
+    PushDrop(SDL_DROPFILE, "/tmp/b.png");
+    PushDrop(SDL_DROPCOMPLETE, nullptr);
+    std::vector<std::vector<std::string>> drops = Drops(Drain(), window);
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0], (std::vector<std::string>{"/tmp/a.png", "/tmp/b.png"}));
+}
+
+TEST_F(SdlDummy, AMessageBoxAnswersItsKeysAndKeepsOtherWindowsEvents)
+{
+    if (FontUiFace() == 0) GTEST_SKIP() << "no font to draw the box with";
+    struct Case {
+        DialogButtons buttons;
+        SDL_Keycode key;
+        Uint16 mod;
+        int answer;
+    } cases[] = {
+        {DIALOG_YES_NO, SDLK_RETURN, KMOD_NONE, DIALOG_ANSWER_YES},
+        {DIALOG_YES_NO, SDLK_n, KMOD_LALT, DIALOG_ANSWER_NO},
+        {DIALOG_OK_CANCEL, SDLK_ESCAPE, KMOD_NONE, DIALOG_ANSWER_CANCEL},
+        {DIALOG_OK, SDLK_KP_ENTER, KMOD_NONE, DIALOG_ANSWER_OK},
+    };
+    for (const Case& c : cases) {
+        Uint32 box = NextSdlWindow();
+        PushClick(10, 20);  // for the game's window, while the box is up
+        PushKey(box, c.key, c.mod);
+        EXPECT_EQ(DialogMessageBox("caption", "終了します。よろしいですか？", c.buttons, DIALOG_ICON_QUESTION), c.answer);
+        std::vector<PlatformEvent> events = Drain();
+        int clicks = 0;
+        for (const PlatformEvent& e : events) {
+            EXPECT_NE(e.window, 0) << "the box's own events are not the engine's (type " << e.type << ")";
+            if (e.type == EVENT_BUTTON_DOWN && e.window == window && e.x == 10 && e.y == 20) clicks++;
+        }
+        EXPECT_EQ(clicks, 1) << "the game window's click waited for the next pump";
+    }
+}
+
+TEST_F(SdlDummy, TheErrorDialogClosesOnlyByItsQuitButton)
+{
+    if (FontUiFace() == 0) GTEST_SKIP() << "no font to draw the dialog with";
+    struct Case {
+        ErrorEditButton edit;
+        int edits;
+    } cases[] = {{ERROR_EDIT_ENABLED, 2}, {ERROR_EDIT_DISABLED, 0}, {ERROR_EDIT_ABSENT, 0}};
+    for (const Case& c : cases) {
+        g_edits = 0;
+        Uint32 dialog = NextSdlWindow();
+        PushWindowEvent(dialog, SDL_WINDOWEVENT_CLOSE);
+        PushKey(dialog, SDLK_ESCAPE);
+        PushKey(dialog, SDLK_e, KMOD_LALT);
+        PushKey(dialog, SDLK_RETURN);  // the edit button when it is enabled, else quit
+        PushKey(dialog, SDLK_x, KMOD_LALT);
+        ErrorDialogDesc desc{"ORVANE Debug Info.", "スクリプトエラー\r\nscript\\main.ovs(12)", c.edit,
+                             "編集(&E)", "終了(&X)", CountEdit, nullptr};
+        DialogShowError(desc);
+        EXPECT_EQ(g_edits, c.edits) << "edit button state " << c.edit;
+        Drain();
+    }
+}
