@@ -1,0 +1,134 @@
+// Shared by the object-tree tests: a fixture that tells reports apart by marker texts, an Adler-32
+// written here from its definition, a structural checker of sibling lists and a tree dump.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "core/errors.h"
+#include "core/object_tree.h"
+#include "core/startup.h"
+#include "graphics/layer.h"
+#include "tests/support/headless.h"
+
+// Every code the trees report gets the text "marker <code> [%s]", so the formatted message names the
+// code and the argument it was given.
+struct ObjectTreeTest : ::testing::Test {
+    HeadlessPlatform platform;
+
+    void SetUp() override
+    {
+        InitPathSpecialChars();
+        static const int32_t codes[] = {100010, 100230, 100242, 104030, 900020, ERROR_PATH_TOO_LONG};
+        static std::string texts[std::size(codes)];
+        for (size_t n = 0; n < std::size(codes); n++) {
+            texts[n] = "marker " + std::to_string(codes[n]) + " [%s]";
+            g_errorCodes[n] = codes[n];
+            g_errorTexts[n] = texts[n].c_str();
+        }
+        g_errorTextCount = int32_t(std::size(codes));
+    }
+
+    // Forgets the last report, so the next row of a table starts clean.
+    static void ClearReport()
+    {
+        g_errorMessageText[0] = '\0';
+        g_quitRequested = 0;
+    }
+
+    static void ExpectNoReport()
+    {
+        EXPECT_STREQ(g_errorMessageText, "");
+        EXPECT_EQ(g_quitRequested.load(), 0);
+    }
+
+    static void ExpectFatalReport(int32_t code, const std::string& argument)
+    {
+        EXPECT_EQ(g_quitRequested.load(), 1) << "code " << code;
+        EXPECT_EQ(std::string(g_errorMessageText), "marker " + std::to_string(code) + " [" + argument + "]");
+    }
+};
+
+// Adler-32 from the start value 0 (both sums start at 0), masked to 31 bits, with the folder bit.
+inline uint32_t ReferenceNameHash(const std::string& name, bool folder)
+{
+    uint32_t a = 0, b = 0;
+    for (unsigned char c : name) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    uint32_t hash = ((b << 16) | a) & 0x7fffffffu;
+    return folder ? hash | 0x80000000u : hash;
+}
+
+// A stand-alone root for tests that do not need the start-up trees.
+inline ObjectNode* MakeTestRoot()
+{
+    ObjectNode* root = AllocTreeNode("", 0, 0);
+    EXPECT_NE(root, nullptr);
+    return root;
+}
+
+// Checks one sibling list: links symmetric both ways, every child's parent, the count, first and last,
+// keys in ascending order. Gives a description of the first fault, "" when there is none.
+inline std::string CheckSiblingList(const ObjectNode* parent)
+{
+    int32_t count = 0;
+    const ObjectNode* prev = nullptr;
+    for (const ObjectNode* c = parent->firstChild; c; prev = c, c = c->nextSibling) {
+        if (++count > parent->childCount + 1) return "list longer than childCount (or a cycle)";
+        if (c->parent != parent) return "child " + std::string(c->name) + " has another parent";
+        if (c->prevSibling != prev) return "prevSibling of " + std::string(c->name) + " is not its predecessor";
+        if (prev && prev->sortKey > c->sortKey) return "keys out of order at " + std::string(c->name);
+    }
+    if (prev != parent->lastChild) return "lastChild is not the last of the list";
+    if (count != parent->childCount) return "childCount " + std::to_string(parent->childCount) + ", list " +
+                                            std::to_string(count);
+    if ((parent->firstChild == nullptr) != (parent->lastChild == nullptr)) return "first and last disagree";
+    return "";
+}
+
+// One line per node below `node`: indentation, name, "/" for a folder, the key.
+inline void DumpTree(const ObjectNode* node, int depth, std::string* out)
+{
+    for (const ObjectNode* c = node->firstChild; c; c = c->nextSibling) {
+        *out += std::string(size_t(depth) * 2, ' ') + "'" + c->name + "'" + (c->isFolder ? "/" : "") + " " +
+                std::to_string(c->sortKey) + "\n";
+        DumpTree(c, depth + 1, out);
+    }
+}
+
+template <class Record>
+Record* PayloadOf(const ObjectNode* node)
+{
+    return static_cast<Record*>(node->payload);
+}
+
+// A new layer's defaults (whether a window shows it aside); a group adds its canvas and change marks.
+inline void ExpectLayerDefaults(const LayerRecord& r, int32_t width, int32_t height)
+{
+    EXPECT_EQ(r.isMessageTarget, 0);
+    EXPECT_EQ(r.refCount, 1);
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.width, width);
+    EXPECT_EQ(r.height, height);
+    EXPECT_EQ(r.opacity, 256);
+    EXPECT_EQ(r.maskProgress, 256);
+    EXPECT_EQ(r.maskVague, 0);
+    EXPECT_EQ(r.hasAlpha, 0);
+    EXPECT_EQ(r.blendMode, 0);
+    EXPECT_EQ(r.visible, 1);
+    EXPECT_EQ(r.userLevel, 128);
+    EXPECT_EQ(r.userColour, 0x808080u);
+    EXPECT_EQ(r.userFlag, 0);
+    EXPECT_EQ(r.gpuLevel, 0);
+    ASSERT_NE(r.maskName, nullptr);
+    ASSERT_NE(r.attrText, nullptr);
+    EXPECT_STREQ(r.maskName.get(), "");
+    EXPECT_STREQ(r.attrText.get(), "");
+}
+
