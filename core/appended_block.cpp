@@ -1,0 +1,121 @@
+// The data block that a packing step may append to the executable: its offset B is a word stored in the
+// program ("OV_RES" 201), the block at B holds the magic "OVER", the offset of the appended packs, and the
+// size of a screen-saver picture that follows the block's 16-byte head.
+//
+// Every number read from the file is checked against the file: a head that does not lie whole inside it,
+// or packs said to start past its end, is no block; a picture that does not fit is no picture.
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/reader.h"
+#include "core/startup.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr uint32_t BLOCK_HEAD_BYTES = 16;
+constexpr uint32_t NO_BLOCK = 4;
+
+struct ExeResourceWord {
+    char tag[16];
+    uint32_t value;
+};
+
+struct BlockHead {
+    uint32_t packOffset = 0;
+    uint32_t pictureSize = 0;
+};
+
+uint64_t FileSizeOf(std::FILE* f)
+{
+    if (std::fseek(f, 0, SEEK_END) != 0) return 0;
+    long end = std::ftell(f);
+    return end < 0 ? 0 : uint64_t(end);
+}
+
+bool ReadAt(std::FILE* f, uint64_t offset, void* out, size_t size)
+{
+    if (offset > uint64_t(LONG_MAX) || std::fseek(f, long(offset), SEEK_SET) != 0) return false;
+    return std::fread(out, 1, size, f) == size;
+}
+
+// The head of the block at B: true when B > 0, the head lies inside the file, it starts with "OVER" and
+// the packs it names do not start past the end. A picture that does not fit the file counts as none.
+bool ReadBlockHead(std::FILE* f, uint32_t b, uint64_t fileSize, BlockHead* head)
+{
+    uint8_t bytes[BLOCK_HEAD_BYTES];
+    if (b == 0 || uint64_t(b) + BLOCK_HEAD_BYTES > fileSize || !ReadAt(f, b, bytes, sizeof bytes)) return false;
+    if (std::memcmp(bytes, "OVER", 4) != 0) return false;
+    PeekU32(bytes, sizeof bytes, 4, &head->packOffset);
+    PeekU32(bytes, sizeof bytes, 8, &head->pictureSize);
+    if (uint64_t(b) + head->packOffset > fileSize) return false;
+    if (uint64_t(b) + BLOCK_HEAD_BYTES + head->pictureSize > fileSize) head->pictureSize = 0;
+    return true;
+}
+
+}  // namespace
+
+// The resource word. The packing step finds the tag in the executable file and writes B into the word
+// after it; the volatile read makes the program see the patched value and never a constant folded in.
+volatile ExeResourceWord g_exeResourceWord = {{'@', 'O', 'V', '_', 'R', 'E', 'S', '#', '2', '0', '1', '#', 'B', '@', '@', '@'},
+                                              NO_BLOCK};
+
+uint32_t ReadAppendedBlockOffset() { return g_exeResourceWord.value; }
+
+uint32_t ProbeAppendedBlock()
+{
+    std::FILE* f = FilesOpenNative(g_exeNativePath, "rb");
+    if (!f) return 0;
+    uint64_t size = FileSizeOf(f);
+    BlockHead head;
+    if (ReadBlockHead(f, g_exeDataBase, size, &head)) {
+        g_exeDataOffset = head.packOffset;
+        if (head.pictureSize != 0) g_screenSaverMode = 1;
+    }
+    std::fclose(f);
+    return size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
+}
+
+int HasAppendedBlock()
+{
+    std::FILE* f = FilesOpenNative(g_exeNativePath, "rb");
+    if (!f) return 0;
+    BlockHead head;
+    bool found = ReadBlockHead(f, g_exeDataBase, FileSizeOf(f), &head);
+    std::fclose(f);
+    return found ? 1 : 0;
+}
+
+std::vector<uint8_t> ReadEmbeddedBitmap(uint32_t* size)
+{
+    *size = 0;
+    std::vector<uint8_t> picture;
+    std::FILE* f = FilesOpenNative(g_exeNativePath, "rb");
+    if (!f) return picture;
+    BlockHead head;
+    if (ReadBlockHead(f, g_exeDataBase, FileSizeOf(f), &head) && head.pictureSize != 0) {
+        picture.resize(head.pictureSize);
+        if (ReadAt(f, uint64_t(g_exeDataBase) + BLOCK_HEAD_BYTES, picture.data(), picture.size()))
+            *size = head.pictureSize;
+        else
+            picture.clear();
+    }
+    std::fclose(f);
+    return picture;
+}
+
+void ApplyAppendedBlock()
+{
+    uint32_t b = ReadAppendedBlockOffset();
+    g_exeDataBase = b;
+    g_exeFileSize = ProbeAppendedBlock();
+    if (b == 0) ShowMessageBoxF(nullptr, "FS");
+    // A released game keeps the executable's own size in the word: then nothing is appended.
+    if (b != NO_BLOCK && b > 0 && g_exeFileSize > 0 && g_exeFileSize != b && HasAppendedBlock() == 1) {
+        g_releaseDataMode = 1;
+        g_packsInExecutable = 1;
+    }
+}
