@@ -1,6 +1,23 @@
 #include "script/types.h"
 
 ScriptThread* g_currentThread = nullptr;
+ObjectNode* g_currentThreadNode = nullptr;
 int32_t g_currentInstruction = 0;
 char** g_scriptFileNames = nullptr;
 int32_t g_scriptFileCount = 0;
+
+std::vector<const char*> g_commandNames;
+std::vector<uint8_t> g_commandParamCounts;
+std::vector<std::vector<const char*>> g_commandParamNames;
+std::vector<std::vector<uint8_t>> g_commandParamTypes;
+std::vector<std::vector<uint8_t>> g_commandParamChecks;
+
+bool CommandDeclaresParam(uint32_t slot, uint32_t paramIndex)
+{
+    if (slot >= g_commandNames.size() || slot >= g_commandParamCounts.size()) return false;
+    if (slot >= g_commandParamNames.size() || slot >= g_commandParamTypes.size() ||
+        slot >= g_commandParamChecks.size())
+        return false;
+    return paramIndex < g_commandParamCounts[slot] && paramIndex < g_commandParamNames[slot].size() &&
+           paramIndex < g_commandParamTypes[slot].size() && paramIndex < g_commandParamChecks[slot].size();
+}

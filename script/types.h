@@ -1,13 +1,100 @@
 // Records of the script machine.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct ObjectNode;
 
-// The payload of a script-thread node.
+// A command handler: 0 lets the thread run its next instruction in this pass; anything else (1, or -1
+// after an error or a wait) ends the thread's slice.
+using CommandHandler = int (*)();
+
+constexpr int COMMAND_SLOTS = 100;     // command numbers 0..99
+constexpr int MAX_ARGS = 99;           // argument records of one instruction
+constexpr int PARAM_SLOTS = 100;       // parameter indexes 0..99
+constexpr int THREAD_STACK_LEVELS = 64;  // open blocks, loops and calls of one thread
+constexpr int CALL_SLOTS = 11;         // gosub parameters and return values 1..10 (0 unused)
+constexpr int THREAD_PARAMS = 10;      // start parameters 1..10
+
+// One instruction of a compiled script file.
+struct ScriptInstruction {
+    uint8_t command = 0;   // command slot 0..99
+    uint8_t argCount = 0;  // argument records of the instruction, 0..99
+};
+
+// One argument record of an instruction, decoded from the file's 12-byte record. The goto and gosub
+// commands' label records are rewritten at link time: goto stores the label index + 0x10000000 in
+// `exprLength`; gosub keeps the label index, little-endian, in the two bytes `exprKind` and `assignOp`.
+struct ScriptArgument {
+    uint8_t paramIndex = 0;   // 0-based index of the declared parameter, 0..99
+    uint8_t exprKind = 0;     // selects the evaluator
+    uint8_t assignOp = 0;     // the argument's operator (=, +=, -=, ...)
+    uint32_t exprLength = 0;  // byte length of the expression
+    uint32_t exprOffset = 0;  // offset of the expression in the argument data
+};
+
+// One linked script file (table g_scriptFiles). The decoded records and the argument data live here for
+// the run; threads bound to the file keep pointers into them.
+struct ScriptFile {
+    int32_t instructionCount = 0;
+    std::vector<ScriptInstruction> instructions;
+    std::vector<CommandHandler> handlerTables[2];  // 0: the pause gate for every instruction; 1: the handlers
+    std::vector<uint8_t> argCounts;                // argument count of each instruction
+    std::vector<ScriptArgument> arguments;         // every argument record, instruction after instruction
+    std::vector<ScriptArgument*> argRecords;       // first argument record of each instruction
+    std::vector<uint8_t> argData;                  // the expression bytecode of every argument
+    std::vector<int32_t> lineTable;                // source line of each instruction
+};
+
+// The payload of a script-thread node, zeroed at creation (both enable flags then set). Depth-indexed
+// arrays have one entry per level 0..63; loop and call entries are used from level 1.
 struct ScriptThread {
+    uint64_t lastRunFrame = 0;         // scheduler pass in which the thread last ran
     uint8_t isMainThread = 0;          // 1 for the thread "SYSTEM" only
+    uint8_t waitingForText = 0;        // waits until its message text is shown
+    int8_t ifDepth = 0;                // open conditional blocks, 0..63
+    uint8_t loopDepthAtIf[THREAD_STACK_LEVELS] = {};
+    uint32_t ifStart[THREAD_STACK_LEVELS] = {};  // instruction of the if command of each open block
+    uint32_t ifEnd[THREAD_STACK_LEVELS] = {};    // instruction of the end of each open block
+    uint8_t savedByteA = 0;            // carried only by thread-state strings
+    int8_t callDepth = 0;              // active gosub calls, 0..63
+    uint8_t ifDepthAtCall[THREAD_STACK_LEVELS] = {};
+    uint8_t loopDepthAtCall[THREAD_STACK_LEVELS] = {};
+    uint32_t returnIp[THREAD_STACK_LEVELS] = {};    // instruction to continue at after each call
+    uint16_t returnFile[THREAD_STACK_LEVELS] = {};  // script file of each caller
+    uint32_t returnLine[THREAD_STACK_LEVELS] = {};  // source line of each gosub instruction
+    int8_t loopDepth = 0;              // open counted loops, 0..63
+    uint8_t ifDepthAtLoop[THREAD_STACK_LEVELS] = {};
+    uint32_t loopStart[THREAD_STACK_LEVELS] = {};  // first instruction of each loop body
+    uint32_t loopEnd[THREAD_STACK_LEVELS] = {};    // instruction of each loop's end command
+    int64_t loopCounter[THREAD_STACK_LEVELS] = {};  // passes made, from 1
+    int64_t loopCount[THREAD_STACK_LEVELS] = {};    // passes wanted; -1 endless
+    uint8_t savedByteB = 0;            // carried only by thread-state strings
+    int64_t callIntParam[THREAD_STACK_LEVELS][CALL_SLOTS] = {};
+    double callRealParam[THREAD_STACK_LEVELS][CALL_SLOTS] = {};
+    std::string callTextParam[THREAD_STACK_LEVELS][CALL_SLOTS];
+    int64_t returnInt[THREAD_STACK_LEVELS][CALL_SLOTS] = {};
+    double returnReal[THREAD_STACK_LEVELS][CALL_SLOTS] = {};
+    std::string returnText[THREAD_STACK_LEVELS][CALL_SLOTS];
+    int64_t threadIntParam[THREAD_PARAMS] = {};  // start parameters 1..10 at 0..9
+    double threadRealParam[THREAD_PARAMS] = {};
+    std::string threadTextParam[THREAD_PARAMS];
+    uint8_t callParamSet[THREAD_STACK_LEVELS][CALL_SLOTS] = {};  // 1 when the slot was given at the call
+    uint8_t returnSet[THREAD_STACK_LEVELS][CALL_SLOTS] = {};     // 1 when the slot was given at the return
+    uint32_t textBlockRef[2] = {};     // first 8 bytes of the current message-text block's argument record
     uint8_t enabled = 0, enabled2 = 0;  // the thread runs only while both are set
+    int32_t waitFrames = 0;            // scheduler passes still to wait
+    uint32_t waitUntil = 0;            // clock value to wait for; 0 none
+    int32_t ip = 0;                    // index of the next instruction
+
+    // Copies from the bound script file.
+    const CommandHandler* handlerTables[2] = {};
+    const uint8_t* argCounts = nullptr;
+    ScriptArgument* const* argRecords = nullptr;
+    const uint8_t* argData = nullptr;
+    size_t argDataSize = 0;            // bytes at argData: no expression is read past them
     uint16_t fileNumber = 0;           // the compiled script file the thread runs in
     const int32_t* lineTable = nullptr;  // source line of each instruction of that file
     int32_t lineCount = 0;             // entries in lineTable
@@ -17,10 +104,27 @@ struct ScriptThread {
 // 100010 (fatal) when memory runs out.
 ScriptThread* CreateScriptThread(ObjectNode* node);
 
-// The thread whose instruction runs now, and that instruction's index; NULL and 0 outside the scheduler.
+// The thread whose instruction runs now, its node, and that instruction's index; NULL and 0 outside the
+// scheduler.
 extern ScriptThread* g_currentThread;
+extern ObjectNode* g_currentThreadNode;
 extern int32_t g_currentInstruction;
 
 // Names of the compiled script files, by file number; NULL until the project is booted.
 extern char** g_scriptFileNames;
 extern int32_t g_scriptFileCount;
+
+// Value types of a declared parameter.
+enum : uint8_t { PARAM_INT = 0, PARAM_STRING = 1, PARAM_RAW = 2 };
+
+// The command definitions, by command number, filled at boot from the game's command file. A command
+// has g_commandParamCounts[n] declared parameters; its names, value types and check kinds are the first
+// that many entries of its rows. Names appear only inside error messages.
+extern std::vector<const char*> g_commandNames;
+extern std::vector<uint8_t> g_commandParamCounts;
+extern std::vector<std::vector<const char*>> g_commandParamNames;
+extern std::vector<std::vector<uint8_t>> g_commandParamTypes;
+extern std::vector<std::vector<uint8_t>> g_commandParamChecks;
+
+// True when the command slot has a definition that declares the parameter index, in every table.
+bool CommandDeclaresParam(uint32_t slot, uint32_t paramIndex);

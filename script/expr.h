@@ -1,0 +1,114 @@
+// The expression machine: runs the compiled postfix bytecode of arguments, initial values and label names
+// on one stack of mixed entries (integer, floating, text) and delivers one result, with the variable that
+// the expression named.
+//
+// Bytecode: items one after another, each an opcode byte, a u16 payload length P (little-endian) and P
+// payload bytes. An item whose payload runs past the bytecode, or is shorter than its opcode needs, is
+// refused.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+constexpr int EXPR_STACK_ENTRIES = 1024;
+constexpr int EXPR_TEXT_SLOTS = 1024;        // slot 0 is never used: 1023 texts per evaluation
+constexpr size_t EXPR_TEXT_BYTES = 4096;     // a text holds at most 4095 bytes and its NUL
+constexpr int EXPR_INDEX_FRAMES = 128;       // nested array references
+constexpr int EXPR_MAX_INDEXES = 8;          // index values of one reference
+constexpr int EXPR_FRAME_POSITIONS = 256;    // a reference's stack position is kept in a byte
+
+constexpr int32_t ERR_INDEX_RANGE = 107010;
+constexpr int32_t ERR_NOT_A_NUMBER = 108210;
+constexpr int32_t ERR_TEXT_NUMBER_MIX = 160010;
+constexpr int32_t ERR_BAD_OPCODE = 900030;   // also: an evaluator kind without an evaluator
+constexpr int32_t ERR_EXPR_DAMAGED = 900310; // a limit of the machine, or bytecode it cannot run
+
+// Modes: integer arithmetic, floating arithmetic, and text results with integer or floating arithmetic.
+enum : uint8_t { EXPR_MODE_INT = 1, EXPR_MODE_FLOAT = 2, EXPR_MODE_TEXT_INT = 3, EXPR_MODE_TEXT_FLOAT = 4 };
+
+// An open array reference.
+struct ExprIndexFrame {
+    uint8_t stackPos = 0;  // position of the reference's placeholder entry
+    uint16_t varId = 0;
+    uint8_t marker = 0;
+};
+
+// The operand stack: three parallel parts per entry. Text slot 0 marks a number; a text entry's numeric
+// parts are 0.
+extern int64_t g_exprIntStack[EXPR_STACK_ENTRIES];
+extern double g_exprRealStack[EXPR_STACK_ENTRIES];
+extern uint16_t g_exprEntryText[EXPR_STACK_ENTRIES];
+extern uint16_t g_exprTop;
+// Text slots of EXPR_TEXT_BYTES, made on first use and kept; handed out from g_exprNextText.
+extern std::unique_ptr<char[]> g_exprTextSlots[EXPR_TEXT_SLOTS];
+extern uint16_t g_exprNextText;
+
+extern ExprIndexFrame g_exprIndexFrames[EXPR_INDEX_FRAMES];
+extern uint8_t g_exprIndexDepth;
+
+extern uint8_t g_exprMode;
+extern char* g_exprResultBuffer;   // the text evaluators' buffer (EXPR_TEXT_BYTES)
+extern int32_t g_exprResultLength;
+// The variable named by the last variable item or array reference and the element it selected; kept
+// between evaluations.
+extern int32_t g_exprVarId;
+extern int64_t g_exprVarElement;
+extern uint8_t g_exprMarker;        // marker byte of the last variable item
+extern uint8_t g_exprOutputRef;     // the evaluation held an output reference
+extern uint8_t g_exprIndexCount;    // index values of the last completed array reference
+extern int64_t g_exprIndexValues[EXPR_MAX_INDEXES];
+extern uint8_t g_exprDimMode;       // declaration mode, set by the declare commands
+extern uint8_t g_exprUsedVariable;  // the constant-only mode met a variable item
+extern int g_exprLastResult;        // RunExprBytecode's result for the last evaluation
+
+using ExprOpcodeHandler = int (*)(const uint8_t* payload, uint16_t length);
+extern ExprOpcodeHandler g_exprOpcodes[256];
+// Fills the opcode table; allowVariables 0 is the constant-only mode, in which the variable items
+// set g_exprUsedVariable and fail.
+void RegisterExprOpcodes(int allowVariables);
+
+// Runs the bytecode in the mode of g_exprMode: 0, or -1 when an item failed (it has reported why).
+int RunExprBytecode(const uint8_t* code, uint32_t length);
+
+// The entry points; each result is read from stack entry 0.
+int64_t EvalExprInt(const uint8_t* code, uint32_t length);
+int64_t EvalExprFloatAsInt(const uint8_t* code, uint32_t length);
+double EvalExprIntAsFloat(const uint8_t* code, uint32_t length);
+double EvalExprFloat(const uint8_t* code, uint32_t length);
+// Copy a text result with its NUL into the buffer (EXPR_TEXT_BYTES) and give its length; a number result
+// leaves the buffer untouched and gives 0.
+int32_t EvalExprStringIntMath(char* buffer, const uint8_t* code, uint32_t length);
+int32_t EvalExprStringFloatMath(char* buffer, const uint8_t* code, uint32_t length);
+
+// The arithmetic context: integer in modes 1 and 3 and inside an array index, else floating.
+inline bool ExprIntContext()
+{
+    return g_exprMode == EXPR_MODE_INT || g_exprMode == EXPR_MODE_TEXT_INT || g_exprIndexDepth > 0;
+}
+
+// Stack entry helpers. The push functions write entry `pos` (the caller moves g_exprTop); 0 or -1.
+void ExprSetInt(uint16_t pos, int64_t value);
+void ExprSetReal(uint16_t pos, double value);
+// An element of a variable (a system value for ids below 1000) as an integer or a floating value; a text
+// variable gives a text entry, an undeclared one 0.
+int PushVarElementInt(int32_t id, int64_t element, uint16_t pos);
+int PushVarElementReal(int32_t id, int64_t element, uint16_t pos);
+// Copies a text (cut to 4095 bytes at a character boundary) into the next text slot as entry `pos`.
+int PushTextCopy(uint16_t pos, const char* text);
+// The next text slot, made on first use: its number, or 0 after the limit report (or, when memory runs
+// out, the quit request).
+uint16_t ExprNewTextSlot();
+// The text of a text entry.
+inline char* ExprEntryText(uint16_t pos) { return g_exprTextSlots[g_exprEntryText[pos]].get(); }
+// The longest start of the text, at most `room` bytes, that ends on a character boundary.
+size_t ExprFitText(const char* text, size_t length, size_t room);
+// Reports the machine's limit or damaged bytecode (fatal) and gives -1.
+int ExprRefuse();
+// True when the top `count` entries are operands of the current level (above any open reference).
+bool ExprHasOperands(int count);
+
+// The top entry's text becomes a number; 0, or -1 after 108210.
+int ExprToNumber();
+
+int ExprBadOpcode(const uint8_t* payload, uint16_t length);
+int ExprRejectVariable(const uint8_t* payload, uint16_t length);

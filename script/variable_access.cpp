@@ -1,0 +1,109 @@
+// Element getters and setters: the one way every command reads and writes a variable element.
+#include "core/errors.h"
+#include "core/int_math.h"
+#include "script/variables.h"
+
+namespace {
+
+// The variable when the element lies inside its element count, else NULL.
+ScriptVariable* ElementOwner(int32_t id, int32_t element)
+{
+    ScriptVariable* var = FindVariable(id);
+    if (!var || element < 0 || element >= var->elementCount) return nullptr;
+    return var;
+}
+
+template <class T>
+bool Holds(const std::vector<T>& storage, int32_t element)
+{
+    return size_t(element) < storage.size();
+}
+
+void ReportWrongValueType() { ReportErrorAtLine(ERR_WRONG_VALUE_TYPE, 1); }
+
+}  // namespace
+
+int64_t GetVarElementInt(int32_t id, int32_t element)
+{
+    const ScriptVariable* var = ElementOwner(id, element);
+    if (!var) return 0;
+    if (id < FIRST_USER_VARIABLE) return GetSystemInt(id, element);
+    if (var->type == VAR_INT && Holds(var->ints, element)) return var->ints[size_t(element)];
+    if (var->type == VAR_REAL && Holds(var->reals, element)) return FloatToInt(var->reals[size_t(element)]);
+    return 0;
+}
+
+double GetVarElementFloat(int32_t id, int32_t element)
+{
+    const ScriptVariable* var = ElementOwner(id, element);
+    if (!var) return 0.0;
+    if (id < FIRST_USER_VARIABLE) return GetSystemFloat(id, element);
+    if (var->type == VAR_REAL && Holds(var->reals, element)) return var->reals[size_t(element)];
+    if (var->type == VAR_INT && Holds(var->ints, element)) return double(var->ints[size_t(element)]);
+    return 0.0;
+}
+
+char* GetVarElementString(int32_t id, int32_t element)
+{
+    ScriptVariable* var = ElementOwner(id, element);
+    if (!var || var->type != VAR_TEXT || !Holds(var->texts, element)) return nullptr;
+    if (id < FIRST_USER_VARIABLE) {
+        // A system text is produced anew on every read and kept in the variable's own element.
+        static char produced[WORK_TEXT_BYTES];
+        GetSystemString(id, element, produced);
+        produced[WORK_TEXT_BYTES - 1] = '\0';
+        var->texts[size_t(element)].assign(produced);
+    }
+    return var->texts[size_t(element)].data();
+}
+
+int SetVarElementInt(int32_t id, int32_t element, int64_t value)
+{
+    ScriptVariable* var = ElementOwner(id, element);
+    if (!var) return -1;
+    if (var->type == VAR_INT) {
+        if (!Holds(var->ints, element)) return -1;
+        var->ints[size_t(element)] = value;
+    } else if (var->type == VAR_REAL) {
+        if (!Holds(var->reals, element)) return -1;
+        var->reals[size_t(element)] = double(value);
+    } else {
+        ReportWrongValueType();
+    }
+    return 0;
+}
+
+int SetVarElementFloat(int32_t id, int32_t element, double value)
+{
+    ScriptVariable* var = ElementOwner(id, element);
+    if (!var) return -1;
+    if (var->type == VAR_INT) {
+        if (!Holds(var->ints, element)) return -1;
+        var->ints[size_t(element)] = FloatToInt(value);
+    } else if (var->type == VAR_REAL) {
+        if (!Holds(var->reals, element)) return -1;
+        var->reals[size_t(element)] = value;
+    } else {
+        ReportWrongValueType();
+    }
+    return 0;
+}
+
+int SetVarElementStringN(int32_t id, int32_t element, const char* bytes, size_t length)
+{
+    ScriptVariable* var = ElementOwner(id, element);
+    if (!var) return -1;
+    if (var->type != VAR_TEXT) {
+        ReportWrongValueType();
+        return -1;
+    }
+    if (!Holds(var->texts, element)) return -1;
+    // assign() copies correctly even when the bytes are the element's own.
+    var->texts[size_t(element)].assign(bytes ? bytes : "", bytes ? length : 0);
+    return 0;
+}
+
+int SetVarElementString(int32_t id, int32_t element, const char* text)
+{
+    return SetVarElementStringN(id, element, text, text ? std::char_traits<char>::length(text) : 0);
+}
