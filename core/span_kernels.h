@@ -147,6 +147,8 @@ const char* SpanKernelRoutineName(int slot, int level);
 const char* SpanKernelVariantName(int slot, int level, int variant);
 // NULL when the slot, level or variant does not exist.
 SpanKernelEntry SpanKernelVariantEntry(int slot, int level, int variant);
+// 1 when the variant exists and the probed processor can run it, else 0.
+int SpanKernelVariantRunnable(int slot, int level, int variant);
 void ForceSpanKernelVariant(int variant);
 
 // `size` zeroed bytes from the heap (zeroed through SPAN_ZERO), released with free(); NULL, with nothing

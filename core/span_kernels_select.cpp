@@ -161,6 +161,12 @@ SpanKernelEntry SpanKernelVariantEntry(int slot, int level, int variant)
     return found ? found->entry : nullptr;
 }
 
+int SpanKernelVariantRunnable(int slot, int level, int variant)
+{
+    const SpanKernelVariant* found = VariantAt(slot, level, variant);
+    return found && CanRun(*found) ? 1 : 0;
+}
+
 void ForceSpanKernelVariant(int variant)
 {
     g_spanKernelForcedVariant = variant;
