@@ -92,18 +92,22 @@ void DropLastComponent(const char* out, size_t* length)
 // Copies g_pathScratch into `work` component by component: a run of '/' where a component starts is kept
 // as it is, './' is dropped, '../' drops the last component kept so far (never above the top), anything
 // else (a final '.' or '..' without '/', a name that merely begins with '.') is kept. The result never
-// grows past the joined path, so `work` holds PATH_SCRATCH_BYTES. False at a blank unless allowed.
-bool Normalise(char* work, uint8_t allowBlanks, size_t* resultLength)
+// grows past the joined path, so `work` holds PATH_SCRATCH_BYTES. *endsInSlash tells whether the joined
+// path ends in a separator (a trail byte 0x2F is none). False at a blank unless allowed.
+bool Normalise(char* work, uint8_t allowBlanks, size_t* resultLength, bool* endsInSlash)
 {
     const char* p = g_pathScratch;
     size_t length = 0;
+    *endsInSlash = false;
     while (*p) {
         const char* start = p;
         if (*p == '/') {
             while (*p == '/') p++;
+            *endsInSlash = true;
         } else {
             for (; *p && *p != '/'; p += CharLength(p))
                 if (*p == ' ' && !allowBlanks) return false;
+            *endsInSlash = *p == '/';
             if (*p == '/') p++;
         }
         size_t size = size_t(p - start);
@@ -174,12 +178,13 @@ int32_t ResolveNodePath(char* out, size_t outSize, const char* path, const char*
     }
     char work[PATH_SCRATCH_BYTES];
     size_t length = 0;
-    if (!Normalise(work, allowBlanks, &length)) {
+    bool endsInSlash = false;
+    if (!Normalise(work, allowBlanks, &length, &endsInSlash)) {
         if (outSize > 0) out[0] = '\0';
         ReportErrorAtLineF(ERROR_BLANK_IN_PATH, 1, g_pathScratch);
         return -1;
     }
-    int32_t folder = length > 0 && work[length - 1] == '/';
+    int32_t folder = length > 0 && endsInSlash;
     if (folder) length--;
     if (length >= outSize) {
         RefuseTooLong(out, outSize, path);

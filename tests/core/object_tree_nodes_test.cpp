@@ -35,7 +35,6 @@ struct Model {
 
 void ExpectMatchesModel(Model& model, const ObjectNode* parent)
 {
-    EXPECT_EQ(CheckSiblingList(parent), "");
     std::vector<ObjectNode*> actual;
     for (ObjectNode* c = parent->firstChild; c; c = c->nextSibling) actual.push_back(c);
     EXPECT_EQ(actual, model.children[parent]);
@@ -45,18 +44,23 @@ const int64_t INTERESTING_KEYS[] = {INT64_MIN, -1, 0, 1, 100, INT64_MAX, INT64_M
 
 }  // namespace
 
+// Create, unlink, re-sort, re-link, n-th child and lookup in a three-level tree, each step checked
+// against the model and the invariants. Keys come mostly from a small set, so equal keys are common.
 TEST_F(ObjectTreeTest, RandomOperationsAgreeWithTheModel)
 {
     ObjectNode* root = MakeTestRoot();
-    ObjectNode* folders[] = {CreateNode(root, "f", 0, 1), CreateNode(root, "g", 0, 1)};
-    ObjectNode* parents[] = {root, folders[0], folders[1]};
-    const char* prefixes[] = {"", "f/", "g/"};
+    ObjectNode* f = CreateNode(root, "f", 0, 1);
+    ObjectNode* g = CreateNode(root, "g", 0, 1);
+    ObjectNode* h = CreateNode(root, "f/h", -1, 1);
+    ObjectNode* parents[] = {root, f, g, h};
+    const std::string prefixes[] = {"", "f/", "g/", "f/h/"};
     Model model;
-    model.Insert(root, folders[0], 0);
-    model.Insert(root, folders[1], 0);
+    model.Insert(root, f, 0);
+    model.Insert(root, g, 0);
+    model.Insert(f, h, -1);
 
-    std::vector<ObjectNode*> made;              // every node the test made under a parent
-    std::map<ObjectNode*, ObjectNode*> linked;  // node -> its parent, for the linked ones
+    std::vector<ObjectNode*> made;         // every node the test made under a parent
+    std::map<ObjectNode*, size_t> linked;  // node -> index of its parent, for the linked ones
     std::mt19937_64 random(1109);
     auto drawKey = [&]() -> int64_t {
         if (random() % 3 == 0) return int64_t(random());
@@ -64,52 +68,50 @@ TEST_F(ObjectTreeTest, RandomOperationsAgreeWithTheModel)
     };
 
     for (int step = 0; step < 4000; step++) {
-        size_t which = random() % 3;
+        size_t which = random() % std::size(parents);
         ObjectNode* parent = parents[which];
         ObjectNode* someNode = made.empty() ? nullptr : made[random() % made.size()];
-        switch (random() % 6) {
+        bool isLinked = someNode && linked.count(someNode) != 0;
+        switch (random() % 7) {
         case 0:
         case 1: {  // create
             int64_t key = drawKey();
-            std::string path = prefixes[which] + std::string("n") + std::to_string(step);
+            std::string path = prefixes[which] + "n" + std::to_string(step);
             ObjectNode* node = CreateNode(root, path.c_str(), key, uint8_t(random() % 2));
             ASSERT_NE(node, nullptr);
             EXPECT_EQ(node->sortKey, key);
             model.Insert(parent, node, key);
             made.push_back(node);
-            linked[node] = parent;
+            trees.Keep(node);
+            linked[node] = which;
             break;
         }
         case 2:  // unlink, linked or not
             if (!someNode) break;
             UnlinkTreeNode(someNode);
-            if (linked.count(someNode)) model.Remove(linked[someNode], someNode), linked.erase(someNode);
-            EXPECT_EQ(someNode->parent, nullptr);
-            EXPECT_EQ(someNode->prevSibling, nullptr);
-            EXPECT_EQ(someNode->nextSibling, nullptr);
+            if (isLinked) model.Remove(parents[linked[someNode]], someNode), linked.erase(someNode);
             break;
         case 3: {  // re-sort, linked or not
             if (!someNode) break;
             int64_t key = drawKey(), oldKey = someNode->sortKey;
-            bool isLinked = linked.count(someNode) != 0;
             EXPECT_EQ(SetNodeSortKey(someNode, key), isLinked ? 1 : 0);
             if (isLinked) {
-                model.Remove(linked[someNode], someNode);
-                model.Insert(linked[someNode], someNode, key);
+                ObjectNode* owner = parents[linked[someNode]];
+                model.Remove(owner, someNode);
+                model.Insert(owner, someNode, key);
                 EXPECT_EQ(someNode->sortKey, key);
             } else {
                 EXPECT_EQ(someNode->sortKey, oldKey);
-                EXPECT_EQ(someNode->parent, nullptr);
             }
             break;
         }
         case 4:  // put an unlinked node back under some parent
-            if (!someNode || linked.count(someNode)) break;
+            if (!someNode || isLinked) break;
             {
                 int64_t key = drawKey();
                 InsertChildSorted(parent, someNode, key);
                 model.Insert(parent, someNode, key);
-                linked[someNode] = parent;
+                linked[someNode] = which;
             }
             break;
         case 5: {  // n-th child, n around the list's ends
@@ -119,8 +121,20 @@ TEST_F(ObjectTreeTest, RandomOperationsAgreeWithTheModel)
             for (int64_t n : picks) EXPECT_EQ(GetNthChildNode(parent, n), model.Nth(parent, n)) << "n " << n;
             break;
         }
+        case 6: {  // lookup of a made node by its path (names are unique): found only while linked
+            if (!someNode) break;
+            std::string path = (isLinked ? prefixes[linked[someNode]] : std::string()) + someNode->name;
+            ObjectNode* expected = isLinked ? someNode : nullptr;
+            EXPECT_EQ(FindNodeByPath(root, path.c_str(), 2), expected) << path;
+            EXPECT_EQ(FindNodeByPath(root, path.c_str(), someNode->isFolder), expected) << path;
+            EXPECT_EQ(FindNodeByPath(root, path.c_str(), !someNode->isFolder), nullptr) << path;
+            break;
         }
+        }
+        EXPECT_EQ(CheckTree(root), "");
         for (ObjectNode* p : parents) ExpectMatchesModel(model, p);
+        for (ObjectNode* node : made)
+            if (!linked.count(node)) EXPECT_EQ(CheckUnlinked(node), "");
         if (HasFailure()) {
             ADD_FAILURE() << "at step " << step;
             return;
@@ -173,6 +187,7 @@ TEST_F(ObjectTreeTest, UnlinkTwiceAndResortAfterUnlinkLeaveTheOldSiblingsAlone)
     InsertChildSorted(ended, grandchild, 7);
 
     UnlinkTreeNode(ended);
+    trees.Keep(ended);
     EXPECT_EQ(root->childCount, 2);
     EXPECT_EQ(a->nextSibling, c);
     EXPECT_EQ(c->prevSibling, a);
@@ -192,8 +207,8 @@ TEST_F(ObjectTreeTest, UnlinkTwiceAndResortAfterUnlinkLeaveTheOldSiblingsAlone)
     EXPECT_EQ(root->childCount, 2);
     EXPECT_EQ(root->firstChild, a);
     EXPECT_EQ(root->lastChild, c);
-    EXPECT_EQ(CheckSiblingList(root), "");
-    EXPECT_EQ(CheckSiblingList(ended), "");
+    EXPECT_EQ(CheckTree(root), "");
+    EXPECT_EQ(CheckTree(ended), "");
 
     // A root is never linked; a NULL node is ignored.
     UnlinkTreeNode(root);
@@ -208,6 +223,7 @@ TEST_F(ObjectTreeTest, UnlinkEndsOfTheList)
     ObjectNode* root = MakeTestRoot();
     ObjectNode* only = CreateNode(root, "only", 0, 0);
     UnlinkTreeNode(only);
+    trees.Keep(only);
     EXPECT_EQ(root->firstChild, nullptr);
     EXPECT_EQ(root->lastChild, nullptr);
     EXPECT_EQ(root->childCount, 0);
@@ -217,9 +233,11 @@ TEST_F(ObjectTreeTest, UnlinkEndsOfTheList)
     ObjectNode* b = CreateNode(root, "b", 2, 0);
     ObjectNode* c = CreateNode(root, "c", 3, 0);
     UnlinkTreeNode(a);
+    trees.Keep(a);
     EXPECT_EQ(root->firstChild, b);
     EXPECT_EQ(b->prevSibling, nullptr);
     UnlinkTreeNode(c);
+    trees.Keep(c);
     EXPECT_EQ(root->lastChild, b);
     EXPECT_EQ(b->nextSibling, nullptr);
     EXPECT_EQ(CheckSiblingList(root), "");

@@ -49,13 +49,14 @@ TEST_F(ObjectTreeTest, LayerRecordDefaultsAndSharing)
     EXPECT_NE(other, record);
     EXPECT_EQ(other->refCount, 1);
     ExpectNoReport();
+    trees.KeepPayloadsAs<LayerRecord>(root);
 }
 
 TEST_F(ObjectTreeTest, SoundChannelAndScriptThreadDefaults)
 {
     ObjectNode* root = MakeTestRoot();
     ObjectNode* node = CreateNode(root, "s", 0, 0);
-    SoundChannel* channel = CreateSoundChannel(node);
+    SoundChannel* channel = trees.KeepPayload(CreateSoundChannel(node));
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(node->payload, channel);
     EXPECT_EQ(channel->volume, 256);
@@ -70,7 +71,7 @@ TEST_F(ObjectTreeTest, SoundChannelAndScriptThreadDefaults)
     EXPECT_STREQ(channel->fileName, "");
 
     ObjectNode* threadNode = CreateNode(root, "t", 0, 0);
-    ScriptThread* thread = CreateScriptThread(threadNode);
+    ScriptThread* thread = trees.KeepPayload(CreateScriptThread(threadNode));
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(threadNode->payload, thread);
     EXPECT_EQ(thread->enabled, 1);
@@ -98,7 +99,7 @@ TEST_F(ObjectTreeTest, MenuItemTextIsCopiedUpTo260Bytes)
     ObjectNode* root = MakeTestRoot();
     for (const auto& row : rows) {
         ObjectNode* node = CreateNode(root, "m", 0, 1);
-        MenuItemRecord* item = AttachNamedRecord(node, row.text.c_str());
+        MenuItemRecord* item = trees.KeepPayload(AttachNamedRecord(node, row.text.c_str()));
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(node->payload, item);
         EXPECT_EQ(std::string(item->text.get()), row.kept) << "length " << row.text.size();
@@ -141,6 +142,7 @@ TEST_F(ObjectTreeTest, GroupLayersUnderTheLayerRoot)
     EXPECT_EQ(top->dirtyRect.right, 7);
     EXPECT_EQ(top->dirtyRect.bottom, 5);
     ExpectNoReport();
+    trees.KeepPayloadsAs<LayerRecord>(g_treeRoots[TREE_LAYERS]);
 }
 
 TEST_F(ObjectTreeTest, GroupLayerFailures)
@@ -153,14 +155,17 @@ TEST_F(ObjectTreeTest, GroupLayerFailures)
     ExpectFatalReport(100230, "none");
     EXPECT_EQ(g_treeRoots[TREE_LAYERS]->childCount, 0);
     ClearReport();
-    // A size whose buffer no heap can give: the group stays in the tree, without a canvas.
+    // A size whose buffer no heap can give: the group stays in the tree, without a canvas. 104030 has a
+    // built-in text, which takes precedence over the game's table.
     EXPECT_EQ(CreateGroupLayer("huge", INT32_MAX, INT32_MAX, 0), nullptr);
-    ExpectFatalReport(104030, "huge");
+    ExpectFatalMessage("メモリ不足のため[huge]ファイルを\n読み込めませんでした。");
     ASSERT_EQ(g_treeRoots[TREE_LAYERS]->childCount, 1);
     EXPECT_EQ(PayloadOf<LayerRecord>(g_treeRoots[TREE_LAYERS]->firstChild)->pixels, nullptr);
     ClearReport();
     EXPECT_EQ(CreateGroupLayer("negative", -1, 4, 0), nullptr);
-    ExpectFatalReport(104030, "negative");
+    ExpectFatalMessage("メモリ不足のため[negative]ファイルを\n読み込めませんでした。");
+    EXPECT_EQ(CheckTree(g_treeRoots[TREE_LAYERS]), "");
+    trees.KeepPayloadsAs<LayerRecord>(g_treeRoots[TREE_LAYERS]);
 }
 
 TEST_F(ObjectTreeTest, ChainMarksUseEachNodesOwnPositionAndSize)
@@ -202,4 +207,5 @@ TEST_F(ObjectTreeTest, ChainMarksUseEachNodesOwnPositionAndSize)
     EXPECT_EQ(c->dirtyRect.right, 12);
     EXPECT_EQ(c->dirtyRect.left, 0);
     EXPECT_EQ(MarkLayerChainDirty(nullptr), 0);
+    trees.KeepPayloadsAs<LayerRecord>(root);
 }

@@ -94,6 +94,10 @@ TEST_F(ObjectTreeTest, ResolveTable)
         {"W0", "a/\x81 b", 0, "W0/a/\x81 b", 0, 0, ""},
         {"W0", "a/\x83\x5c/b/", 0, "W0/a/\x83\x5c/b", 1, 0, ""},
         {"W0", "a/\x81", 0, "W0/a/\x81", 0, 0, ""},
+        // A '/' that is the second byte of a character ends no component and marks no folder.
+        {"W0", "a/\x81/", 0, "W0/a/\x81/", 0, 0, ""},
+        {"W0", "a/\x81//", 0, "W0/a/\x81/", 1, 0, ""},
+        {"W0", "\x81/../x", 0, "W0/\x81/../x", 0, 0, ""},
     };
     RunRows(rows, std::size(rows), 256);
 }

@@ -1,12 +1,17 @@
-// Shared by the object-tree tests: a fixture that tells reports apart by marker texts, an Adler-32
-// written here from its definition, a structural checker of sibling lists and a tree dump.
+// Shared by the object-tree tests: a fixture that tells reports apart by marker texts and frees what a
+// test made, an Adler-32 written here from its definition, an invariant checker of whole trees and a
+// tree dump.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/object_tree.h"
@@ -14,15 +19,63 @@
 #include "graphics/layer.h"
 #include "tests/support/headless.h"
 
+// The trees free nothing (what becomes of a node is its payload owner's call), so a test hands what it
+// made to this keeper: trees (a root or an unlinked node, each with its subtree) and payloads with
+// their own types. Everything is released once when the test ends, however often it was handed over.
+struct TreeKeeper {
+    std::vector<ObjectNode*> tops;
+    std::map<void*, std::function<void()>> payloads;
+
+    ObjectNode* Root()
+    {
+        ObjectNode* root = AllocTreeNode("", 0, 0);
+        EXPECT_NE(root, nullptr);
+        Keep(root);
+        return root;
+    }
+    void Keep(ObjectNode* node)
+    {
+        if (node) tops.push_back(node);
+    }
+    template <class Record>
+    Record* KeepPayload(Record* record)
+    {
+        if (record) payloads.emplace(record, [record] { delete record; });
+        return record;
+    }
+    // Every payload in the node's subtree, all of one type.
+    template <class Record>
+    void KeepPayloadsAs(const ObjectNode* node)
+    {
+        KeepPayload(static_cast<Record*>(node->payload));
+        for (const ObjectNode* c = node->firstChild; c; c = c->nextSibling) KeepPayloadsAs<Record>(c);
+    }
+    ~TreeKeeper()
+    {
+        std::set<ObjectNode*> nodes;
+        std::function<void(ObjectNode*)> collect = [&](ObjectNode* n) {
+            if (!nodes.insert(n).second) return;
+            for (ObjectNode* c = n->firstChild; c; c = c->nextSibling) collect(c);
+        };
+        for (ObjectNode* top : tops) collect(top);
+        for (auto& entry : payloads) entry.second();
+        for (ObjectNode* n : nodes) FreeTreeNode(n);
+    }
+};
+
 // Every code the trees report gets the text "marker <code> [%s]", so the formatted message names the
-// code and the argument it was given.
+// code and the argument it was given. 100010 and 104030 are left out: their built-in texts take
+// precedence over the game's table.
 struct ObjectTreeTest : ::testing::Test {
     HeadlessPlatform platform;
+    TreeKeeper trees;
+
+    ObjectNode* MakeTestRoot() { return trees.Root(); }
 
     void SetUp() override
     {
         InitPathSpecialChars();
-        static const int32_t codes[] = {100010, 100230, 100242, 104030, 900020, ERROR_PATH_TOO_LONG};
+        static const int32_t codes[] = {100230, 100242, 900020, ERROR_PATH_TOO_LONG};
         static std::string texts[std::size(codes)];
         for (size_t n = 0; n < std::size(codes); n++) {
             texts[n] = "marker " + std::to_string(codes[n]) + " [%s]";
@@ -47,8 +100,13 @@ struct ObjectTreeTest : ::testing::Test {
 
     static void ExpectFatalReport(int32_t code, const std::string& argument)
     {
-        EXPECT_EQ(g_quitRequested.load(), 1) << "code " << code;
-        EXPECT_EQ(std::string(g_errorMessageText), "marker " + std::to_string(code) + " [" + argument + "]");
+        ExpectFatalMessage("marker " + std::to_string(code) + " [" + argument + "]");
+    }
+
+    static void ExpectFatalMessage(const std::string& message)
+    {
+        EXPECT_EQ(g_quitRequested.load(), 1);
+        EXPECT_EQ(std::string(g_errorMessageText), message);
     }
 };
 
@@ -62,14 +120,6 @@ inline uint32_t ReferenceNameHash(const std::string& name, bool folder)
     }
     uint32_t hash = ((b << 16) | a) & 0x7fffffffu;
     return folder ? hash | 0x80000000u : hash;
-}
-
-// A stand-alone root for tests that do not need the start-up trees.
-inline ObjectNode* MakeTestRoot()
-{
-    ObjectNode* root = AllocTreeNode("", 0, 0);
-    EXPECT_NE(root, nullptr);
-    return root;
 }
 
 // Checks one sibling list: links symmetric both ways, every child's parent, the count, first and last,
@@ -88,6 +138,32 @@ inline std::string CheckSiblingList(const ObjectNode* parent)
     if (count != parent->childCount) return "childCount " + std::to_string(parent->childCount) + ", list " +
                                             std::to_string(count);
     if ((parent->firstChild == nullptr) != (parent->lastChild == nullptr)) return "first and last disagree";
+    return "";
+}
+
+// Checks the node's whole subtree: every sibling list as CheckSiblingList does, and every node's name
+// length, kind and hash against its name. Gives a description of the first fault, "" when there is none.
+inline std::string CheckTree(const ObjectNode* node)
+{
+    if (!node->name) return "a node without a name";
+    std::string name(node->name);
+    if (node->nameLength != int32_t(name.size())) return "nameLength of '" + name + "'";
+    if (node->isFolder > 1) return "isFolder of '" + name + "' is neither 0 nor 1";
+    if (node->nameHash != ReferenceNameHash(name, node->isFolder)) return "nameHash of '" + name + "'";
+    std::string fault = CheckSiblingList(node);
+    if (!fault.empty()) return "below '" + name + "': " + fault;
+    for (const ObjectNode* c = node->firstChild; c; c = c->nextSibling) {
+        fault = CheckTree(c);
+        if (!fault.empty()) return fault;
+    }
+    return "";
+}
+
+// A node that is not linked has no parent and no siblings.
+inline std::string CheckUnlinked(const ObjectNode* node)
+{
+    if (node->parent || node->prevSibling || node->nextSibling)
+        return "unlinked node '" + std::string(node->name) + "' keeps a link";
     return "";
 }
 
