@@ -57,6 +57,15 @@ bool Exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+// Sorts names with ASCII letters folded; equal folded names in byte order.
+void SortFolded(std::vector<std::string>& names)
+{
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        std::string fa = FoldAscii(a), fb = FoldAscii(b);
+        return fa != fb ? fa < fb : a < b;
+    });
+}
+
 // The name in folder `dir` that matches `utf8` (or `raw`) without regard to ASCII case; among several the
 // first in case-folded sorted order. Empty when none does.
 std::string FindFolded(const std::string& dir, const std::string& utf8, const std::string& raw)
@@ -66,10 +75,7 @@ std::string FindFolded(const std::string& dir, const std::string& utf8, const st
     std::vector<std::string> names;
     while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
     closedir(d);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        std::string fa = FoldAscii(a), fb = FoldAscii(b);
-        return fa != fb ? fa < fb : a < b;
-    });
+    SortFolded(names);
     std::string want = FoldAscii(utf8), wantRaw = FoldAscii(raw);
     for (const std::string& n : names)
         if (FoldAscii(n) == want) return n;
@@ -138,6 +144,18 @@ void FilesSetBaseFolder(std::string_view logical, std::string_view native)
     g_nativeBase = native;
 }
 
+std::string FilesResolvePathIn(const std::string& nativeFolder, std::string_view logicalRest)
+{
+    std::string native = nativeFolder;
+    for (const std::string& component : SplitLogical(logicalRest)) {
+        std::string name = MatchComponent(native, component);
+        if (!native.empty() && native.back() != '/') native += '/';
+        native += name;
+    }
+    if (native.empty()) native = ".";
+    return native;
+}
+
 std::string FilesResolvePath(std::string_view logical)
 {
     std::string native;
@@ -150,13 +168,7 @@ std::string FilesResolvePath(std::string_view logical)
         }
     }
     if (native.empty() && !logical.empty() && (logical[0] == '\\' || logical[0] == '/')) native = "/";
-    for (const std::string& component : SplitLogical(rest)) {
-        std::string name = MatchComponent(native, component);
-        if (!native.empty() && native.back() != '/') native += '/';
-        native += name;
-    }
-    if (native.empty()) native = ".";
-    return native;
+    return FilesResolvePathIn(native, rest);
 }
 
 std::string FilesLogicalFromNative(std::string_view native)
@@ -185,6 +197,18 @@ std::FILE* FilesOpenNative(const std::string& native, const char* mode)
 std::FILE* FilesOpen(std::string_view logical, const char* mode)
 {
     return FilesOpenNative(FilesResolvePath(logical), mode);
+}
+
+std::FILE* FilesOpenRegularNative(const std::string& native)
+{
+    std::FILE* f = std::fopen(native.c_str(), "rbe");
+    if (!f) return nullptr;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
 }
 
 int FilesReadWholeNative(const std::string& native, std::vector<uint8_t>& out)
@@ -259,6 +283,27 @@ int FilesDelete(std::string_view logical)
 }
 
 bool FilesExists(std::string_view logical) { return Exists(FilesResolvePath(logical)); }
+
+int FilesListFolder(std::string_view logical, std::vector<FolderEntry>& out)
+{
+    out.clear();
+    std::string native = FilesResolvePath(logical);
+    DIR* d = opendir(native.c_str());
+    if (!d) return -1;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n != "." && n != "..") names.emplace_back(n);
+    }
+    closedir(d);
+    SortFolded(names);
+    for (const std::string& n : names) {
+        struct stat st;
+        bool folder = stat((native + "/" + n).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        out.push_back({TextUtf8ToCp932(n), folder});
+    }
+    return 0;
+}
 
 int FilesSetCurrentFolder(const std::string& native) { return chdir(native.c_str()) == 0 ? 0 : -1; }
 

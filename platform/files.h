@@ -15,12 +15,17 @@
 void FilesSetBaseFolder(std::string_view logical, std::string_view native);
 // The native path of a logical one.
 std::string FilesResolvePath(std::string_view logical);
+// The native path of a logical path taken relative to a native folder: only `logicalRest` is resolved, so
+// the folder keeps its own letter case.
+std::string FilesResolvePathIn(const std::string& nativeFolder, std::string_view logicalRest);
 // The logical form of a native path: UTF-8 to CP932, '/' to '\'. Nothing is lower-cased.
 std::string FilesLogicalFromNative(std::string_view native);
 
 // Opens a logical path with an fopen mode; the descriptor is close-on-exec. NULL on failure.
 std::FILE* FilesOpen(std::string_view logical, const char* mode);
 std::FILE* FilesOpenNative(const std::string& native, const char* mode);
+// Opens a native path for reading when it names a regular file (not a folder or a device). NULL otherwise.
+std::FILE* FilesOpenRegularNative(const std::string& native);
 // Reads a whole file. 0, or -1 when it cannot be opened or read.
 int FilesReadWhole(std::string_view logical, std::vector<uint8_t>& out);
 int FilesReadWholeNative(const std::string& native, std::vector<uint8_t>& out);
@@ -32,6 +37,15 @@ int FilesCreateExclusive(std::string_view logical);
 // Deletes a file. 0 or -1.
 int FilesDelete(std::string_view logical);
 bool FilesExists(std::string_view logical);
+
+// One name in a folder listing: the logical (CP932) form of the name and whether it is a folder.
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+};
+// The names in a logical folder, "." and ".." left out, sorted with ASCII letters folded (equal folded
+// names in byte order), so every run sees the same order. 0, or -1 when the folder cannot be read.
+int FilesListFolder(std::string_view logical, std::vector<FolderEntry>& out);
 // Changes the current folder to a native path. 0 or -1.
 int FilesSetCurrentFolder(const std::string& native);
 
