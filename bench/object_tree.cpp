@@ -30,7 +30,7 @@ constexpr int BRANCH_EVERY = 50;  // every 50th folder of a level holds the next
 constexpr int LOOKUPS = 100000;
 constexpr int WALK_CHILDREN = 200;
 
-struct NodeSpec {
+struct NodePlan {
     std::string path;
     uint8_t isFolder;
     int64_t key;
@@ -38,7 +38,7 @@ struct NodeSpec {
 
 // Every node in creation order (parents first), with random keys, and the paths of the lookups.
 struct TreeShape {
-    std::vector<NodeSpec> nodes;
+    std::vector<NodePlan> nodes;
     std::vector<std::string> lookups;
 };
 
@@ -80,7 +80,7 @@ void FreeTree(ObjectNode* node)
 ObjectNode* BuildTree()
 {
     ObjectNode* root = AllocTreeNode("", 0, 0);
-    for (const NodeSpec& spec : Shape().nodes) CreateNode(root, spec.path.c_str(), spec.key, spec.isFolder);
+    for (const NodePlan& plan : Shape().nodes) CreateNode(root, plan.path.c_str(), plan.key, plan.isFolder);
     return root;
 }
 
@@ -128,13 +128,13 @@ IndexedTree BuildIndexedTree()
 {
     IndexedTree tree;
     tree.root = AllocTreeNode("", 0, 0);
-    for (const NodeSpec& spec : Shape().nodes) {
+    for (const NodePlan& plan : Shape().nodes) {
         std::string_view name;
-        ObjectNode* parent = IndexedParent(tree.root, spec.path, &name);
-        ObjectNode* node = AllocTreeNode(name.data(), name.size(), spec.isFolder);
-        InsertChildSorted(parent, node, spec.key);
+        ObjectNode* parent = IndexedParent(tree.root, plan.path, &name);
+        ObjectNode* node = AllocTreeNode(name.data(), name.size(), plan.isFolder);
+        InsertChildSorted(parent, node, plan.key);
         ChildIndex* index = IndexOf(&tree, parent);
-        (spec.isFolder ? index->folders : index->leaves).emplace(std::string_view(node->name, name.size()), node);
+        (plan.isFolder ? index->folders : index->leaves).emplace(std::string_view(node->name, name.size()), node);
     }
     return tree;
 }

@@ -43,3 +43,9 @@ extern int32_t g_windowSlotState[WINDOW_COUNT];
 
 // Allocates the four records and marks every slot as not existing. 0, or -1 when memory runs out.
 int AllocWindowRecords();
+// Resets the record to window n before it ever had a window.
+void InitWindowRecord(WindowRecord* record, int n);
+// Prepares the record for a window about to exist: bitmap header, title, defaults of its settings.
+void SetupWindowRecord(WindowRecord* record, const char* title);
+// The window's bitmap header from its game size.
+void InitWindowBitmapHeader(WindowRecord* record);
