@@ -2,8 +2,20 @@
 
 #include <cstdio>
 
-int RunInstaller(int, char**)
+#include "installer/script_messages.h"
+#include "installer/setup_controller.h"
+
+int RunInstaller(SetupController& setup, int, char**)
 {
-    std::fprintf(stderr, "install: the installer is not built yet\n");
+    if (!setup.ParseInstallScript("install.ist")) {
+        std::fprintf(stderr, "install: install.ist in the current folder is missing or broken\n");
+        ShowInstallerError(0, "エラー",
+                           "スクリプトファイルが見つからないか、壊れています\r\n"
+                           "正常なインストーラスクリプトを用意して下さい");
+        return 0;
+    }
+    int pages = setup.lastPage + 1;
+    std::fprintf(stderr, "install: the installer script was read (%d page%s); its pages cannot be shown yet\n",
+                 pages, pages == 1 ? "" : "s");
     return 1;
 }

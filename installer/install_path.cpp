@@ -1,0 +1,24 @@
+#include <cstdlib>
+#include <string>
+
+#include "installer/setup_controller.h"
+#include "installer/sjis_text.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+// The home folder takes the place of the system drive's root: it is the one folder a user can always write
+// to, and the script's sub-path ("#ADDPATH") goes below it as it would below the drive's root.
+void FindDefaultInstallPath(char* dst, int dstSize)
+{
+    if (!dst || dstSize <= 0) return;
+    dst[0] = '\0';
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return;
+    std::string native(home);
+    // A name that CP932 cannot hold would come back with replacement characters and name another folder.
+    if (TextCp932ToUtf8(TextUtf8ToCp932(native)) != native) return;
+    std::string logical = FilesLogicalFromNative(native);
+    if (!EndsWithChar(logical.c_str(), '\\')) logical += '\\';
+    if (logical.size() + 1 > size_t(dstSize)) return;
+    CopyTextBounded(dst, size_t(dstSize), logical.c_str());
+}
