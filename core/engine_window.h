@@ -113,5 +113,7 @@ void HandleDropFiles(const std::vector<std::string>& nativePaths);
 int GetFrameExtents(int window, int32_t* extraW, int32_t* extraH);
 // Marks the window's root layer wholly updated, presents it at once and marks it changed.
 void RedrawWindowLayer(WindowRecord* record);
+// Marks the window's root layer for a full recomposition.
+void MarkRootLayerFullyChanged(WindowRecord* record);
 // Hands the drag limits of HandleGetMinMaxInfo to the window: the platform holds the size within them.
 void ApplySizeLimits(WindowRecord* record);

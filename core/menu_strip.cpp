@@ -45,19 +45,6 @@ void ShowStrip(bool shown)
     g_menuStripShown = shown ? 1 : 0;
 }
 
-// The area under the strip is repainted: window 0's root layer is wholly changed.
-void MarkMainLayerChanged()
-{
-    WindowRecord* main = g_windowRecords[0];
-    if (!main || !main->rootLayer) return;
-    auto* layer = static_cast<LayerRecord*>(main->rootLayer->payload);
-    if (!layer) return;
-    layer->dirtyRect = {0, 0, layer->width - 1, layer->height - 1};
-    layer->dirtyRectValid = 1;
-    layer->changed = 1;
-    layer->fullRedraw = 1;
-}
-
 // The pointer's y in window 0's client area, from the cursor now.
 int32_t PointerClientY()
 {
@@ -82,6 +69,6 @@ void UpdateMenuBarAutoShow()
     int32_t y = PointerClientY();
     if (y >= g_menuStripHeight && g_menuStripShown) {
         ShowStrip(false);
-        MarkMainLayerChanged();
+        MarkRootLayerFullyChanged(g_windowRecords[0]);  // the area under the strip is repainted
     }
 }

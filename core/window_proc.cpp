@@ -116,13 +116,7 @@ void OnTray(WindowRecord* record, const PlatformEvent& event)
         RedrawWindowLayer(record);
     } else if (event.button == TRAY_MOUSE_LEFT_DOUBLE || event.button == TRAY_MOUSE_RIGHT_DOWN) {
         WindowFocus(record->hwnd);
-        if (record->rootLayer && record->rootLayer->payload) {
-            auto* layer = static_cast<LayerRecord*>(record->rootLayer->payload);
-            layer->dirtyRect = {0, 0, layer->width - 1, layer->height - 1};
-            layer->dirtyRectValid = 1;
-            layer->fullRedraw = 1;
-            layer->changed = 1;
-        }
+        MarkRootLayerFullyChanged(record);
         int x = 0, y = 0;
         CursorGetPosition(&x, &y);
         g_pendingPopupPos[0] = x - g_letterboxOffset[0];
