@@ -2,8 +2,9 @@
 // program ("OV_RES" 201), the block at B holds the magic "OVER", the offset of the appended packs, and the
 // size of a screen-saver picture that follows the block's 16-byte head.
 //
-// Every number read from the file is checked against the file: a head that does not lie whole inside it,
-// or packs said to start past its end, is no block; a picture that does not fit is no picture.
+// Every number read from the file is checked against the file: a head that does not lie whole inside it is
+// no block, and a picture that does not lie whole inside it is not read (the build still counts as a
+// screen-saver build, since the size says so).
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -17,12 +18,6 @@
 namespace {
 
 constexpr uint32_t BLOCK_HEAD_BYTES = 16;
-constexpr uint32_t NO_BLOCK = 4;
-
-struct ExeResourceWord {
-    char tag[16];
-    uint32_t value;
-};
 
 struct BlockHead {
     uint32_t packOffset = 0;
@@ -42,8 +37,7 @@ bool ReadAt(std::FILE* f, uint64_t offset, void* out, size_t size)
     return std::fread(out, 1, size, f) == size;
 }
 
-// The head of the block at B: true when B > 0, the head lies inside the file, it starts with "OVER" and
-// the packs it names do not start past the end. A picture that does not fit the file counts as none.
+// The head of the block at B: true when B > 0, the head lies inside the file and starts with "OVER".
 bool ReadBlockHead(std::FILE* f, uint32_t b, uint64_t fileSize, BlockHead* head)
 {
     uint8_t bytes[BLOCK_HEAD_BYTES];
@@ -51,8 +45,6 @@ bool ReadBlockHead(std::FILE* f, uint32_t b, uint64_t fileSize, BlockHead* head)
     if (std::memcmp(bytes, "OVER", 4) != 0) return false;
     PeekU32(bytes, sizeof bytes, 4, &head->packOffset);
     PeekU32(bytes, sizeof bytes, 8, &head->pictureSize);
-    if (uint64_t(b) + head->packOffset > fileSize) return false;
-    if (uint64_t(b) + BLOCK_HEAD_BYTES + head->pictureSize > fileSize) head->pictureSize = 0;
     return true;
 }
 
@@ -61,7 +53,7 @@ bool ReadBlockHead(std::FILE* f, uint32_t b, uint64_t fileSize, BlockHead* head)
 // The resource word. The packing step finds the tag in the executable file and writes B into the word
 // after it; the volatile read makes the program see the patched value and never a constant folded in.
 volatile ExeResourceWord g_exeResourceWord = {{'@', 'O', 'V', '_', 'R', 'E', 'S', '#', '2', '0', '1', '#', 'B', '@', '@', '@'},
-                                              NO_BLOCK};
+                                              APPENDED_BLOCK_NONE};
 
 uint32_t ReadAppendedBlockOffset() { return g_exeResourceWord.value; }
 
@@ -96,7 +88,9 @@ std::vector<uint8_t> ReadEmbeddedBitmap(uint32_t* size)
     std::FILE* f = FilesOpenNative(g_exeNativePath, "rb");
     if (!f) return picture;
     BlockHead head;
-    if (ReadBlockHead(f, g_exeDataBase, FileSizeOf(f), &head) && head.pictureSize != 0) {
+    uint64_t fileSize = FileSizeOf(f);
+    if (ReadBlockHead(f, g_exeDataBase, fileSize, &head) && head.pictureSize != 0 &&
+        uint64_t(g_exeDataBase) + BLOCK_HEAD_BYTES + head.pictureSize <= fileSize) {
         picture.resize(head.pictureSize);
         if (ReadAt(f, uint64_t(g_exeDataBase) + BLOCK_HEAD_BYTES, picture.data(), picture.size()))
             *size = head.pictureSize;
@@ -114,7 +108,7 @@ void ApplyAppendedBlock()
     g_exeFileSize = ProbeAppendedBlock();
     if (b == 0) ShowMessageBoxF(nullptr, "FS");
     // A released game keeps the executable's own size in the word: then nothing is appended.
-    if (b != NO_BLOCK && b > 0 && g_exeFileSize > 0 && g_exeFileSize != b && HasAppendedBlock() == 1) {
+    if (b != APPENDED_BLOCK_NONE && b > 0 && g_exeFileSize > 0 && g_exeFileSize != b && HasAppendedBlock() == 1) {
         g_releaseDataMode = 1;
         g_packsInExecutable = 1;
     }

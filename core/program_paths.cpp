@@ -98,4 +98,10 @@ void InitProgramPathsFrom(const std::string& nativeExePath)
     StorePath(g_documentsFolder, FilesLogicalFromNative(SystemDocumentsFolder()));
 }
 
-void InitProgramPaths() { InitProgramPathsFrom(SystemExecutablePath()); }
+namespace {
+std::string g_exePathOverride;
+}  // namespace
+
+void SetExecutablePathOverride(const std::string& nativeExePath) { g_exePathOverride = nativeExePath; }
+
+void InitProgramPaths() { InitProgramPathsFrom(g_exePathOverride.empty() ? SystemExecutablePath() : g_exePathOverride); }

@@ -56,8 +56,10 @@ extern uint8_t g_appRunning;
 extern std::atomic<uint8_t> g_quitRequested;
 // After shutdown the program starts itself again.
 extern std::atomic<uint8_t> g_restartRequested;
-// RequestQuit has run (it runs on the main thread or the engine thread).
+// RequestQuit has run (on the main thread or the engine thread).
 extern std::atomic<uint8_t> g_quitPosted;
+// The DirectX major version the drawing stands in for (a system value of the scripts).
+extern int32_t g_directXVersion;
 // -1 never started, 0 running, 1 finished; written inside g_engineLock.
 extern std::atomic<int8_t> g_soundThreadState;
 extern std::atomic<int8_t> g_engineThreadState;
@@ -117,20 +119,32 @@ void InitEngineTables();
 // Stops the threads and releases devices and system objects.
 void ShutdownEngine();
 // Asks the engine to stop: the quit request, close mode 2 for the main window, and a close posted to it.
+// Main thread or engine thread.
 void RequestQuit();
 
 // The main loop of WinMain: pumps, polls input and runs frames (or lets the engine thread run them) until
 // the quit message arrives.
 void RunMainLoop();
+// One pump of the main loop: the events, then a "raise" from a later start of the program. Answers 1 when
+// the quit message came (g_appRunning is then 0 and g_loopMessage holds it).
+int PumpMainLoop();
+// Steps 28 to 32 of start-up: the render workers, the ring's texts, the sound thread, the node "ROOT" when
+// sound is on, and the engine thread when the project asks for it. 0, or -1 when "ROOT" cannot be made.
+int StartEngineThreads();
 // The engine thread's procedure and its loop.
 void RunEngineThread(void* unused);
 void RunEngineLoop();
 // Starts the engine thread (its state byte reads 0 from here on). 0, or -1 when no thread can be made.
 int StartEngineThread();
+extern ThreadHandle g_engineThread;
+extern ThreadHandle g_soundThread;
 
-// Paths: InitProgramPaths from the running executable; the From form takes the native path to start from.
+// Paths: InitProgramPaths from the running executable (or the path a test put in its place); the From
+// form takes the native path to start from.
 void InitProgramPaths();
 void InitProgramPathsFrom(const std::string& nativeExePath);
+// Test seam: the native path InitProgramPaths takes instead of the running executable's; "" clears it.
+void SetExecutablePathOverride(const std::string& nativeExePath);
 
 // Takes the two single-instance locks as the program's entry does (a later start raises the running copy).
 // 0 go on (the per-installation lock is held, the start-up lock is given back again), nonzero exit now.
@@ -140,7 +154,15 @@ void ReleaseInstanceLockAndRestart();
 // Starts the executable again as a new process with no arguments. 0, or -1 when it cannot be started.
 int RestartProgram();
 
-// The appended data block.
+// The appended data block. The offset B is a word stored in the program behind a tag that a packing step
+// finds in the executable file and patches; it is read through a volatile access.
+constexpr char EXE_RESOURCE_TAG[] = "@OV_RES#201#B@@@";
+constexpr uint32_t APPENDED_BLOCK_NONE = 4;
+struct ExeResourceWord {
+    char tag[16];
+    uint32_t value;
+};
+extern volatile ExeResourceWord g_exeResourceWord;
 uint32_t ReadAppendedBlockOffset();
 uint32_t ProbeAppendedBlock();
 int HasAppendedBlock();

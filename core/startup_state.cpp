@@ -24,6 +24,7 @@ LoopMessage g_loopMessage;
 uint8_t g_appRunning = 1;
 std::atomic<uint8_t> g_quitRequested{0};
 std::atomic<uint8_t> g_quitPosted{0};
+int32_t g_directXVersion = 0;
 std::atomic<uint8_t> g_restartRequested{0};
 std::atomic<int8_t> g_soundThreadState{-1};
 std::atomic<int8_t> g_engineThreadState{-1};
@@ -43,6 +44,8 @@ AutoResetEvent g_workerStartEvent[MAX_RENDER_WORKERS];
 AutoResetEvent g_workerAckEvent[MAX_RENDER_WORKERS];
 AutoResetEvent g_workerDoneEvent[MAX_RENDER_WORKERS];
 RenderJob g_renderJobs[MAX_RENDER_WORKERS];
+ThreadHandle g_engineThread;
+ThreadHandle g_soundThread;
 
 uint32_t g_scriptTimerBase[SCRIPT_TIMER_COUNT] = {0, 0, 0, 0};
 LocalTime g_startTime = {};
