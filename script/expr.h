@@ -86,9 +86,15 @@ inline bool ExprIntContext()
     return g_exprMode == EXPR_MODE_INT || g_exprMode == EXPR_MODE_TEXT_INT || g_exprIndexDepth > 0;
 }
 
-// Stack entry helpers. The push functions write entry `pos` (the caller moves g_exprTop); 0 or -1.
+// Stack entry helpers: entry `pos` becomes a number (its other numeric part 0); the caller moves g_exprTop.
 void ExprSetInt(uint16_t pos, int64_t value);
 void ExprSetReal(uint16_t pos, double value);
+// Pushes a number in the current context: an integer in integer context, else a floating value. 0, or -1
+// after the stack-limit report.
+int ExprPushInt(int64_t value);
+int ExprPushReal(double value);
+// Makes room for one more entry: its position, or -1 after the stack-limit report.
+int ExprReserveEntry();
 // An element of a variable (a system value for ids below 1000) as an integer or a floating value; a text
 // variable gives a text entry, an undeclared one 0.
 int PushVarElementInt(int32_t id, int64_t element, uint16_t pos);
@@ -106,6 +112,14 @@ size_t ExprFitText(const char* text, size_t length, size_t room);
 int ExprRefuse();
 // True when the top `count` entries are operands of the current level (above any open reference).
 bool ExprHasOperands(int count);
+// True when the entry holds a text.
+inline bool ExprIsText(uint16_t pos) { return g_exprEntryText[pos] != 0; }
+
+// The opcode handlers, by table: the variable items (H, V, ')', v), the texts (M, s, i) and the
+// literals and operators. Each registers its opcodes into g_exprOpcodes.
+void RegisterExprVariableOpcodes(int allowVariables);
+void RegisterExprTextOpcodes();
+void RegisterExprArithmeticOpcodes();
 
 // The top entry's text becomes a number; 0, or -1 after 108210.
 int ExprToNumber();

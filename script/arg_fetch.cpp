@@ -1,0 +1,152 @@
+// The argument fetch: every argument record of the current instruction is evaluated by its parameter's
+// value type, range-checked by its check kind and left in g_commandArgs for the command's handler.
+#include <cstring>
+#include <new>
+
+#include "core/errors.h"
+#include "core/window_record.h"
+#include "script/args.h"
+#include "script/expr.h"
+
+namespace {
+
+char g_emptyArgText[ARG_TEXT_BYTES] = {};
+std::unique_ptr<char[]> g_argTextStorage[ARG_POSITIONS];
+
+CommandArgs MakeCommandArgs()
+{
+    CommandArgs args;
+    args.text[0] = g_emptyArgText;
+    return args;
+}
+
+}  // namespace
+
+CommandArgs g_commandArgs = MakeCommandArgs();
+uint8_t g_commandArgCount = 0;
+
+namespace {
+
+int RefuseRecord(uint8_t slot, int32_t paramIndex)
+{
+    ReportErrorAtLineF(ERR_ARG_RECORD, 1, int32_t(slot), paramIndex);
+    return -1;
+}
+
+const char* NameOrEmpty(const char* name) { return name ? name : ""; }
+
+void ReportFailedCheck(int32_t code, uint8_t slot, uint8_t param, uint8_t kind, int64_t value)
+{
+    const char* command = NameOrEmpty(g_commandNames[slot]);
+    const char* name = NameOrEmpty(g_commandParamNames[slot][param]);
+    const WindowRecord* main = g_windowRecords[0];
+    int64_t min = 0, max = 0;
+    CheckRange(kind, main ? main->width : 0, main ? main->height : 0, &min, &max);
+    switch (code) {
+    case ERR_ARG_MINIMUM: ReportErrorAtLineF(code, 1, command, name, value, min); break;
+    case ERR_ARG_RANGE: ReportErrorAtLineF(code, 1, command, name, value, min, max); break;
+    case ERR_ARG_ABOVE_3: ReportErrorAtLineF(code, 1, command, name, value, int64_t(3)); break;
+    default: ReportErrorAtLineF(code, 1, command, name, value); break;
+    }
+}
+
+// The position's text buffer, made the first time it holds a string; NULL after 100010.
+char* PositionText(int position)
+{
+    if (!g_commandArgs.text[position]) {
+        g_argTextStorage[position].reset(new (std::nothrow) char[ARG_TEXT_BYTES]);
+        if (!g_argTextStorage[position]) {
+            ReportErrorAtLine(100010, 1);
+            return nullptr;
+        }
+        g_argTextStorage[position][0] = '\0';
+        g_commandArgs.text[position] = g_argTextStorage[position].get();
+    }
+    return g_commandArgs.text[position];
+}
+
+void CopyVariableReference(int position)
+{
+    g_commandArgs.varId[position] = g_exprVarId;
+    g_commandArgs.varElement[position] = int32_t(uint32_t(uint64_t(g_exprVarElement)));
+    g_commandArgs.varRefFlag[position] = g_exprOutputRef;
+}
+
+// Evaluates the record at the position by its parameter's value type.
+int EvaluatePosition(int position, uint8_t type, const uint8_t* code, bool gosub)
+{
+    const uint32_t length = uint32_t(g_commandArgs.exprLength[position]);
+    if (type == PARAM_INT) {
+        IntExprEval eval = IntEvaluatorFor(g_commandArgs.exprKind[position]);
+        if (!eval) return -1;
+        g_commandArgs.intValue[position] = eval(code, length);
+        CopyVariableReference(position);
+    } else if (type == PARAM_STRING) {
+        char* text = PositionText(position);
+        if (!text) return -1;
+        StringExprEval eval = gosub ? EvalExprStringIntMath : StringEvaluatorFor(g_commandArgs.exprKind[position]);
+        if (!eval) return -1;
+        // A number result leaves the buffer as it is: start from an empty text, not the last command's.
+        text[0] = '\0';
+        eval(text, code, length);
+        CopyVariableReference(position);
+    } else {
+        g_commandArgs.rawExpr[position] = code;
+    }
+    return 0;
+}
+
+int FetchArgs(uint8_t slot, bool gosub)
+{
+    std::memset(g_commandArgs.argPosition, 0, sizeof g_commandArgs.argPosition);
+    g_commandArgs.text[0] = g_emptyArgText;
+    const ScriptThread* thread = g_currentThread;
+    if (!thread || !thread->argCounts || !thread->argRecords) return RefuseRecord(slot, -1);
+    const uint8_t count = thread->argCounts[g_currentInstruction];
+    if (count > MAX_ARGS) return RefuseRecord(slot, -1);
+    g_commandArgCount = count;
+    const ScriptArgument* records = thread->argRecords[g_currentInstruction];
+    for (int position = 1; position <= count; position++) {
+        const ScriptArgument& record = records[position - 1];
+        const uint8_t param = record.paramIndex;
+        if (param >= PARAM_SLOTS || !CommandDeclaresParam(slot, param)) return RefuseRecord(slot, param);
+        g_commandArgs.paramIndex[position] = param;
+        g_commandArgs.exprKind[position] = record.exprKind;
+        g_commandArgs.assignOp[position] = record.assignOp;
+        g_commandArgs.exprLength[position] = int32_t(record.exprLength);
+        g_commandArgs.exprOffset[position] = int32_t(record.exprOffset);
+        g_commandArgs.argPosition[param] = uint8_t(position);
+        const uint8_t type = g_commandParamTypes[slot][param];
+        const uint8_t* code = nullptr;
+        if (ArgExprBytes(record, slot, &code) != 0) return -1;
+        if (EvaluatePosition(position, type, code, gosub) != 0) return -1;
+        // Only integer parameters are checked: a string or raw parameter has no number of its own.
+        if (type != PARAM_INT) continue;
+        const uint8_t kind = g_commandParamChecks[slot][param];
+        const WindowRecord* main = g_windowRecords[0];
+        int64_t value = g_commandArgs.intValue[position];
+        int32_t failed = CheckArgValue(kind, value, main ? main->width : 0, main ? main->height : 0);
+        if (failed) {
+            ReportFailedCheck(failed, slot, param, kind, value);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ArgExprBytes(const ScriptArgument& record, uint8_t slot, const uint8_t** bytes)
+{
+    const ScriptThread* thread = g_currentThread;
+    if (!thread) return RefuseRecord(slot, record.paramIndex);
+    uint64_t end = uint64_t(record.exprOffset) + record.exprLength;
+    if (end > thread->argDataSize || (record.exprLength && !thread->argData))
+        return RefuseRecord(slot, record.paramIndex);
+    *bytes = thread->argData ? thread->argData + record.exprOffset : nullptr;
+    return 0;
+}
+
+int FetchCommandArgs(uint8_t slot) { return FetchArgs(slot, false); }
+
+int FetchGosubArgs(uint8_t slot) { return FetchArgs(slot, true); }

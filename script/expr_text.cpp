@@ -1,0 +1,134 @@
+// The expression machine's texts: quoted literals, number-to-text and text-to-number.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/int_math.h"
+#include "core/sjis.h"
+#include "script/expr.h"
+
+namespace {
+
+// 'M': a delimiter byte, then the text up to the next delimiter (or the payload's end). Backslash
+// escapes \\, \n and \t; a backslash before anything else is dropped. Double-byte characters are copied
+// whole, so a trail byte 0x5C is never an escape. The text is cut at what a slot holds.
+int PushQuotedText(const uint8_t* payload, uint16_t length)
+{
+    if (length < 1) return ExprRefuse();
+    int pos = ExprReserveEntry();
+    if (pos < 0) return -1;
+    uint16_t slot = ExprNewTextSlot();
+    if (slot == 0) return -1;
+    char* out = g_exprTextSlots[slot].get();
+    const size_t room = EXPR_TEXT_BYTES - 1;
+    const char delimiter = char(payload[0]);
+    size_t n = 0;
+    uint16_t at = 1;
+    while (at < length && char(payload[at]) != delimiter) {
+        char c = char(payload[at]);
+        if (IsSjisLeadByte(c) && at + 1 < length) {
+            if (n + 2 > room) break;
+            out[n++] = c;
+            out[n++] = char(payload[at + 1]);
+            at += 2;
+            continue;
+        }
+        if (c == '\\' && at + 1 < length) {
+            char next = char(payload[at + 1]);
+            if (next == '\\' || next == 'n' || next == 't') {
+                c = next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
+                at += 2;
+            } else {
+                at += 1;  // the backslash is dropped; the next character is read as usual
+                continue;
+            }
+        } else {
+            at += 1;
+        }
+        if (n + 1 > room) break;
+        out[n++] = c;
+    }
+    out[n] = '\0';
+    ExprSetInt(uint16_t(pos), 0);
+    g_exprEntryText[pos] = slot;
+    return 0;
+}
+
+// 's': the top number as decimal digits (integer context) or "%f" (floating context). A text stays.
+int NumberToText(const uint8_t*, uint16_t)
+{
+    if (!ExprHasOperands(1)) return ExprRefuse();
+    uint16_t top = uint16_t(g_exprTop - 1);
+    if (ExprIsText(top)) return 0;
+    char digits[EXPR_TEXT_BYTES];
+    if (ExprIntContext()) std::snprintf(digits, sizeof digits, "%" PRId64, g_exprIntStack[top]);
+    else std::snprintf(digits, sizeof digits, "%f", g_exprRealStack[top]);
+    return PushTextCopy(top, digits);
+}
+
+int TextToNumber(const uint8_t*, uint16_t)
+{
+    if (!ExprHasOperands(1)) return ExprRefuse();
+    if (!ExprIsText(uint16_t(g_exprTop - 1))) return 0;
+    return ExprToNumber();
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+int NotANumber()
+{
+    ReportErrorAtLine(ERR_NOT_A_NUMBER, 1);
+    return -1;
+}
+
+}  // namespace
+
+int ExprToNumber()
+{
+    uint16_t top = uint16_t(g_exprTop - 1);
+    const char* text = ExprEntryText(top);
+    if (text[0] == '0' && text[1] == 'x') {
+        uint64_t value = 0;
+        int digits = 0;
+        for (const char* p = text + 2; HexDigit(*p) >= 0; p++, digits++)
+            value = (value << 4) | uint64_t(HexDigit(*p));
+        if (digits == 0 || digits > 16) return NotANumber();
+        if (ExprIntContext()) ExprSetInt(top, int64_t(value));
+        else ExprSetReal(top, double(int64_t(value)));
+        return 0;
+    }
+    bool floating = false;
+    size_t n = 0;
+    for (; text[n]; n++) {
+        char c = text[n];
+        if (IsSjisLeadByte(c) || !((c >= '0' && c <= '9') || c == '-' || c == '.')) break;
+        if (c == '.') floating = true;
+    }
+    if (text[n] != '\0') return NotANumber();
+    // Only digits, '-' and '.' remain: the library conversions read the leading number and stop there.
+    if (floating) {
+        double v = std::strtod(text, nullptr);
+        if (ExprIntContext()) ExprSetInt(top, FloatToInt(v));
+        else ExprSetReal(top, v);
+    } else {
+        long long v = std::strtoll(text, nullptr, 10);
+        if (ExprIntContext()) ExprSetInt(top, int64_t(v));
+        else ExprSetReal(top, double(v));
+    }
+    return 0;
+}
+
+void RegisterExprTextOpcodes()
+{
+    g_exprOpcodes['M'] = PushQuotedText;
+    g_exprOpcodes['s'] = NumberToText;
+    g_exprOpcodes['i'] = TextToNumber;
+}
