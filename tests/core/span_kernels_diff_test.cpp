@@ -14,16 +14,12 @@
 
 #include "core/span_kernels.h"
 #include "tests/core/span_kernel_reference.h"
+#include "tests/core/span_kernel_test_support.h"
 
 namespace {
 
 constexpr size_t GUARD = 32;              // bytes checked on either side of every span
 constexpr size_t LEAD = 64;               // where offset 0 lies in an arena: a multiple of 64
-constexpr size_t ARENA_BYTES = 8 * 1024;  // room for two source rows of 480 output pixels
-
-struct alignas(64) Arena {
-    uint8_t bytes[ARENA_BYTES];
-};
 
 const int64_t OPACITIES[] = {0, 1, 127, 128, 129, 255, 256};
 const uint8_t ALPHA_BYTES[] = {0, 1, 254, 255};
@@ -108,30 +104,6 @@ void FillMaskWeights(std::mt19937& rng)
     for (int32_t& w : g_maskWeights) {
         uint32_t r = rng();
         w = (r & 1) ? edges[(r >> 1) % 9] : int32_t((r >> 4) % 600) - 343;
-    }
-}
-
-void CallKernel(int slot, SpanKernelEntry entry, uint8_t* dst, const uint8_t* src, const uint8_t* extra,
-                const ref::Call& c)
-{
-    int32_t w = int32_t(c.weight), o = int32_t(c.opacity);
-    switch (slot) {
-    case SPAN_ZERO: reinterpret_cast<SpanZeroFn>(entry)(dst, c.len); break;
-    case SPAN_FILL_BYTE: reinterpret_cast<SpanFillByteFn>(entry)(dst, c.len, uint8_t(c.weight)); break;
-    case SPAN_FILL_DWORD: reinterpret_cast<SpanFillDwordFn>(entry)(dst, c.len, uint32_t(c.weight)); break;
-    case SPAN_LERP:
-    case SPAN_ALPHA_OPACITY:
-    case SPAN_ADD_OPACITY:
-    case SPAN_SCREEN_OPACITY:
-    case SPAN_OVER_OPACITY:
-    case SPAN_FADE_OVER: reinterpret_cast<SpanWeightedFn>(entry)(dst, src, w, c.len); break;
-    case SPAN_MASK:
-        reinterpret_cast<SpanMaskFn>(entry)(dst, src, extra, int32_t(c.progress), int32_t(c.vague), c.len);
-        break;
-    case SPAN_LERP3: reinterpret_cast<SpanLerp3Fn>(entry)(dst, src, extra, w, c.len); break;
-    case SPAN_DOWNSCALE_2X2: reinterpret_cast<SpanDownscaleFn>(entry)(dst, src, c.srcStride, c.len); break;
-    case SPAN_FADE_OVER_OPACITY: reinterpret_cast<SpanFadeOpacityFn>(entry)(dst, src, w, o, c.len); break;
-    default: reinterpret_cast<SpanBinaryFn>(entry)(dst, src, c.len); break;
     }
 }
 
