@@ -21,6 +21,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/object_tree.h"
 
 namespace {
@@ -260,6 +262,9 @@ BENCHMARK(BM_IndexNthWalk)->Unit(benchmark::kMicrosecond);
 // The console table, and the seconds per iteration of every run for the ratios.
 struct RatioReporter : benchmark::ConsoleReporter {
     std::map<std::string, double> seconds;
+
+    // Colours only on a terminal, so a saved log stays readable.
+    RatioReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
