@@ -1,0 +1,240 @@
+// Cost of every span kernel slot at level 1 and at the level the processor gets (levels 2 and 3 share
+// their routines), on one 1280-pixel row and on a 1280 x 720 image walked row by row as the compositor
+// does, against memcpy and memset of the same bytes, the bound that no per-pixel kernel can beat.
+// After the usual table it prints nanoseconds per pixel and the ratio of each kernel to both baselines.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/span_kernels.h"
+
+namespace {
+
+constexpr size_t WIDTH = 1280, HEIGHT = 720;
+
+struct Shape {
+    const char* name;
+    size_t rows;
+};
+const Shape SHAPES[] = {{"row", 1}, {"image", HEIGHT}};
+
+// Destination, source and mask images of WIDTH x HEIGHT pixels (the destination reset from `start` before
+// each kernel's run), and the doubled source that the 2 x 2 reduction reads, all 64-byte aligned and
+// filled with random colours and alphas.
+struct Images {
+    std::vector<uint8_t> start, dst, src, mask, big;
+    uint8_t *d, *s, *m, *b;
+
+    static uint8_t* Aligned(std::vector<uint8_t>& v)
+    {
+        return v.data() + (64 - reinterpret_cast<uintptr_t>(v.data()) % 64) % 64;
+    }
+
+    Images()
+    {
+        std::mt19937 rng(1280720);
+        for (auto* v : {&start, &dst, &src, &mask}) {
+            v->resize(WIDTH * 4 * HEIGHT + 64);
+            for (uint8_t& x : *v) x = uint8_t(rng());
+        }
+        big.resize(WIDTH * 4 * 4 * HEIGHT + 64);
+        for (uint8_t& x : big) x = uint8_t(rng());
+        d = Aligned(dst);
+        s = Aligned(src);
+        m = Aligned(mask);
+        b = Aligned(big);
+    }
+};
+
+Images& TheImages()
+{
+    static Images images;
+    return images;
+}
+
+// One kernel call over row `y` of the images, with weights where the arithmetic is not trivial.
+void RunRow(int slot, Images& im, size_t y)
+{
+    const size_t stride = WIDTH * 4, len = stride;
+    uint8_t* d = im.d + y * stride;
+    const uint8_t* s = im.s + y * stride;
+    const uint8_t* m = im.m + y * stride;
+    switch (slot) {
+    case SPAN_ZERO: SpanKernel<SPAN_ZERO>()(d, len); break;
+    case SPAN_FILL_BYTE: SpanKernel<SPAN_FILL_BYTE>()(d, len, 0x5A); break;
+    case SPAN_FILL_DWORD: SpanKernel<SPAN_FILL_DWORD>()(d, len, 0x00808080u); break;
+    case SPAN_COPY: SpanKernel<SPAN_COPY>()(d, s, len); break;
+    case SPAN_LERP: SpanKernel<SPAN_LERP>()(d, s, 100, len); break;
+    case SPAN_ALPHA: SpanKernel<SPAN_ALPHA>()(d, s, len); break;
+    case SPAN_ALPHA_OPACITY: SpanKernel<SPAN_ALPHA_OPACITY>()(d, s, 200, len); break;
+    case SPAN_MASK: SpanKernel<SPAN_MASK>()(d, s, m, 128, 64, len); break;
+    case SPAN_LERP3: SpanKernel<SPAN_LERP3>()(d, s, m, 100, len); break;
+    case SPAN_ADD: SpanKernel<SPAN_ADD>()(d, s, len); break;
+    case SPAN_ADD_OPACITY: SpanKernel<SPAN_ADD_OPACITY>()(d, s, 200, len); break;
+    case SPAN_SUBTRACT: SpanKernel<SPAN_SUBTRACT>()(d, s, len); break;
+    case SPAN_MULTIPLY: SpanKernel<SPAN_MULTIPLY>()(d, s, len); break;
+    case SPAN_SCREEN: SpanKernel<SPAN_SCREEN>()(d, s, len); break;
+    case SPAN_SCREEN_OPACITY: SpanKernel<SPAN_SCREEN_OPACITY>()(d, s, 200, len); break;
+    case SPAN_LIGHTEN: SpanKernel<SPAN_LIGHTEN>()(d, s, len); break;
+    case SPAN_DARKEN: SpanKernel<SPAN_DARKEN>()(d, s, len); break;
+    case SPAN_LINEAR_BURN: SpanKernel<SPAN_LINEAR_BURN>()(d, s, len); break;
+    case SPAN_LINEAR_LIGHT: SpanKernel<SPAN_LINEAR_LIGHT>()(d, s, len); break;
+    case SPAN_DOWNSCALE_2X2:
+        SpanKernel<SPAN_DOWNSCALE_2X2>()(d, im.b + y * 4 * stride, 2 * WIDTH, WIDTH);
+        break;
+    case SPAN_OVER: SpanKernel<SPAN_OVER>()(d, s, len); break;
+    case SPAN_OVER_OPACITY: SpanKernel<SPAN_OVER_OPACITY>()(d, s, 200, len); break;
+    case SPAN_FADE_OVER: SpanKernel<SPAN_FADE_OVER>()(d, s, 200, len); break;
+    case SPAN_FADE_OVER_OPACITY: SpanKernel<SPAN_FADE_OVER_OPACITY>()(d, s, 200, 200, len); break;
+    }
+}
+
+void SetPixels(benchmark::State& state, size_t rows)
+{
+    state.counters["pixels/s"] =
+        benchmark::Counter(double(WIDTH * rows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A soft mask edge at half progress, as the compositor builds it: a ramp from weights that leave a pixel
+// alone to weights that copy the source.
+void FillMaskWeights()
+{
+    const int32_t progress = 128, vague = 64;
+    for (int32_t m = 0; m < 256; ++m) {
+        int32_t w = ((m * vague) >> 1) + progress * (1 + (vague >> 1)) - 128 * vague;
+        g_maskWeights[m] = (w < 255 ? w : 255) + 1;
+    }
+}
+
+void BenchKernel(benchmark::State& state, int slot, int level, size_t rows)
+{
+    FillSpanKernels(level);
+    Images& im = TheImages();
+    std::memcpy(im.d, Images::Aligned(im.start), WIDTH * 4 * HEIGHT);  // every kernel starts from the same pixels
+    for (auto _ : state) {
+        for (size_t y = 0; y < rows; ++y) RunRow(slot, im, y);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, rows);
+}
+
+void BenchMemcpy(benchmark::State& state, size_t rows)
+{
+    Images& im = TheImages();
+    const size_t stride = WIDTH * 4;
+    for (auto _ : state) {
+        for (size_t y = 0; y < rows; ++y) std::memcpy(im.d + y * stride, im.s + y * stride, stride);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, rows);
+}
+
+void BenchMemset(benchmark::State& state, size_t rows)
+{
+    Images& im = TheImages();
+    const size_t stride = WIDTH * 4;
+    for (auto _ : state) {
+        for (size_t y = 0; y < rows; ++y) std::memset(im.d + y * stride, 0x5A, stride);
+        benchmark::ClobberMemory();
+    }
+    SetPixels(state, rows);
+}
+
+// Keeps the fastest time per iteration of each benchmark, in nanoseconds, beside the usual output.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nanoseconds;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            double ns = run.GetAdjustedRealTime();  // the default unit is the nanosecond
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.find("/min_time:"));
+            auto [at, added] = nanoseconds.emplace(name, ns);
+            if (!added && ns < at->second) at->second = ns;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// "L<level>/slot<n>_<routine>/<shape>".
+std::string KernelName(int slot, int level, const Shape& shape)
+{
+    char name[96];
+    std::snprintf(name, sizeof name, "L%d/slot%d_%s/%s", level, slot, SpanKernelRoutineName(slot, level),
+                  shape.name);
+    return name;
+}
+
+std::string BaselineName(const char* what, const Shape& shape)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s/%s", what, shape.name);
+    return name;
+}
+
+void PrintRatios(const RecordingReporter& reporter, int topLevel)
+{
+    auto found = [&](const std::string& name) {
+        auto at = reporter.nanoseconds.find(name);
+        return at == reporter.nanoseconds.end() ? -1.0 : at->second;
+    };
+    std::printf("\nns per pixel, and the ratio to memcpy and to memset of the same bytes (1.0 = the bound)\n");
+    std::printf("%-44s %6s %9s %9s %9s\n", "kernel", "shape", "ns/px", "x memcpy", "x memset");
+    for (const Shape& shape : SHAPES) {
+        double pixels = double(WIDTH * shape.rows);
+        double copy = found(BaselineName("memcpy", shape)), fill = found(BaselineName("memset", shape));
+        std::printf("%-44s %6s %9.3f %9.2f %9.2f\n", "memcpy", shape.name, copy / pixels, 1.0, copy / fill);
+        std::printf("%-44s %6s %9.3f %9.2f %9.2f\n", "memset", shape.name, fill / pixels, fill / copy, 1.0);
+        for (int level : {1, topLevel}) {
+            for (int slot = 0; slot < SPAN_KERNEL_COUNT; ++slot) {
+                std::string name = KernelName(slot, level, shape);
+                double ns = found(name);
+                if (ns < 0 || copy <= 0 || fill <= 0) continue;
+                std::printf("%-44s %6s %9.3f %9.2f %9.2f\n", name.c_str(), shape.name, ns / pixels,
+                            ns / copy, ns / fill);
+            }
+            if (topLevel == 1) break;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SelectSpanKernels();
+    FillMaskWeights();
+    const int topLevel = ChooseSpanKernelLevel();
+    for (const Shape& shape : SHAPES) {
+        size_t rows = shape.rows;
+        benchmark::RegisterBenchmark(BaselineName("memcpy", shape).c_str(),
+                                     [rows](benchmark::State& st) { BenchMemcpy(st, rows); });
+        benchmark::RegisterBenchmark(BaselineName("memset", shape).c_str(),
+                                     [rows](benchmark::State& st) { BenchMemset(st, rows); });
+        for (int level : {1, topLevel}) {
+            for (int slot = 0; slot < SPAN_KERNEL_COUNT; ++slot) {
+                std::string name = KernelName(slot, level, shape);
+                benchmark::RegisterBenchmark(name.c_str(), [slot, level, rows](benchmark::State& st) {
+                    BenchKernel(st, slot, level, rows);
+                })->MinTime(0.1);
+            }
+            if (topLevel == 1) break;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter, topLevel);
+    benchmark::Shutdown();
+    return 0;
+}
