@@ -33,7 +33,7 @@ static bool StaysInside(const char* name)
 // The application's name becomes one folder and the shortcuts' names: one component, not "." or "..".
 static bool IsOneName(const char* name)
 {
-    if (!StaysInside(name)) return false;
+    if (name[0] == '\0' || !StaysInside(name)) return false;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
     while (*p) {

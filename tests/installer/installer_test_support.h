@@ -55,6 +55,11 @@ struct TempFolder {
     }
 };
 
+// The headless platform with no dialogs recorded yet.
+struct RecordingPlatform : HeadlessPlatform {
+    RecordingPlatform() { HeadlessClearDialogs(); }
+};
+
 inline std::unique_ptr<SetupController> NewSetup() { return std::make_unique<SetupController>(); }
 
 // Parses a script written from UTF-8 text.

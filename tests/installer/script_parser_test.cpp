@@ -110,7 +110,7 @@ constexpr char8_t EVERY_DIRECTIVE[] = u8R"(// an installer script
 
 TEST(ScriptParserGolden, EveryDirectiveFillsTheModel)
 {
-    HeadlessPlatform platform;
+    RecordingPlatform platform;
     TempFolder folder;
     auto s = NewSetup();
     ASSERT_EQ(ParseText(*s, folder, EVERY_DIRECTIVE), 1);
@@ -282,7 +282,7 @@ std::string DescribeModel(const SetupController& s)
 
 TEST(ScriptParserReset, ParsingAgainAfterAResetGivesTheSameModel)
 {
-    HeadlessPlatform platform;
+    RecordingPlatform platform;
     TempFolder folder;
     auto s = NewSetup();
     ASSERT_EQ(ParseText(*s, folder, EVERY_DIRECTIVE), 1);
@@ -317,7 +317,7 @@ std::u8string Script(std::u8string_view header, std::u8string_view body = MINIMA
 
 TEST(ScriptParserEdges, CasesOfTheScriptLanguage)
 {
-    HeadlessPlatform platform;
+    RecordingPlatform platform;
     TempFolder folder;
     {
         auto s = NewSetup();
@@ -395,7 +395,7 @@ TEST(ScriptParserEdges, CasesOfTheScriptLanguage)
 
 TEST(ScriptParserEdges, OutOfRangeColourIsClampedAfterItsMessage)
 {
-    HeadlessPlatform platform;
+    RecordingPlatform platform;
     TempFolder folder;
     auto s = NewSetup();
     ASSERT_EQ(ParseText(*s, folder, Script(u8"#SETCOLOR ERROR 300 -5 16\n#SETCOLOR WINDOW 256 1 1\n")), 1);
@@ -410,7 +410,7 @@ TEST(ScriptParserEdges, OutOfRangeColourIsClampedAfterItsMessage)
 
 TEST(ScriptParserEdges, WordsThatAreNoDirectiveAreSkipped)
 {
-    HeadlessPlatform platform;
+    RecordingPlatform platform;
     TempFolder folder;
     auto s = NewSetup();
     // Header directives inside a page are skipped, and their arguments with them.
