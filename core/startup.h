@@ -154,9 +154,9 @@ void ReleaseInstanceLockAndRestart();
 // Starts the executable again as a new process with no arguments. 0, or -1 when it cannot be started.
 int RestartProgram();
 
-// The appended data block. The offset B is a word stored in the program behind a tag that a packing step
-// finds in the executable file and patches; it is read through a volatile access.
-constexpr char EXE_RESOURCE_TAG[] = "@OV_RES#201#B@@@";
+// The appended data block. The offset B is a word stored in the program behind a 16-byte tag that a
+// packing step finds in the executable file and patches; it is read through a volatile access. The tag
+// is written nowhere else, so that the program holds it exactly once.
 constexpr uint32_t APPENDED_BLOCK_NONE = 4;
 struct ExeResourceWord {
     char tag[16];
