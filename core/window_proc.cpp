@@ -76,8 +76,15 @@ void AdjustUserResize(WindowRecord* record)
     DisplayRect before = g_knownRect[record->number];
     g_knownRect[record->number] = now;
     if (record->number != 0 || g_fullScreen || g_scaledWindow || g_frameStyleCountdown != 0) return;
+    if (before.width == 0) {
+        // Not seen yet: it had the display size, and an unknown position reads as the right and bottom
+        // edges having moved.
+        int32_t fw = 0, fh = 0;
+        GetFrameExtents(record->hwnd, &fw, &fh);
+        before = {now.x, now.y, g_displaySize[0] + fw, g_displaySize[1] + fh};
+    }
     int edge = DraggedEdge(before, now);
-    if (!edge || before.width == 0) return;
+    if (!edge) return;
     SizingRect rect{now.x, now.y, now.x + now.width, now.y + now.height};
     HandleSizing(record, edge, &rect);
     if (rect.left != now.x || rect.top != now.y || rect.right - rect.left != now.width ||
