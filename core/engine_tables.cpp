@@ -9,6 +9,7 @@
 #include "core/object_tree.h"
 #include "core/startup.h"
 #include "core/startup_steps.h"
+#include "graphics/blend_tables.h"
 #include "platform/clock.h"
 #include "script/expr.h"
 #include "script/variables.h"
@@ -40,7 +41,8 @@ void InitEngineTables()
 
     InitPathSpecialChars();
 
-    // The blend step (the arithmetic tables, then InitBlendTables) comes with the blend modes.
+    BuildMulDivTables();
+    InitBlendTables();
 
     FillExprEvalTables();
     RegisterCounterOps();
