@@ -3,11 +3,12 @@
 //
 // A span combines a row of the child's image (src) with the same-sized row of the canvas (dst) in place.
 // Callers pick it as table[blendMode * 2 + (opacity >> 8)], the alpha-mask table always at [blendMode * 2].
-// The spans check nothing, so the caller must clamp before indexing and calling:
-//   - blendMode to 0..BLEND_MODE_COUNT - 1 (every one of those 19 rows is filled in both columns of every
-//     table; the alpha-mask table's column 1 holds the same span as its column 0);
-//   - opacity to 0..256 (the column; the opacity spans read g_mulDiv256 by it, and the mask weights scale
-//     by it);
+// The spans check nothing, so the caller must bring its values into range before indexing and calling:
+//   - blendMode: a mode outside 0..BLEND_MODE_COUNT - 1 is drawn as BLEND_NORMAL (every one of the 19
+//     rows is filled in both columns of every table; the alpha-mask table's column 1 holds the same span
+//     as its column 0);
+//   - opacity clamped to 0..256: it picks the column, the difference span reads g_mulDiv256 by it, and
+//     the mask weights are scaled by it;
 //   - lengths in bytes, whole pixels (a multiple of 4) for every table but the opaque one, and every byte
 //     of the row, of the source and of the mask row inside their buffers.
 #pragma once
