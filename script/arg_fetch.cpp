@@ -72,6 +72,19 @@ void CopyVariableReference(int position)
     g_commandArgs.varRefFlag[position] = g_exprOutputRef;
 }
 
+// The current instruction's record count and records: 0, or -1 after 900340 when no thread is current
+// or the instruction has more records than fit.
+int CurrentRecords(uint8_t slot, uint8_t* count, const ScriptArgument** records)
+{
+    const ScriptThread* thread = g_currentThread;
+    if (!thread || !thread->argCounts || !thread->argRecords || g_currentInstruction < 0)
+        return RefuseRecord(slot, -1);
+    *count = thread->argCounts[g_currentInstruction];
+    *records = thread->argRecords[g_currentInstruction];
+    if (*count > MAX_ARGS || (*count > 0 && !*records)) return RefuseRecord(slot, -1);
+    return 0;
+}
+
 // Evaluates the record at the position by its parameter's value type.
 int EvaluatePosition(int position, uint8_t type, const uint8_t* code, bool gosub)
 {
@@ -100,12 +113,10 @@ int FetchArgs(uint8_t slot, bool gosub)
 {
     std::memset(g_commandArgs.argPosition, 0, sizeof g_commandArgs.argPosition);
     g_commandArgs.text[0] = g_emptyArgText;
-    const ScriptThread* thread = g_currentThread;
-    if (!thread || !thread->argCounts || !thread->argRecords) return RefuseRecord(slot, -1);
-    const uint8_t count = thread->argCounts[g_currentInstruction];
-    if (count > MAX_ARGS) return RefuseRecord(slot, -1);
+    uint8_t count = 0;
+    const ScriptArgument* records = nullptr;
+    if (CurrentRecords(slot, &count, &records) != 0) return -1;
     g_commandArgCount = count;
-    const ScriptArgument* records = thread->argRecords[g_currentInstruction];
     for (int position = 1; position <= count; position++) {
         const ScriptArgument& record = records[position - 1];
         const uint8_t param = record.paramIndex;
@@ -144,6 +155,14 @@ int ArgExprBytes(const ScriptArgument& record, uint8_t slot, const uint8_t** byt
     if (end > thread->argDataSize || (record.exprLength && !thread->argData))
         return RefuseRecord(slot, record.paramIndex);
     *bytes = thread->argData ? thread->argData + record.exprOffset : nullptr;
+    return 0;
+}
+
+int InstructionRecords(uint8_t slot, int needed, const ScriptArgument** records)
+{
+    uint8_t count = 0;
+    if (CurrentRecords(slot, &count, records) != 0) return -1;
+    if (count < needed) return RefuseRecord(slot, -1);
     return 0;
 }
 

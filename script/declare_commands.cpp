@@ -24,17 +24,6 @@ char* WorkTextBuffer(std::unique_ptr<char[]>& buffer)
     return buffer.get();
 }
 
-int InstructionRecords(uint8_t slot, int needed, const ScriptArgument** records)
-{
-    const ScriptThread* thread = g_currentThread;
-    if (!thread || !thread->argCounts || !thread->argRecords || thread->argCounts[g_currentInstruction] < needed) {
-        ReportErrorAtLineF(ERR_ARG_RECORD, 1, int32_t(slot), -1);
-        return -1;
-    }
-    *records = thread->argRecords[g_currentInstruction];
-    return 0;
-}
-
 namespace {
 
 // Evaluates the variable record in declaration mode: its id and shape. 0, or -1 when the evaluation

@@ -260,6 +260,11 @@ TEST_F(ArgFetchTest, RecordsOutsideTheDefinitionAreRefused)
     ScriptWorld::ClearErrors();
     EXPECT_EQ(FetchCommandArgs(SLOT + 1), -1) << "a command without definition";
     EXPECT_EQ(ScriptWorld::LastError(), ERR_ARG_RECORD);
+
+    g_currentThread = nullptr;
+    ScriptWorld::ClearErrors();
+    EXPECT_EQ(FetchCommandArgs(SLOT), -1) << "no current thread";
+    EXPECT_EQ(ScriptWorld::LastError(), ERR_ARG_RECORD);
 }
 
 TEST(ArgOperators, TheThreeOperatorFunctions)
