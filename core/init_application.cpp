@@ -33,7 +33,7 @@ bool EqualsIgnoringAsciiCase(const char* a, const char* b)
 
 bool FirstArgumentIs(const char* word)
 {
-    return g_commandLineArgCount >= 2 && g_commandLineArgs[1] && EqualsIgnoringAsciiCase(g_commandLineArgs[1], word);
+    return g_commandLineArgCount >= 1 && g_commandLineArgs[1] && EqualsIgnoringAsciiCase(g_commandLineArgs[1], word);
 }
 
 // "/ovcfg": the engine-settings tool from the current folder, not waited for.

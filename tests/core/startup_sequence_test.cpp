@@ -1,0 +1,270 @@
+// The start-up sequence, traced step by step: the order of the steps, each failure exit with its result,
+// the GPU fall-back, the two command-line switches, the output sizes, and the one-time tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/display_state.h"
+#include "core/errors.h"
+#include "core/startup.h"
+#include "core/startup_steps.h"
+#include "core/window_record.h"
+#include "platform/process.h"
+#include "tests/support/config_writers.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/headless.h"
+#include "tests/support/startup_trace.h"
+
+namespace {
+
+const char* const ERROR_CAPTION = "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC";  // エラー
+
+std::vector<std::vector<std::string>> g_spawned;
+int RecordSpawn(const std::vector<std::string>& argv)
+{
+    g_spawned.push_back(argv);
+    return 0;
+}
+
+class StartupSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HeadlessSetDesktop(1280, 720, 32);
+        WriteProjectConfig(folder_, config_);
+        InitProgramPathsFrom(folder_.native + "orvane");
+        ProcessSetSpawnRecorder(RecordSpawn);
+    }
+    void TearDown() override
+    {
+        ShutdownEngine();
+        ProcessSetSpawnRecorder(nullptr);
+    }
+    int Run(std::vector<std::string> args = {})
+    {
+        args.insert(args.begin(), "orvane");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return InitApplication(int(args.size()), argv.data());
+    }
+    // Windows the engine made, less the dialogs' own.
+    size_t EngineWindows() const
+    {
+        size_t n = 0;
+        for (const HeadlessWindowInfo& w : HeadlessWindows())
+            if (w.className == g_instanceName) n++;
+        return n;
+    }
+    HeadlessPlatform platform_;
+    GameFolder folder_;
+    ProjectConfigFile config_;
+    StartupTrace trace_;
+};
+
+TEST_F(StartupSequenceTest, StepsRunInTheirOrder)
+{
+    ASSERT_EQ(Run(), 0);
+    std::vector<std::string> expected = {
+        "CopyCommandLineArgs", "LoadEngineConfigDat", "SelectSpanKernels", "QuerySystemMetrics",
+        "InitUnscrambleTables", "BuildPackIndex", "RunScriptCompiler", "InitEngineTables",
+        "ProbeWorkingDirWritable", "AllocWindowRecords", "LoadProjectConfig", "ReallocScreenBuffer",
+        "CreateEngineWindow", "InitTimerResolution", "CreateMenuPopupWindow", "CreateRootObjects",
+        "InitDirectSound", "BootScripts"};
+    for (int i = 0; i < g_workerThreadCount; i++) expected.push_back("RenderWorkerThreadMain");
+    expected.push_back("AllocCommandQueueTexts");
+    expected.push_back("SoundThreadMain");
+    EXPECT_EQ(trace_.steps, expected);
+
+    // No sound device: sound is off, so there is no "ROOT" node, but the sound thread runs.
+    EXPECT_EQ(g_soundEnabled, 0);
+    EXPECT_EQ(g_soundThreadState, 0);
+    EXPECT_EQ(g_engineThreadState, -1);
+    EXPECT_EQ(EngineWindows(), 1u);
+    EXPECT_EQ(g_windowSlotState[0], 1);
+    EXPECT_STREQ(g_projectFolder, g_baseFolder);
+    EXPECT_EQ(g_quitRequested, 0);
+    EXPECT_EQ(g_engineTablesReady, 1);
+    EXPECT_EQ(g_reportMissingObject[0], 1);
+    EXPECT_EQ(g_reportMissingObject[MISSING_OBJECT_KINDS - 1], 1);
+    EXPECT_EQ(g_directXVersion, 9);
+}
+
+struct FailureCase {
+    const char* step;
+    int forced;
+    int expected;
+    bool windowMade;
+    bool quit;
+};
+
+const FailureCase FAILURE_CASES[] = {
+    {"InitUnscrambleTables", -1, -1, false, false},
+    {"BuildPackIndex", -1, -1, false, false},
+    {"RunScriptCompiler", 1, -1, false, false},
+    {"AllocWindowRecords", -1, -1, false, false},
+    {"LoadProjectConfig", -1, -1, false, false},
+    {"CreateEngineWindow", -1, -1, true, false},
+    {"BootScripts", 1, 1, true, true},
+    {"BootScripts", -1, 1, true, true},
+};
+
+class StartupFailureTest : public StartupSequenceTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StartupFailureTest, EndsStartUpAtTheFailingStep)
+{
+    const FailureCase& c = GetParam();
+    trace_.forced = {{c.step, c.forced}};
+    EXPECT_EQ(Run(), c.expected);
+    ASSERT_FALSE(trace_.steps.empty());
+    EXPECT_EQ(trace_.steps.back(), c.step);
+    EXPECT_FALSE(trace_.Reached("SoundThreadMain"));
+    EXPECT_EQ(EngineWindows(), c.windowMade ? 1u : 0u);
+    EXPECT_EQ(g_quitRequested, c.quit ? 1 : 0);
+    EXPECT_EQ(g_quitPosted, c.quit ? 1 : 0);
+    if (std::string(c.step) == "CreateEngineWindow") {
+        std::vector<HeadlessDialogRecord> boxes = HeadlessDialogs();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, ERROR_CAPTION);
+        EXPECT_EQ(boxes[0].rawText, "ウィンドウが生成できませんでした。");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StartupFailureTest, ::testing::ValuesIn(FAILURE_CASES),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.step) + (info.param.forced < 0 ? "Minus1" : "Plus1");
+                         });
+
+TEST_F(StartupSequenceTest, OldSystemCodeEndsStartUp)
+{
+    trace_.actions["QuerySystemMetrics"] = [] { g_osVersionCode = 13; };
+    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(trace_.steps.back(), "QuerySystemMetrics");
+    std::vector<HeadlessDialogRecord> boxes = HeadlessDialogs();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, ERROR_CAPTION);
+    EXPECT_EQ(boxes[0].rawText, "Windows95/NT3.5/NT4 では起動できません。");
+}
+
+// GPU drawing configured but impossible: processor drawing with a message, and start-up completes.
+TEST_F(StartupSequenceTest, GpuFallBackToProcessorDrawing)
+{
+    trace_.actions["LoadEngineConfigDat"] = [] {
+        g_useGpu = 1;
+        g_gpuQualityLevel = 2;
+        g_bilinearScaling = 0;
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(trace_.Reached("ProbeSystemInfo"));
+    EXPECT_EQ(trace_.steps.back(), "InitDirect3D");
+    EXPECT_EQ(g_useGpu, 0);
+    EXPECT_EQ(g_gpuQualityLevel, 0);
+    EXPECT_EQ(g_bilinearScaling, 1);
+    EXPECT_EQ(g_quitRequested, 0);
+    std::vector<HeadlessDialogRecord> boxes = HeadlessDialogs();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "");
+    EXPECT_EQ(boxes[0].rawText, "GPU描画が出来ませんでした。CPU描画に移行します。");
+}
+
+TEST_F(StartupSequenceTest, GpuFatalFailureRequestsTheQuit)
+{
+    trace_.actions["LoadEngineConfigDat"] = [] { g_useGpu = 1; };
+    trace_.forced["InitDirect3D"] = -1;
+    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(g_useGpu, 0);
+    EXPECT_EQ(g_bilinearScaling, 1);
+    EXPECT_EQ(g_quitRequested, 1);
+    EXPECT_TRUE(HeadlessDialogs().empty());
+}
+
+class StartupSettingsSwitchTest : public StartupSequenceTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StartupSettingsSwitchTest, StartsTheToolAndOpensNoWindow)
+{
+    EXPECT_EQ(Run({GetParam()}), -1);
+    ASSERT_EQ(g_spawned.size(), 1u);
+    EXPECT_EQ(g_spawned[0], (std::vector<std::string>{"./velmorin", "/ovcfg"}));
+    EXPECT_FALSE(trace_.Reached("BuildPackIndex"));
+    EXPECT_EQ(EngineWindows(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnyCase, StartupSettingsSwitchTest, ::testing::Values("/ovcfg", "/OVCFG", "/OvCfg"));
+
+TEST_F(StartupSequenceTest, InfoSwitchShowsTheLicenceNoticesAndQuits)
+{
+    EXPECT_EQ(Run({"/INFO"}), -1);
+    EXPECT_STREQ(g_errorDialogTitle, "License Information");
+    EXPECT_EQ(g_quitRequested, 1);
+    EXPECT_FALSE(trace_.Reached("BuildPackIndex"));
+    EXPECT_EQ(EngineWindows(), 0u);
+    std::vector<HeadlessDialogRecord> dialogs = HeadlessDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, HEADLESS_ERROR_DIALOG);
+    EXPECT_EQ(dialogs[0].caption, "License Information");
+    EXPECT_TRUE(g_spawned.empty());
+}
+
+// Any other first argument is the scripts' to read.
+TEST_F(StartupSequenceTest, OtherArgumentsStartNormally)
+{
+    EXPECT_EQ(Run({"/ovcfgx"}), 0);
+    EXPECT_TRUE(g_spawned.empty());
+    EXPECT_EQ(EngineWindows(), 1u);
+}
+
+struct SizeCase {
+    uint32_t width, height;
+    int32_t scaledWidth, scaledHeight;
+};
+
+const SizeCase SIZE_CASES[] = {
+    {800, 600, 800, 600},
+    {1280, 720, 1280, 720},
+    {1281, 600, 640, 360},
+    {800, 721, 640, 360},
+    {2000, 1500, 640, 360},
+};
+
+class StartupOutputSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+// On a 1280 x 720 desktop a game that does not fit is shown at half the monitor's size.
+TEST_P(StartupOutputSizeTest, ScaledToHalfTheMonitorWhenTheGameDoesNotFit)
+{
+    const SizeCase& c = GetParam();
+    HeadlessPlatform platform;
+    HeadlessSetDesktop(1280, 720, 32);
+    GameFolder folder;
+    ProjectConfigFile config;
+    config.width = c.width;
+    config.height = c.height;
+    WriteProjectConfig(folder, config);
+    InitProgramPathsFrom(folder.native + "orvane");
+    std::vector<char*> argv = {const_cast<char*>("orvane"), nullptr};
+    ASSERT_EQ(InitApplication(1, argv.data()), 0);
+    EXPECT_EQ(g_displaySize[0], int32_t(c.width));
+    EXPECT_EQ(g_displaySize[1], int32_t(c.height));
+    EXPECT_EQ(g_scaledSize[0], c.scaledWidth);
+    EXPECT_EQ(g_scaledSize[1], c.scaledHeight);
+    EXPECT_EQ(g_displayBpp, 32);
+    ShutdownEngine();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StartupOutputSizeTest, ::testing::ValuesIn(SIZE_CASES),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST(StartupEngineTablesTest, BuiltOncePerProcess)
+{
+    InitEngineTables();
+    EXPECT_EQ(g_engineTablesReady, 1);
+    EXPECT_EQ(g_reportMissingObject[5], 1);
+    g_reportMissingObject[5] = 0;
+    InitEngineTables();
+    EXPECT_EQ(g_reportMissingObject[5], 0);
+}
+
+}  // namespace
