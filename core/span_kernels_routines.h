@@ -42,6 +42,9 @@ void LerpTwoSpansSse(uint8_t* out, const uint8_t* a, const uint8_t* b, int32_t w
 // Slots 5 to 7.
 void AlphaBlendSpanMmx(uint8_t* dst, const uint8_t* src, size_t len);
 void AlphaBlendSpanSse(uint8_t* dst, const uint8_t* src, size_t len);
+#if defined(__SSE2__)
+void AlphaBlendSpanSseVector(uint8_t* dst, const uint8_t* src, size_t len);
+#endif
 void AlphaBlendSpanOpacityMmx(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
 void AlphaBlendSpanOpacitySse(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
 void MaskBlendSpan(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t progress, int32_t vague,

@@ -27,7 +27,14 @@ SPAN_ROUTINE(kCopy, SPAN_COPY, "CopySpan", CopySpan);
 SPAN_ROUTINE(kLerpMmx, SPAN_LERP, "LerpSpanMmx", LerpSpanMmx);
 SPAN_ROUTINE(kLerpSse, SPAN_LERP, "LerpSpanSse", LerpSpanSse);
 SPAN_ROUTINE(kAlphaMmx, SPAN_ALPHA, "AlphaBlendSpanMmx", AlphaBlendSpanMmx);
-SPAN_ROUTINE(kAlphaSse, SPAN_ALPHA, "AlphaBlendSpanSse", AlphaBlendSpanSse);
+const SpanKernelVariant kAlphaSseVariants[] = {
+    {"scalar", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanSse), nullptr},
+#if defined(__SSE2__)
+    {"sse2", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanSseVector), &g_cpuFeatures[CPU_SSE2]},
+#endif
+};
+const SpanKernelRoutine kAlphaSse = {"AlphaBlendSpanSse", kAlphaSseVariants,
+                                     int(sizeof kAlphaSseVariants / sizeof kAlphaSseVariants[0])};
 SPAN_ROUTINE(kAlphaOpacityMmx, SPAN_ALPHA_OPACITY, "AlphaBlendSpanOpacityMmx", AlphaBlendSpanOpacityMmx);
 SPAN_ROUTINE(kAlphaOpacitySse, SPAN_ALPHA_OPACITY, "AlphaBlendSpanOpacitySse", AlphaBlendSpanOpacitySse);
 SPAN_ROUTINE(kMask, SPAN_MASK, "MaskBlendSpan", MaskBlendSpan);
