@@ -1,0 +1,73 @@
+#include "tests/support/child_process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/game_folder.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+std::string CopyProgramInto(GameFolder& folder, const std::string& program)
+{
+    std::string path = folder.native + "orvane";
+    fs::copy_file(program, path, fs::copy_options::overwrite_existing);
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+    return path;
+}
+
+int StartChild(const std::vector<std::string>& argv)
+{
+    std::vector<char*> words;
+    for (const std::string& a : argv) words.push_back(const_cast<char*>(a.c_str()));
+    words.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, words[0], nullptr, nullptr, words.data(), environ) != 0) return -1;
+    return int(pid);
+}
+
+int WaitChild(int pid, int limitMs)
+{
+    for (int waited = 0;; waited += 5) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (done < 0 || waited >= limitMs) return -1;
+        usleep(5000);
+    }
+}
+
+bool ChildRunning(int pid)
+{
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+void KillChild(int pid)
+{
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+bool WaitUntil(bool (*test)(void* ctx), void* ctx, int limitMs)
+{
+    for (int waited = 0; waited <= limitMs; waited += 5) {
+        if (test(ctx)) return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+void UseOwnInstanceNamespace(const std::string& tag)
+{
+    std::string ns = tag + "-" + std::to_string(getpid());
+    setenv("ORVANE_INSTANCE_NAMESPACE", ns.c_str(), 1);
+}
