@@ -12,7 +12,7 @@ public:
     int size = 0;          // bytes of text, or the capacity of a write buffer
 
     TextBuffer();
-    virtual ~TextBuffer();
+    ~TextBuffer();
     TextBuffer(const TextBuffer&) = delete;
     TextBuffer& operator=(const TextBuffer&) = delete;
 
