@@ -1,0 +1,55 @@
+// Folder listings in a stable order, resolving under a native folder, and opening regular files only.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/support/game_folder.h"
+
+TEST(FilesList, SortedWithLettersFoldedAndFoldersMarked)
+{
+    GameFolder game;
+    game.Write("b.opf", "x");
+    game.Write("A.opf", "x");
+    game.Write("a.opf", "x");
+    game.Write("Pac\\inner.opf", "x");
+    game.Write("\xE3\x82\xBD.opf", "x");  // "ソ", CP932 83 5C
+    std::vector<FolderEntry> entries;
+    ASSERT_EQ(FilesListFolder(".", entries), 0);
+    std::vector<std::string> names;
+    std::vector<bool> folders;
+    for (const FolderEntry& e : entries) {
+        names.push_back(e.name);
+        folders.push_back(e.isFolder);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A.opf", "a.opf", "b.opf", "Pac", "\x83\x5C.opf"}));
+    EXPECT_EQ(folders, (std::vector<bool>{false, false, false, true, false}));
+    ASSERT_EQ(FilesListFolder(".\\PAC", entries), 0);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "inner.opf");
+    EXPECT_EQ(FilesListFolder("missing", entries), -1);
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST(FilesResolveIn, OnlyTheRestIsMatched)
+{
+    GameFolder game;
+    game.Write("Game\\Pac\\Data.OPF", "x");
+    // The folder keeps its letters even where a folded match would exist; the rest is matched.
+    std::string folder = game.native + "Game/";
+    EXPECT_EQ(FilesResolvePathIn(folder, ".\\pac\\data.opf"), folder + "Pac/Data.OPF");
+    EXPECT_EQ(FilesResolvePathIn(game.native + "game/", "pac\\data.opf"), game.native + "game/pac/data.opf");
+}
+
+TEST(FilesOpenRegular, FoldersAndMissingFilesDoNotOpen)
+{
+    GameFolder game;
+    game.Write("sub\\file.bin", "abc");
+    std::FILE* f = FilesOpenRegularNative(game.native + "sub/file.bin");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(FilesOpenRegularNative(game.native + "sub"), nullptr);
+    EXPECT_EQ(FilesOpenRegularNative(game.native + "sub/none.bin"), nullptr);
+}
