@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "core/startup_steps.h"
 #include "graphics/blend_tables.h"
+#include "graphics/blend_tables.h"
 #include "platform/clock.h"
 #include "script/expr.h"
 #include "script/variables.h"

@@ -2,6 +2,8 @@
 // the GPU fall-back, the two command-line switches, the output sizes, and the one-time tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "core/startup.h"
 #include "core/startup_steps.h"
 #include "core/window_record.h"
+#include "graphics/blend_tables.h"
+#include "script/expr.h"
 #include "platform/process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
@@ -261,6 +265,14 @@ TEST(StartupEngineTablesTest, BuiltOncePerProcess)
 {
     InitEngineTables();
     EXPECT_EQ(g_engineTablesReady, 1);
+    // A few entries of the arithmetic tables the blends read: trunc((j - 255) * a / 255) and / 256.
+    EXPECT_EQ(g_mulDiv255[256 * MUL_DIV_COLUMNS + 0], -256);
+    EXPECT_EQ(g_mulDiv255[128 * MUL_DIV_COLUMNS + 0], -128);
+    EXPECT_EQ(g_mulDiv256[255 * MUL_DIV_COLUMNS + 511], 255);
+    EXPECT_EQ(g_mulDiv256[255 * MUL_DIV_COLUMNS + 510], 254);
+    EXPECT_EQ(g_mulDiv255Bytes[200 * 256 + 255], 200);
+    EXPECT_NE(g_blendSpansOpaque[0], nullptr);
+    EXPECT_TRUE(std::any_of(std::begin(g_exprOpcodes), std::end(g_exprOpcodes), [](ExprOpcodeHandler h) { return h != nullptr; }));
     EXPECT_EQ(g_reportMissingObject[5], 1);
     g_reportMissingObject[5] = 0;
     InitEngineTables();
