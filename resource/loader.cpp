@@ -76,13 +76,8 @@ int LoadLooseFile(FileRecord* record, const char* name, uint8_t report)
     return 0;
 }
 
-// The entry fields behind the name and the type byte.
-struct EntryTail {
-    uint8_t compression = 0;
-    uint32_t rawSize = 0, storedSize = 0, dataOffset = 0, checksum = 0;
-};
-
-int ReadEntryTail(PackStream* s, int32_t entryHeaderPos, EntryTail* t)
+// The entry's fields behind its name and type byte.
+int ReadEntryTail(PackStream* s, int32_t entryHeaderPos, PackDirectoryEntry* t)
 {
     int c = SeekPackStream(s, uint64_t(uint32_t(entryHeaderPos))) == 0 ? ReadFileByte(s) : -1;
     if (c < 0) return -1;
@@ -109,7 +104,7 @@ InflateResult InflateEntry(std::vector<uint8_t>& raw, const std::vector<uint8_t>
 
 // A zlib entry: inflated; when that fails for damaged data or lack of room, the stored bytes are repaired
 // from their trailer and inflated once more.
-int LoadZlibEntry(FileRecord* record, PackStream* s, const EntryTail& t, const char* packPath, const char* name,
+int LoadZlibEntry(FileRecord* record, PackStream* s, const PackDirectoryEntry& t, const char* packPath, const char* name,
                   uint8_t report)
 {
     std::vector<uint8_t> stored;
@@ -138,7 +133,7 @@ int LoadZlibEntry(FileRecord* record, PackStream* s, const EntryTail& t, const c
 
 int LoadEntryFrom(FileRecord* record, PackStream* s, const char* packPath, const char* name, uint8_t report)
 {
-    EntryTail t;
+    PackDirectoryEntry t;
     if (ReadEntryTail(s, record->entryHeaderPos, &t) != 0) {
         LoaderReport(report, 104100, packPath, name);
         return -2;

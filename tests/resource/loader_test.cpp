@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/config.h"
@@ -236,5 +238,36 @@ TEST_F(LoaderTest, StartupFilesServedFromAPackOnly)
     ASSERT_EQ(AllocWindowRecords(), 0);
     ASSERT_EQ(LoadProjectConfig(), 0);
     EXPECT_STREQ(g_windowTitle, "from the pack");
+    ExpectNoReport();
+}
+
+TEST_F(LoaderTest, TwoThreadsLoadAtOnce)
+{
+    // The script thread and the sound thread both load; each call has its own streams and buffers.
+    PackSpec spec;
+    for (int i = 0; i < 20; i++) {
+        PackEntrySpec e = Entry("se\\s" + std::to_string(i) + ".ogg", std::string(3000 + i, char('a' + i)), uint8_t(i % 2));
+        e.repairTrailer = true;
+        spec.entries.push_back(e);
+    }
+    PackImage image = BuildPack(spec);
+    image.bytes[image.entries[3].dataOffset + 100] ^= 1;  // one entry is repaired at every load
+    folder.Write("data.opf", image.bytes);
+    for (int i = 0; i < 20; i++) folder.Write("CG\\Loose" + std::to_string(i) + ".png", std::string(100 + i, 'l'));
+    ASSERT_EQ(BuildPackIndex(), 0);
+    std::atomic<int> wrong{0};
+    auto run = [&](bool sound) {
+        for (int round = 0; round < 30; round++)
+            for (int i = 0; i < 20; i++) {
+                FileRecord r;
+                std::string name = sound ? "se\\s" + std::to_string(i) + ".ogg" : "cg\\loose" + std::to_string(i) + ".png";
+                size_t size = sound ? size_t(3000 + i) : size_t(100 + i);
+                if (LoadWholeFile(&r, name.c_str(), sound ? LOAD_REPORT_NONE : 1, 1) != 0 || r.data.size() != size) wrong++;
+            }
+    };
+    std::thread soundThread(run, true);
+    run(false);
+    soundThread.join();
+    EXPECT_EQ(wrong.load(), 0);
     ExpectNoReport();
 }
