@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/frame.h"
 #include "core/startup.h"
+#include "core/window_record.h"
 #include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
@@ -80,6 +81,22 @@ TEST_F(StartupRunTest, OutsideQuitStopsTheEngineThread)
     EXPECT_EQ(g_engineThreadState, 1);
     EXPECT_EQ(g_soundThreadState, 1);
     EXPECT_EQ(g_quitRequested, 1);
+}
+
+// The close button of the main window, confirmed: the run ends with exit code 0.
+TEST_F(StartupRunTest, ClosingTheMainWindowEndsTheRun)
+{
+    trace_.actions["BootScripts"] = [] {
+        HeadlessQueueDialogAnswer(DIALOG_ANSWER_YES);
+        HeadlessPushEvent(PlatformEvent{EVENT_CLOSE, g_windowRecords[0]->hwnd});
+    };
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(g_appRunning, 0);
+    EXPECT_EQ(g_soundThreadState, 1);
+    bool confirmed = false;
+    for (const HeadlessDialogRecord& d : HeadlessDialogs())
+        if (d.kind == HEADLESS_MESSAGE_BOX && d.caption == "orvane test") confirmed = true;
+    EXPECT_TRUE(confirmed);
 }
 
 TEST_F(StartupRunTest, FailedStartUpSkipsTheLoopAndStillShutsDown)
