@@ -1,6 +1,7 @@
 # make run    installs what is missing, builds, and starts the engine on the bundled demo game
 # make test   installs what is missing, builds with ASan and UBSan, and runs every test
 # make bench  builds the benchmarks in Release and runs them
+# make tsan   builds with ThreadSanitizer and runs the threaded tests (test suites named Threaded...)
 .PHONY: all setup build run test bench tsan clean
 
 JOBS ?= $(shell nproc)
@@ -30,7 +31,7 @@ bench: setup
 tsan: setup
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) --timeout 300 -R '^Threaded'
 
 clean:
 	rm -rf build build-test build-bench build-tsan
