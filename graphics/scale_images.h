@@ -1,0 +1,58 @@
+// The processor scalers that keep the source's position: nearest neighbour and the two bilinear forms.
+// Each turns a rectangle of a 32-bit source image into a target image of another size. The images are
+// PixelBuffers (B, G, R, A, stride width x 4, one spare row and 4 spare bytes): a sample's right and lower
+// neighbours are read at +4 bytes and +stride, so at the right or bottom edge they fall into the next row
+// or the spare row, where the callers' rectangles give them a weight of 0.
+//
+// Target rows and columns whose source row or column lies outside the source are cleared to 0x00000000;
+// the ones between are computed. The nearest and the SIMD bilinear scaler hand their inside rows to the
+// render workers (job kinds 11 and 21); the plain bilinear scaler runs on the calling thread. Callers are
+// the thread that runs the frames, one at a time.
+#pragma once
+#include <cstdint>
+
+// Entries of the position tables: one per target row or column; the reductions that sample several
+// points per target pixel need up to four times the largest image side.
+constexpr int32_t SCALE_TABLE_SIZE = 4 * 8192;
+
+// Rebuilt by every scaler call, read by the workers. Nearest: the source offset of each target row and
+// column from the rectangle's top-left. Bilinear: the source row and column (the rectangle's whole-pixel
+// origin plus the position's whole part).
+extern int32_t g_scaleRowTable[SCALE_TABLE_SIZE];
+extern int32_t g_scaleColTable[SCALE_TABLE_SIZE];
+// The weights of the bilinear scalers after the contrast curve: per column the horizontal weight, per row
+// the vertical one (0..255).
+extern uint8_t g_scaleColWeights[SCALE_TABLE_SIZE];
+extern uint8_t g_scaleRowWeights[SCALE_TABLE_SIZE];
+// Per column the SIMD scaler's two 16-bit weights (256 - G, G), each pair twice: the 8 bytes that weigh a
+// pixel and its right neighbour.
+extern uint16_t g_scaleColWeightWords[SCALE_TABLE_SIZE][4];
+
+// The contrast curves: T[w] = clamp(trunc(1.25 (w - 128) + 128), 0, 255), built on first use by either
+// bilinear scaler; the first steepens the horizontal weights, the second the vertical ones.
+extern uint8_t g_contrastCurveH[256];
+extern uint8_t g_contrastCurveV[256];
+// Builds both curves once; later calls return at once.
+void BuildContrastCurves();
+
+// Nearest neighbour: the rectangle (x1, y1)-(x2, y2), inclusive, in source pixels, to dstW x dstH.
+void ScaleImageNearest(uint8_t* target, const uint8_t* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                       int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH);
+
+// Bilinear: the rectangle (x1c, y1c)-(x2c, y2c) in 1/100 source pixel to (w100 / 100) x (h100 / 100)
+// target pixels. The plain form runs on the calling thread; the SIMD form (SSE2) clears the whole target
+// and returns when nothing of it lies inside the source, else posts its inside rows to the workers. The
+// two can differ by one level in a channel.
+void ScaleImageBilinear(uint8_t* target, const uint8_t* source, int32_t x1c, int32_t y1c, int32_t x2c,
+                        int32_t y2c, int32_t sourceWidth, int32_t sourceHeight, int32_t w100, int32_t h100);
+void ScaleImageBilinearSimd(uint8_t* target, const uint8_t* source, int32_t x1c, int32_t y1c, int32_t x2c,
+                            int32_t y2c, int32_t sourceWidth, int32_t sourceHeight, int32_t w100, int32_t h100);
+// The bilinear form the settings choose: the SIMD one when the processor has SSE and g_useSseKernels is
+// set, else the plain one.
+void ScaleImageBilinearChosen(uint8_t* target, const uint8_t* source, int32_t x1c, int32_t y1c, int32_t x2c,
+                              int32_t y2c, int32_t sourceWidth, int32_t sourceHeight, int32_t w100,
+                              int32_t h100);
+
+// Worker routines for job kinds 11 and 21: the band of target rows in g_renderJobs[workerIndex]. 0.
+int RunNearestScaleJob(int32_t workerIndex);
+int RunBilinearScaleJob(int32_t workerIndex);
