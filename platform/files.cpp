@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <unordered_map>
 
 #include "text.h"
 
@@ -66,35 +68,98 @@ void SortFolded(std::vector<std::string>& names)
     });
 }
 
-// The name in folder `dir` that matches `utf8` (or `raw`) without regard to ASCII case; among several the
-// first in case-folded sorted order. Empty when none does.
-std::string FindFolded(const std::string& dir, const std::string& utf8, const std::string& raw)
+// Listings of folders, kept while the folder's modification time stays the same. Our own writes drop
+// them all; a listing read within LISTING_SETTLE_NS of the folder's last change is used once and not kept,
+// since a change in the same clock tick would leave the time as it was.
+constexpr int64_t LISTING_SETTLE_NS = 200 * 1000 * 1000;
+constexpr size_t MAX_CACHED_LISTINGS = 256;
+
+struct FolderListing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    // Folded name -> the first name in folded sorted order that folds to it.
+    std::unordered_map<std::string, std::string> firstByFolded;
+};
+
+std::mutex g_listingMutex;
+std::unordered_map<std::string, FolderListing> g_listings;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+int64_t NanosBetween(const timespec& from, const timespec& to)
 {
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return {};
+    return (int64_t(to.tv_sec) - int64_t(from.tv_sec)) * 1000000000 + (int64_t(to.tv_nsec) - int64_t(from.tv_nsec));
+}
+
+bool ReadListing(const std::string& path, FolderListing* listing)
+{
+    DIR* d = opendir(path.c_str());
+    if (!d) return false;
     std::vector<std::string> names;
     while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
     closedir(d);
     SortFolded(names);
-    std::string want = FoldAscii(utf8), wantRaw = FoldAscii(raw);
-    for (const std::string& n : names)
-        if (FoldAscii(n) == want) return n;
-    for (const std::string& n : names)
-        if (FoldAscii(n) == wantRaw) return n;
-    return {};
+    for (const std::string& n : names) listing->firstByFolded.emplace(FoldAscii(n), n);
+    return true;
 }
 
-// Appends one logical component to a native folder path.
-std::string MatchComponent(const std::string& dir, const std::string& component)
+void ForgetListings()
 {
-    if (component == "..") return "..";
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    g_listings.clear();
+}
+
+// The name in folder `dir` that matches `utf8` (or `raw`) without regard to ASCII case; among several the
+// first in case-folded sorted order. Empty when none does.
+std::string FindFolded(const std::string& dir, const std::string& utf8, const std::string& raw)
+{
+    const std::string path = dir.empty() ? "." : dir;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    auto it = g_listings.find(path);
+    FolderListing fresh;
+    const FolderListing* listing = nullptr;
+    if (it != g_listings.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
+        SameTime(it->second.modified, st.st_mtim)) {
+        listing = &it->second;
+    } else {
+        if (it != g_listings.end()) g_listings.erase(it);
+        if (!ReadListing(path, &fresh)) return {};
+        fresh.device = st.st_dev;
+        fresh.inode = st.st_ino;
+        fresh.modified = st.st_mtim;
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (NanosBetween(st.st_mtim, now) > LISTING_SETTLE_NS) {
+            if (g_listings.size() >= MAX_CACHED_LISTINGS) g_listings.clear();
+            listing = &g_listings.emplace(path, std::move(fresh)).first->second;
+        } else {
+            listing = &fresh;
+        }
+    }
+    auto hit = listing->firstByFolded.find(FoldAscii(utf8));
+    if (hit == listing->firstByFolded.end() && raw != utf8) hit = listing->firstByFolded.find(FoldAscii(raw));
+    return hit == listing->firstByFolded.end() ? std::string() : hit->second;
+}
+
+// One logical component matched in a native folder: the name to append, and whether it exists.
+struct ComponentMatch {
+    std::string name;
+    bool found;
+};
+
+ComponentMatch MatchComponent(const std::string& dir, const std::string& component)
+{
+    if (component == "..") return {"..", true};
     std::string utf8 = TextCp932ToUtf8(component);
     std::string prefix = dir.empty() ? "" : (dir.back() == '/' ? dir : dir + "/");
-    if (Exists(prefix + utf8)) return utf8;
+    if (Exists(prefix + utf8)) return {utf8, true};
     std::string folded = FindFolded(dir, utf8, component);
-    if (!folded.empty()) return folded;
-    if (Exists(prefix + component)) return component;
-    return utf8;
+    if (!folded.empty()) return {folded, true};
+    if (component != utf8 && Exists(prefix + component)) return {component, true};
+    return {utf8, false};
 }
 
 bool StartsWithFolded(std::string_view text, std::string_view prefix)
@@ -147,8 +212,17 @@ void FilesSetBaseFolder(std::string_view logical, std::string_view native)
 std::string FilesResolvePathIn(const std::string& nativeFolder, std::string_view logicalRest)
 {
     std::string native = nativeFolder;
+    // Below a component that exists in no form nothing exists either: the rest keeps its UTF-8 names.
+    bool found = true;
     for (const std::string& component : SplitLogical(logicalRest)) {
-        std::string name = MatchComponent(native, component);
+        std::string name;
+        if (found) {
+            ComponentMatch m = MatchComponent(native, component);
+            name = std::move(m.name);
+            found = m.found;
+        } else {
+            name = component == ".." ? component : TextCp932ToUtf8(component);
+        }
         if (!native.empty() && native.back() != '/') native += '/';
         native += name;
     }
@@ -189,6 +263,7 @@ std::FILE* FilesOpenNative(const std::string& native, const char* mode)
         errno = EACCES;
         return nullptr;
     }
+    if (creates) ForgetListings();
     std::string m(mode);
     if (m.find('e') == std::string::npos) m += 'e';
     return std::fopen(native.c_str(), m.c_str());
@@ -253,6 +328,7 @@ int FilesWriteAtomic(std::string_view logical, const void* data, size_t size)
     if (fd < 0) return -1;
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
+    ForgetListings();
     if (!ok || rename(name.data(), native.c_str()) != 0) {
         unlink(name.data());
         return -1;
@@ -269,6 +345,7 @@ int FilesCreateExclusive(std::string_view logical)
 {
     std::string native = FilesResolvePath(logical);
     if (AskHook(FILE_OP_CREATE, native) != 0) return -1;
+    ForgetListings();
     int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return errno == EEXIST ? 1 : -1;
     close(fd);
@@ -279,6 +356,7 @@ int FilesDelete(std::string_view logical)
 {
     std::string native = FilesResolvePath(logical);
     if (AskHook(FILE_OP_DELETE, native) != 0) return -1;
+    ForgetListings();
     return unlink(native.c_str()) == 0 ? 0 : -1;
 }
 

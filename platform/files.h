@@ -3,7 +3,9 @@
 // is matched exactly first, then without regard to ASCII case (the first of several in case-folded sorted
 // order wins), then as raw bytes; a component that matches nothing keeps its UTF-8 form, so new files are
 // created with UTF-8 names. Empty and "." components are skipped. A logical path that starts with the
-// registered base folder maps onto the native base folder unchanged.
+// registered base folder maps onto the native base folder unchanged. Folder listings used for the matching
+// are kept while a folder's modification time stays the same and dropped on every write made through this
+// module; every function here may be called from several threads at once.
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -96,9 +96,13 @@ int UpdatePackNumber(const std::string& path)
 int CheckDuplicates(IndexBuild& build, int32_t n, bool isUpdate)
 {
     const PackIndexEntry& entry = g_packIndex[size_t(n)];
+    HashBucket& bucket = build.buckets[entry.packHash];
+    if (bucket.entries.empty()) {
+        bucket.entries.push_back(n);
+        return 0;
+    }
     std::string_view stored = StoredName(build, entry);
     std::string decoded = DecodeName(stored);
-    HashBucket& bucket = build.buckets[entry.packHash];
     if (!bucket.sorted) {
         std::sort(bucket.entries.begin(), bucket.entries.end());
         bucket.sorted = true;
@@ -162,8 +166,9 @@ int IndexPack(IndexBuild& build, int32_t pack, uint32_t registeredCount, int32_t
         if (length == 0 || dir.bytes.size() - at < PACK_ENTRY_FIXED_BYTES + size_t(length)) return RefusePack(path);
         int32_t n = (*next)++;
         g_packIndex[size_t(n)] = {PeekLe32(&dir.bytes[at]), pack, int32_t(PACK_HEADER_BYTES + at + 4)};
-        std::string name = DecodeName(StoredName(build, g_packIndex[size_t(n)]));
-        if (EqualNamesNoCase(name, RELEASE_MARKER)) g_releaseDataMode = 1;
+        std::string_view stored = StoredName(build, g_packIndex[size_t(n)]);
+        if (stored.size() == sizeof RELEASE_MARKER - 1 && EqualNamesNoCase(DecodeName(stored), RELEASE_MARKER))
+            g_releaseDataMode = 1;
         if (CheckDuplicates(build, n, isUpdate) != 0) return -1;
         at += PACK_ENTRY_FIXED_BYTES + length;
     }
@@ -243,6 +248,7 @@ int BuildPackIndex()
     g_packIndex.assign(size_t(g_packEntryCount), PackIndexEntry{0, 0, 0});
     IndexBuild build;
     build.directories.resize(size_t(g_packFileCount));
+    build.buckets.reserve(size_t(g_packEntryCount));
     int32_t next = 0;
     for (int32_t pack = 0; pack < g_packFileCount; pack++)
         if (IndexPack(build, pack, g_registeredEntryCounts[pack], &next) != 0) return -1;

@@ -1,6 +1,9 @@
 // Folder listings in a stable order, resolving under a native folder, and opening regular files only.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,4 +55,43 @@ TEST(FilesOpenRegular, FoldersAndMissingFilesDoNotOpen)
     std::fclose(f);
     EXPECT_EQ(FilesOpenRegularNative(game.native + "sub"), nullptr);
     EXPECT_EQ(FilesOpenRegularNative(game.native + "sub/none.bin"), nullptr);
+}
+
+namespace {
+
+// Sets a folder's modification time some seconds into the past, as an old folder has.
+void AgeFolder(const std::string& path, int seconds)
+{
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= seconds;
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+TEST(FilesListingCache, FolderTimesAndOurWritesKeepMatchesCurrent)
+{
+    GameFolder game;
+    game.Write("Data\\A.txt", "a");
+    const std::string dir = game.native + "Data";
+    AgeFolder(dir, 10);
+    EXPECT_EQ(FilesResolvePath("data\\a.txt"), "Data/A.txt");
+
+    // A file added by someone else changes the folder's time: the kept listing is read again.
+    game.Write("Data\\B.txt", "b");
+    EXPECT_EQ(FilesResolvePath("data\\b.txt"), "Data/B.txt");
+
+    // A change that leaves the folder's time as it was goes unseen until one of our own writes.
+    AgeFolder(dir, 10);
+    EXPECT_EQ(FilesResolvePath("data\\b.txt"), "Data/B.txt");
+    struct stat st;
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    ASSERT_EQ(std::rename((dir + "/B.txt").c_str(), (dir + "/Bee.txt").c_str()), 0);
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+    EXPECT_EQ(FilesResolvePath("data\\bee.txt"), "Data/bee.txt");
+    ASSERT_EQ(FilesWriteAtomic("other.txt", "x", 1), 0);
+    EXPECT_EQ(FilesResolvePath("data\\bee.txt"), "Data/Bee.txt");
 }
