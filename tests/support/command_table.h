@@ -1,0 +1,17 @@
+// The canonical command table of the test projects: names, parameter value types and check kinds of the
+// commands the script machine runs, by slot. Slots without a definition here stay nameless (no
+// parameters); later subsystems add theirs.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/script_world.h"
+
+struct CommandDef {
+    std::string name;  // empty: the slot has no command
+    std::vector<ParamDef> params;
+};
+
+// COMMAND_SLOTS definitions, by slot.
+const std::vector<CommandDef>& CanonicalCommandTable();
