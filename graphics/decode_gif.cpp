@@ -1,0 +1,234 @@
+// The GIF reader: GIF87a and GIF89a streams. Every image of the file is decoded into a frame of the
+// layer's frame table; the first one is drawn into the layer over transparent black.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/errors.h"
+#include "graphics/gif_lzw.h"
+#include "graphics/image_decode.h"
+#include "graphics/layer.h"
+#include "resource/loader.h"
+
+namespace {
+
+constexpr int32_t ERROR_IMAGE_TOO_LARGE = 100091;
+constexpr uint8_t BLOCK_IMAGE = 0x2C;
+constexpr uint8_t BLOCK_EXTENSION = 0x21;
+constexpr uint8_t BLOCK_TRAILER = 0x3B;
+constexpr uint8_t LABEL_GRAPHIC_CONTROL = 0xF9;
+constexpr uint8_t LABEL_COMMENT = 0xFE;
+constexpr uint8_t LABEL_PLAIN_TEXT = 0x01;
+constexpr uint8_t LABEL_APPLICATION = 0xFF;
+
+// The values of the last graphic control and application blocks, given to every following image.
+struct GifRunning {
+    int32_t disposal = 0, transparentFlag = 0, delay = 0, transparentIndex = 0, loopCount = 1;
+    int32_t frameCount = 0;
+};
+
+void ReadPalette(uint8_t* palette, uint8_t packed)
+{
+    size_t entries = size_t(1) << ((packed & 7) + 1);
+    for (size_t i = 0; i < entries * 3; i++) palette[i] = ReadGifByte();
+}
+
+// The frame block of a slot resized for width × height indices, header and indices zeroed; NULL when
+// it cannot be had (the slot keeps what it held).
+GifFrame* PrepareFrame(GifFrame** slot, int32_t width, int32_t height)
+{
+    size_t count = size_t(width) * size_t(height);
+    void* block = std::realloc(*slot, sizeof(GifFrame) + count);
+    if (!block) return nullptr;
+    *slot = static_cast<GifFrame*>(block);
+    std::memset(block, 0, sizeof(GifFrame) + count);
+    return *slot;
+}
+
+void DecodeFrameIndices(GifFrame* frame, bool interlaced, LzwState* lzw)
+{
+    size_t width = size_t(frame->width);
+    if (!interlaced) {
+        for (int32_t y = 0; y < frame->height; y++) DecodeLzwLine(lzw, frame->indices + width * y, frame->width);
+        return;
+    }
+    static const int32_t START[4] = {0, 4, 2, 1}, STEP[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; pass++)
+        for (int32_t y = START[pass]; y < frame->height; y += STEP[pass])
+            DecodeLzwLine(lzw, frame->indices + width * y, frame->width);
+}
+
+// An image descriptor and its data. 0, or -1 when it cannot be kept (out of memory, a code size the
+// tables cannot hold).
+int ReadGifImage(LayerRecord* layer, const uint8_t* globalPalette, GifRunning* run)
+{
+    int32_t left = ReadGifU16(), top = ReadGifU16(), width = ReadGifU16(), height = ReadGifU16();
+    uint8_t packed = ReadGifByte();
+    uint8_t localPalette[256 * 3];
+    const uint8_t* palette = globalPalette;
+    if (packed & 0x80) {
+        std::memset(localPalette, 0, sizeof localPalette);
+        ReadPalette(localPalette, packed);
+        palette = localPalette;
+    }
+    bool keep = run->frameCount < GIF_FRAME_SLOTS;
+    GifFrame* frame = nullptr;
+    if (keep) {
+        frame = PrepareFrame(&layer->gifFrames[run->frameCount], width, height);
+        if (!frame) return -1;
+    } else {
+        // Past the table's slots the image is read through and dropped.
+        frame = static_cast<GifFrame*>(std::calloc(1, sizeof(GifFrame) + size_t(width) * size_t(height)));
+        if (!frame) return -1;
+    }
+    frame->left = left;
+    frame->top = top;
+    frame->width = width;
+    frame->height = height;
+    frame->disposal = run->disposal;
+    frame->transparentFlag = run->transparentFlag;
+    frame->delay = run->delay;
+    frame->transparentIndex = run->transparentIndex;
+    frame->loopCount = run->loopCount;
+    std::memcpy(frame->palette, palette, sizeof frame->palette);
+
+    int32_t minCodeSize = ReadGifByte();
+    auto* lzw = static_cast<LzwState*>(std::calloc(1, sizeof(LzwState)));
+    int status = -1;
+    if (lzw && minCodeSize <= LZW_MAX_MIN_CODE_SIZE) {
+        LzwStart(lzw, minCodeSize);
+        DecodeFrameIndices(frame, (packed & 0x40) != 0, lzw);
+        SkipImageData(lzw);
+        run->frameCount++;
+        status = 0;
+    }
+    std::free(lzw);
+    if (!keep) std::free(frame);
+    return status;
+}
+
+// An extension block after its 0x21. 0, or -1 for an unknown label.
+int ReadGifExtension(GifRunning* run)
+{
+    switch (ReadGifByte()) {
+    case LABEL_GRAPHIC_CONTROL: {
+        ReadGifByte();  // block size
+        uint8_t packed = ReadGifByte();
+        run->disposal = (packed >> 2) & 7;
+        run->transparentFlag = packed & 1;
+        run->delay = ReadGifU16();
+        run->transparentIndex = ReadGifByte();
+        ReadGifByte();  // terminator
+        return 0;
+    }
+    case LABEL_COMMENT:
+        SkipSubBlocks();
+        return 0;
+    case LABEL_PLAIN_TEXT:
+        SkipGifBytes(13);
+        SkipSubBlocks();
+        return 0;
+    case LABEL_APPLICATION: {
+        // Block size and identifier (not checked); a first sub-block of 3 bytes carries the loop count.
+        SkipGifBytes(12);
+        uint8_t length = ReadGifByte();
+        if (length == 0) return 0;
+        if (length == 3) {
+            ReadGifByte();  // sub-block id
+            run->loopCount = ReadGifU16();
+        } else {
+            SkipGifBytes(length);
+        }
+        SkipSubBlocks();
+        return 0;
+    }
+    default:
+        return -1;
+    }
+}
+
+// Frame 0 onto the layer, over transparent black; only what lies on the screen is drawn.
+void DrawFirstFrame(LayerRecord* layer, const GifFrame* frame)
+{
+    uint8_t* pixels = layer->pixels.get();
+    std::memset(pixels, 0, size_t(layer->width) * 4 * size_t(layer->height));
+    layer->hasAlpha = frame->transparentFlag ? 1 : 0;
+    for (int32_t y = 0; y < frame->height; y++) {
+        int64_t ly = int64_t(frame->top) + y;
+        if (ly >= layer->height) break;
+        for (int32_t x = 0; x < frame->width; x++) {
+            int64_t lx = int64_t(frame->left) + x;
+            if (lx >= layer->width) break;
+            uint8_t index = frame->indices[size_t(frame->width) * y + x];
+            uint8_t* out = pixels + (size_t(ly) * size_t(layer->width) + size_t(lx)) * 4;
+            out[0] = frame->palette[index * 3 + 2];
+            out[1] = frame->palette[index * 3 + 1];
+            out[2] = frame->palette[index * 3];
+            out[3] = frame->transparentFlag && index == frame->transparentIndex ? 0 : 0xFF;
+        }
+    }
+}
+
+// Reads blocks up to the trailer. 0, or -1 for a failure (an unknown block or label, also the 0 that
+// reads past the end of the data, or an image that cannot be kept).
+int ReadGifBlocks(LayerRecord* layer, const uint8_t* globalPalette, GifRunning* run)
+{
+    for (;;) {
+        uint8_t block = ReadGifByte();
+        if (block == BLOCK_TRAILER) return 0;
+        if (block == BLOCK_IMAGE) {
+            if (ReadGifImage(layer, globalPalette, run) != 0) return -1;
+        } else if (block != BLOCK_EXTENSION || ReadGifExtension(run) != 0) {
+            return -1;
+        }
+    }
+}
+
+int DecodeGifData(LayerRecord* layer, const char* fileName)
+{
+    SkipGifBytes(6);
+    int32_t screenWidth = ReadGifU16(), screenHeight = ReadGifU16();
+    uint8_t packed = ReadGifByte();
+    SkipGifBytes(2);  // background index, aspect
+    uint8_t globalPalette[256 * 3] = {};
+    if (packed & 0x80) ReadPalette(globalPalette, packed);
+    if (screenWidth > MAX_IMAGE_SIDE || screenHeight > MAX_IMAGE_SIDE) {
+        ReportErrorAtLineF(ERROR_IMAGE_TOO_LARGE, 1, fileName);
+        return -1;
+    }
+    if (!layer->gifFrames) {
+        layer->gifFrames = static_cast<GifFrame**>(std::calloc(GIF_FRAME_SLOTS, sizeof(GifFrame*)));
+        if (!layer->gifFrames) return -1;
+    }
+    GifRunning run;
+    if (ReadGifBlocks(layer, globalPalette, &run) != 0) return -1;
+    // A file without an image has nothing to show.
+    if (run.frameCount == 0) return -1;
+    layer->width = screenWidth;
+    layer->height = screenHeight;
+    if (!AllocLayerPixels(layer->pixels, screenWidth, screenHeight, fileName)) return -1;
+    DrawFirstFrame(layer, layer->gifFrames[0]);
+    return 0;
+}
+
+}  // namespace
+
+void FreeGifFrames(LayerRecord* layer)
+{
+    if (!layer || !layer->gifFrames) return;
+    for (int i = 0; i < GIF_FRAME_SLOTS; i++) std::free(layer->gifFrames[i]);
+    std::free(layer->gifFrames);
+    layer->gifFrames = nullptr;
+}
+
+int DecodeGifIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName)
+{
+    if (LoadWholeFile(file, fileName, 1, 0) != 0) return -1;
+    g_gifReadData = file->data.data();
+    g_gifReadSize = file->data.size();
+    g_gifReadPos = 0;
+    int status = DecodeGifData(layer, fileName);
+    g_gifReadData = nullptr;
+    g_gifReadSize = 0;
+    g_gifReadPos = 0;
+    return status;
+}

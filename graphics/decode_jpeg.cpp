@@ -1,0 +1,98 @@
+// The JPEG reader: libjpeg (API 62) over the file image in memory, colour and grey images turned into
+// B, G, R, 255 pixels.
+#include <csetjmp>
+#include <cstdlib>
+
+#include "core/errors.h"
+#include "graphics/image_decode.h"
+#include "graphics/layer.h"
+#include "resource/loader.h"
+
+namespace {
+
+constexpr int32_t ERROR_IMAGE_TOO_LARGE = 100091;
+
+// The decompressor of one decode with its error manager and source; held by the caller, outside the
+// frames libjpeg's error exit leaves.
+struct JpegDecode {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager error;
+    JpegMemorySource* source;
+    LayerRecord* layer;
+    const char* fileName;
+};
+
+// One output row into layer pixels: three components are R, G, B; any other count is read as grey from
+// the first byte of each pixel.
+void ConvertJpegRow(const JSAMPLE* in, uint8_t* out, JDIMENSION width, int components)
+{
+    if (components == 3) {
+        for (JDIMENSION x = 0; x < width; x++, in += 3, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = 0xFF;
+        }
+        return;
+    }
+    for (JDIMENSION x = 0; x < width; x++, in += components, out += 4) {
+        out[0] = out[1] = out[2] = in[0];
+        out[3] = 0xFF;
+    }
+}
+
+// The decode from the first libjpeg call to the last: nothing with a destructor lives in this frame or
+// in the libjpeg frames that the error exit leaves. 0, or -1.
+int RunJpegDecode(JpegDecode* d)
+{
+    j_decompress_ptr cinfo = &d->cinfo;
+    cinfo->err = jpeg_std_error(&d->error.pub);
+    d->error.pub.error_exit = JpegErrorExit;
+    if (setjmp(d->error.jump)) return -1;
+    jpeg_create_decompress(cinfo);
+    d->source = InstallJpegMemorySource(cinfo);
+    if (!d->source) return -1;
+    jpeg_read_header(cinfo, TRUE);
+    jpeg_start_decompress(cinfo);
+    int components = cinfo->output_components;
+    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                 cinfo->output_width * JDIMENSION(components) + 16, 1);
+    if (cinfo->output_width > JDIMENSION(MAX_IMAGE_SIDE) || cinfo->output_height > JDIMENSION(MAX_IMAGE_SIDE)) {
+        ReportErrorAtLineF(ERROR_IMAGE_TOO_LARGE, 1, d->fileName);
+        return -1;
+    }
+    LayerRecord* layer = d->layer;
+    layer->width = int32_t(cinfo->output_width);
+    layer->height = int32_t(cinfo->output_height);
+    uint8_t* pixels = AllocLayerPixels(layer->pixels, layer->width, layer->height, d->fileName);
+    if (!pixels) return -1;
+    size_t stride = size_t(layer->width) * 4;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        uint8_t* out = pixels + stride * cinfo->output_scanline;
+        if (jpeg_read_scanlines(cinfo, row, 1) != 1) break;
+        ConvertJpegRow(row[0], out, cinfo->output_width, components);
+    }
+    jpeg_finish_decompress(cinfo);
+    return 0;
+}
+
+}  // namespace
+
+int DecodeJpegIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName)
+{
+    if (LoadWholeFile(file, fileName, 1, 0) != 0) return -1;
+    g_jpegSourceData = file->data.data();
+    g_jpegSourceSize = file->data.size();
+
+    auto* d = static_cast<JpegDecode*>(std::calloc(1, sizeof(JpegDecode)));
+    if (!d) return -1;
+    d->layer = layer;
+    d->fileName = fileName;
+    int status = RunJpegDecode(d);
+    jpeg_destroy_decompress(&d->cinfo);
+    std::free(d->source);
+    std::free(d);
+    g_jpegSourceData = nullptr;
+    g_jpegSourceSize = 0;
+    return status;
+}

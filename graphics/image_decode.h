@@ -1,0 +1,76 @@
+// Image decoders: an image file located by name becomes the 32-bit pixels of a layer. BMP and GIF are read
+// here; PNG and JPEG go through libpng and libjpeg over the file image in memory.
+#pragma once
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+struct FileRecord;
+struct LayerRecord;
+
+// Every image side is limited to this many pixels.
+constexpr int32_t MAX_IMAGE_SIDE = 8192;
+
+// One decoded GIF image. Frames live in one heap block each: this header, then width × height index
+// bytes (rows top-down). The header up to the index bytes is zeroed whenever the frame is (re)built.
+struct GifFrame {
+    int32_t left, top, width, height;
+    int32_t disposal;          // 0..7
+    int32_t transparentFlag;   // 0/1
+    int32_t delay;             // hundredths of a second
+    int32_t transparentIndex;  // 0..255
+    int32_t loopCount;
+    int32_t reserved[7];
+    uint8_t palette[256 * 3];  // R, G, B
+    uint8_t indices[];         // width × height
+};
+
+// Frees the record's GIF frames and their table (the owner of the record calls it when the record goes).
+void FreeGifFrames(LayerRecord* layer);
+
+// Loads the named image into the layer: 0, or -1 after a report. An empty name or an image that is not
+// found gives a 1 × 1 layer of the neutral transparent pixel.
+int LoadImageIntoLayer(LayerRecord* layer, const char* name);
+
+// The decoders: each loads the located file whole, sets the layer's size, allocates and fills its pixels.
+// 0 on success, nonzero on failure. `fileName` appears only in messages.
+int DecodeBmpIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName);
+int DecodePngIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName);
+int DecodeJpegIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName);
+int DecodeGifIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName);
+
+// The PNG source: the file image and the read position, reset for each PNG.
+extern const uint8_t* g_pngSourceData;
+extern size_t g_pngSourceSize;
+extern size_t g_pngReadOffset;
+
+// The JPEG memory source, also used by the JPEG-set container: callers set the data and size before use.
+extern const uint8_t* g_jpegSourceData;
+extern size_t g_jpegSourceSize;
+
+// libjpeg's source manager with the one flag the memory source keeps: whether the data was handed out.
+struct JpegMemorySource {
+    jpeg_source_mgr pub;
+    int dataHanded;
+};
+
+void JpegResetSource(j_decompress_ptr cinfo);
+// Hands the whole data on the first call; every later call (the data ran out) hands an end-of-image
+// marker, so a truncated image ends where its data ends.
+boolean FillJpegMemorySource(j_decompress_ptr cinfo);
+void SkipJpegMemorySource(j_decompress_ptr cinfo, long count);
+void TermJpegMemorySource(j_decompress_ptr cinfo);
+// A new source manager (malloc; the caller frees it after destroying the decompressor) installed in the
+// decompressor; NULL when it cannot be allocated.
+JpegMemorySource* InstallJpegMemorySource(j_decompress_ptr cinfo);
+
+// libjpeg's standard error manager with its error exit replaced; the jump buffer sits behind it.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+// Long-jumps to the jump buffer of the decompressor's (or compressor's) JpegErrorManager with value 1.
+[[noreturn]] void JpegErrorExit(j_common_ptr cinfo);
