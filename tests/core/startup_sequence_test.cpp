@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "core/startup.h"
 #include "core/startup_steps.h"
 #include "core/window_record.h"
+#include "core/object_tree.h"
+#include "sound/sound_channel.h"
 #include "graphics/blend_tables.h"
 #include "script/expr.h"
 #include "platform/process.h"
@@ -68,8 +71,17 @@ protected:
     StartupTrace trace_;
 };
 
+// The children of the sound tree's root with their names.
+ObjectNode* SoundRootChild(const char* name)
+{
+    for (ObjectNode* n = g_treeRoots[TREE_SOUNDS]->firstChild; n; n = n->nextSibling)
+        if (std::string(n->name) == name) return n;
+    return nullptr;
+}
+
 TEST_F(StartupSequenceTest, StepsRunInTheirOrder)
 {
+    trace_.forced["InitDirectSound"] = 1;
     ASSERT_EQ(Run(), 0);
     std::vector<std::string> expected = {
         "CopyCommandLineArgs", "LoadEngineConfigDat", "SelectSpanKernels", "QuerySystemMetrics",
@@ -80,10 +92,10 @@ TEST_F(StartupSequenceTest, StepsRunInTheirOrder)
     for (int i = 0; i < g_workerThreadCount; i++) expected.push_back("RenderWorkerThreadMain");
     expected.push_back("AllocCommandQueueTexts");
     expected.push_back("SoundThreadMain");
+    expected.push_back("CreateRootSoundNode");
     EXPECT_EQ(trace_.steps, expected);
 
-    // No sound device: sound is off, so there is no "ROOT" node, but the sound thread runs.
-    EXPECT_EQ(g_soundEnabled, 0);
+    EXPECT_EQ(g_soundEnabled, 1);
     EXPECT_EQ(g_soundThreadState, 0);
     EXPECT_EQ(g_engineThreadState, -1);
     EXPECT_EQ(EngineWindows(), 1u);
@@ -94,7 +106,41 @@ TEST_F(StartupSequenceTest, StepsRunInTheirOrder)
     EXPECT_EQ(g_reportMissingObject[0], 1);
     EXPECT_EQ(g_reportMissingObject[MISSING_OBJECT_KINDS - 1], 1);
     EXPECT_EQ(g_directXVersion, 9);
+
+    // "ROOT" right under the sound tree's root, sorted last, a WAV channel named " ".
+    std::lock_guard<std::mutex> lock(g_engineLock);
+    ObjectNode* root = SoundRootChild("ROOT");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->sortKey, 999999999);
+    EXPECT_EQ(root->isFolder, 0);
+    EXPECT_EQ(root->nameHash, NodeNameHash("ROOT", 4, 0));
+    EXPECT_EQ(g_treeRoots[TREE_SOUNDS]->lastChild, root);
+    SoundChannel* channel = static_cast<SoundChannel*>(root->payload);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_STREQ(channel->fileName, " ");
+    EXPECT_EQ(channel->format, 2);
 }
+
+// Sound off in the project configuration (0), or on with no sound device (1): no "ROOT" node, but the
+// sound thread still runs, and shutdown waits for it.
+class StartupNoSoundTest : public StartupSequenceTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StartupNoSoundTest, TheSoundThreadStillRuns)
+{
+    config_.sound = uint32_t(GetParam());
+    WriteProjectConfig(folder_, config_);
+    trace_.forced["InitDirectSound"] = 0;
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(trace_.Reached("InitDirectSound"), GetParam() == 1);
+    EXPECT_FALSE(trace_.Reached("CreateRootSoundNode"));
+    EXPECT_EQ(g_soundEnabled, 0);
+    EXPECT_EQ(SoundRootChild("ROOT"), nullptr);
+    EXPECT_EQ(g_soundThreadState, 0);
+    ShutdownEngine();
+    EXPECT_EQ(g_soundThreadState, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundOffOrNoDevice, StartupNoSoundTest, ::testing::Values(0, 1));
 
 struct FailureCase {
     const char* step;
