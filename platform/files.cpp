@@ -150,10 +150,18 @@ struct ComponentMatch {
     bool found;
 };
 
+// CP932 and UTF-8 agree on every byte below 0x80, so most names need no conversion.
+std::string ComponentToUtf8(const std::string& component)
+{
+    for (char c : component)
+        if (static_cast<unsigned char>(c) >= 0x80) return TextCp932ToUtf8(component);
+    return component;
+}
+
 ComponentMatch MatchComponent(const std::string& dir, const std::string& component)
 {
     if (component == "..") return {"..", true};
-    std::string utf8 = TextCp932ToUtf8(component);
+    std::string utf8 = ComponentToUtf8(component);
     std::string prefix = dir.empty() ? "" : (dir.back() == '/' ? dir : dir + "/");
     if (Exists(prefix + utf8)) return {utf8, true};
     std::string folded = FindFolded(dir, utf8, component);
@@ -221,7 +229,7 @@ std::string FilesResolvePathIn(const std::string& nativeFolder, std::string_view
             name = std::move(m.name);
             found = m.found;
         } else {
-            name = component == ".." ? component : TextCp932ToUtf8(component);
+            name = component == ".." ? component : ComponentToUtf8(component);
         }
         if (!native.empty() && native.back() != '/') native += '/';
         native += name;
