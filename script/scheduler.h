@@ -1,8 +1,21 @@
-// The script scheduler: one pass over the script-thread tree.
+// The script scheduler: one pass over the script-thread tree, and the debug corner check it makes
+// between handlers.
 #pragma once
 #include <cstdint>
 
 struct ObjectNode;
 
-// Runs every runnable script thread once. Nonzero asks the engine to stop.
+// Runs every runnable thread under the node at most once in this pass, children with the highest sort
+// keys first, folders recursively. 0.
 uint8_t RunScriptThreads(ObjectNode* root);
+
+// Handler calls made with the debug features on, and the screen corners the pointer has touched (bits
+// 1, 2, 4, 8: top left, bottom left, top right, bottom right).
+extern uint64_t g_debugHandlerCount;
+extern uint8_t g_debugCornerBits;
+// Counts one handler call; every 1024th looks at the pointer and, with all four corners touched, asks
+// whether to quit.
+void CheckDebugCorners();
+
+// Lets the current thread's message text advance before its instructions run.
+void ContinueMessageText();

@@ -2,10 +2,13 @@
 // the empty text, and no id can be written yet.
 
 #include "core/errors.h"
+#include "script/system_values_flow.h"
 #include "script/variables.h"
 
-int64_t GetSystemInt(int32_t id, int32_t /*n*/)
+int64_t GetSystemInt(int32_t id, int32_t n)
 {
+    int64_t flow = 0;
+    if (GetFlowSystemInt(id, n, &flow)) return flow;
     switch (id) {
     case 49: return 999;
     case 76: return 455;  // the engine's data version
@@ -13,8 +16,10 @@ int64_t GetSystemInt(int32_t id, int32_t /*n*/)
     }
 }
 
-double GetSystemFloat(int32_t id, int32_t /*n*/)
+double GetSystemFloat(int32_t id, int32_t n)
 {
+    double flow = 0.0;
+    if (GetFlowSystemFloat(id, n, &flow)) return flow;
     if (id == 10) return 3.141592653589793;
     return 0.0;
 }
@@ -22,6 +27,7 @@ double GetSystemFloat(int32_t id, int32_t /*n*/)
 int GetSystemString(int32_t id, int32_t n, char* buffer)
 {
     if (!buffer) return 0;
+    if (GetFlowSystemString(id, n, buffer)) return 0;
     buffer[0] = '\0';
     if (id == 92) {
         // A one-byte text of the sub-index's low byte (empty for 0).

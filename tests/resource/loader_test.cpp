@@ -73,10 +73,14 @@ TEST_F(LoaderTest, SourceOrder)
             g_exeNativePath = game.Write("orvane", exe.bytes);
             g_exeDataBase = exe.blockOffset;
             g_exeDataOffset = exe.packOffset;
+            // Packs in the folders are not looked for when the executable holds one.
+            WritePack(game, "other.opf", SimplePack({{"other.txt", "o"}}));
         } else {
             game.Write("data.opf", pack);
         }
         ASSERT_EQ(BuildPackIndex(), 0);
+        ASSERT_EQ(g_packFileCount, 1);
+        EXPECT_EQ(g_packFiles[0], c.executable ? PACK_EXECUTABLE_PLACEHOLDER : ".\\data.opf");
 
         CompilerFileEntry compiled{"OVBIN\\ITEM.OBN", 8, reinterpret_cast<const uint8_t*>("compiler")};
         CompilerFileEntry* table[] = {&compiled};

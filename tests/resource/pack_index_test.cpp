@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/object_tree.h"
 #include "resource/checksum.h"
 #include "resource/loader.h"
 #include "resource/names.h"
@@ -193,4 +194,18 @@ TEST_F(PackIndexTest, SortLeavesAnOrderedPermutation)
         std::sort(after.begin(), after.end(), less);
         for (size_t i = 0; i < n; i++) ASSERT_EQ(key(before[i]), key(after[i]));
     }
+}
+
+TEST_F(PackIndexTest, PackPathThatWouldNotFitWithTheProgramFolderIsRefused)
+{
+    // Development runs open packs with the program's folder in front; such a path must fit the name buffers.
+    std::string base(MAX_FILE_NAME_BYTES - 16, 'f');
+    base += '\\';
+    std::snprintf(g_baseFolder, sizeof g_baseFolder, "%s", base.c_str());
+    WritePack(folder, "ok.opf", SimplePack({{"a.txt", "a"}}));  // base + ".\\ok.opf" fits
+    ASSERT_EQ(BuildPackIndex(), 0);
+    ResetPackState();
+    WritePack(folder, "longer-name.opf", SimplePack({{"b.txt", "b"}}));
+    EXPECT_EQ(BuildPackIndex(), -1);
+    ExpectReport(ERROR_PATH_TOO_LONG, true, ".\\longer-name.opf");
 }

@@ -1,0 +1,180 @@
+// Jumps and calls: goto, gosub with its parameters, return with its values, the label test and the end
+// command. A jump into another script file links that file and binds the thread to it.
+#include <cstring>
+#include <memory>
+
+#include "core/errors.h"
+#include "core/object_tree.h"
+#include "core/startup.h"
+#include "script/args.h"
+#include "script/expr.h"
+#include "script/flow.h"
+#include "script/variables.h"
+
+namespace {
+
+int ReportNoLabel(const char* name)
+{
+    ReportErrorAtLineF(ERR_NO_LABEL, 1, name);
+    return -1;
+}
+
+char* LabelBuffer()
+{
+    static std::unique_ptr<char[]> buffer(new char[EXPR_TEXT_BYTES]);
+    return buffer.get();
+}
+
+// The label a name names: its index, or -1 after 108180 (also for a name that does not fit 1023 bytes).
+int32_t FindNamedLabel(const char* name, size_t length)
+{
+    const int32_t label = length < LABEL_NAME_BYTES ? FindLabel(name, length) : -1;
+    if (label < 0) ReportNoLabel(name);
+    return label;
+}
+
+bool ValidLabel(int64_t label) { return label >= 0 && label < g_labelCount; }
+
+// The given position's raw expression evaluated as a floating value; 0.0 when it lies outside the data.
+double EvalRawFloat(int position, uint8_t slot)
+{
+    ScriptArgument record;
+    record.paramIndex = uint8_t(g_commandArgs.paramIndex[position]);
+    record.exprLength = uint32_t(g_commandArgs.exprLength[position]);
+    record.exprOffset = uint32_t(g_commandArgs.exprOffset[position]);
+    const uint8_t* code = nullptr;
+    if (ArgExprBytes(record, slot, &code) != 0) return 0.0;
+    return EvalExprFloat(code, record.exprLength);
+}
+
+// The ten slots of one call level from the given parameters: integers from intBase, floating values
+// from rawBase, texts from textBase (each + slot - 1). A slot not given is cleared.
+void FillCallSlots(uint8_t slot, int intBase, int rawBase, int textBase, int64_t* ints, double* reals,
+                   std::string* texts, uint8_t* given)
+{
+    for (int p = 1; p < CALL_SLOTS; p++) {
+        const uint8_t asInt = g_commandArgs.argPosition[intBase + p - 1];
+        const uint8_t asRaw = g_commandArgs.argPosition[rawBase + p - 1];
+        const uint8_t asText = g_commandArgs.argPosition[textBase + p - 1];
+        given[p] = 1;
+        if (asInt) ints[p] = g_commandArgs.intValue[asInt];
+        else if (asRaw) reals[p] = EvalRawFloat(asRaw, slot);
+        else if (asText) CopyStringGrow(texts[p], g_commandArgs.text[asText]);
+        else {
+            ints[p] = 0;
+            reals[p] = 0.0;
+            texts[p].clear();
+            given[p] = 0;
+        }
+    }
+}
+
+// The pre-resolved label of the gosub's label record, 0 when it is looked up by name.
+uint32_t ResolvedGosubLabel()
+{
+    const ScriptThread* t = g_currentThread;
+    const ScriptArgument* records = t->argRecords[g_currentInstruction];
+    for (int k = 0; k < t->argCounts[g_currentInstruction]; k++)
+        if (records[k].paramIndex == 0) return uint32_t(records[k].exprKind) | uint32_t(records[k].assignOp) << 8;
+    return 0;
+}
+
+}  // namespace
+
+void CopyStringGrow(std::string& slot, const char* text) { slot.assign(text ? text : ""); }
+
+int CmdGoto()
+{
+    ScriptThread* t = g_currentThread;
+    const ScriptArgument* records = nullptr;
+    if (InstructionRecords(SLOT_GOTO, 1, &records) != 0) return -1;
+    int64_t label = -1;
+    if (records[0].exprLength & GOTO_RESOLVED_MASK) {
+        label = int64_t(records[0].exprLength & ~GOTO_RESOLVED_MASK);
+    } else {
+        const uint8_t* code = nullptr;
+        if (ArgExprBytes(records[0], SLOT_GOTO, &code) != 0) return -1;
+        char* name = LabelBuffer();
+        name[0] = '\0';
+        const int32_t length = EvalExprStringIntMath(name, code, records[0].exprLength);
+        label = FindNamedLabel(name, size_t(length > 0 ? length : 0));
+        if (label < 0) return -1;
+    }
+    if (!ValidLabel(label)) return ReportNoLabel("");
+    const LabelRecord& target = g_labelTable[size_t(label)];
+    const int c = t->callDepth;
+    const int64_t ifBase = c > 0 ? t->ifDepthAtCall[c - 1] : 0;
+    const int64_t loopBase = c > 0 ? t->loopDepthAtCall[c - 1] : 0;
+    if (SetThreadLabelDepths(t, target, ifBase, loopBase) != 0) return -1;
+    return JumpThread(t, target.fileNumber, target.ip);
+}
+
+int CmdGosub()
+{
+    if (FetchGosubArgs(SLOT_GOSUB) != 0) return -1;
+    ScriptThread* t = g_currentThread;
+    if (t->callDepth + 1 >= THREAD_STACK_LEVELS) return ReportStackDepth(SLOT_GOSUB);
+    const int d = t->callDepth + 1;
+    FillCallSlots(SLOT_GOSUB, GOSUB_INT_PARAM, GOSUB_RAW_PARAM, GOSUB_TEXT_PARAM, t->callIntParam[d],
+                  t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
+    int64_t label = ResolvedGosubLabel();
+    if (label == 0) {
+        const char* name = g_commandArgs.text[g_commandArgs.argPosition[0]];
+        label = FindNamedLabel(name, std::strlen(name));
+        if (label < 0) return -1;
+    }
+    if (!ValidLabel(label)) return ReportNoLabel("");
+    const int c = t->callDepth;
+    t->returnIp[c] = uint32_t(g_currentInstruction + 1);
+    t->returnFile[c] = t->fileNumber;
+    t->returnLine[c] = t->lineTable && g_currentInstruction < t->lineCount ? uint32_t(t->lineTable[g_currentInstruction]) : 0;
+    t->ifDepthAtCall[c] = uint8_t(t->ifDepth);
+    t->loopDepthAtCall[c] = uint8_t(t->loopDepth);
+    t->callDepth = int8_t(c + 1);
+    const LabelRecord& target = g_labelTable[size_t(label)];
+    return JumpThread(t, target.fileNumber, target.ip);
+}
+
+int CmdReturn()
+{
+    if (FetchCommandArgs(SLOT_RETURN) != 0) return -1;
+    ScriptThread* t = g_currentThread;
+    if (t->callDepth <= 0) {
+        if (t->isMainThread) return ReportNoOpenBlock(SLOT_RETURN, SLOT_GOSUB);
+        // A return without a call ends any other thread; its record stays with the node.
+        UnlinkTreeNode(g_currentThreadNode);
+        return -1;
+    }
+    const int c = t->callDepth;
+    FillCallSlots(SLOT_RETURN, RETURN_INT_PARAM, RETURN_RAW_PARAM, RETURN_TEXT_PARAM, t->returnInt[c],
+                  t->returnReal[c], t->returnText[c], t->returnSet[c]);
+    t->callDepth = int8_t(c - 1);
+    return JumpThread(t, t->returnFile[c - 1], t->returnIp[c - 1]);
+}
+
+int CmdLabelExists()
+{
+    if (FetchCommandArgs(SLOT_LABEL_EXISTS) != 0) return -1;
+    const uint8_t out = g_commandArgs.argPosition[1];
+    const char* name = g_commandArgs.text[g_commandArgs.argPosition[0]];
+    // Without parameter 2 the command writes nothing.
+    if (!g_commandArgs.argPosition[2]) return 0;
+    const size_t length = std::strlen(name);
+    if (length >= LABEL_NAME_BYTES) return ReportNoLabel(name);
+    const bool found = FindLabel(name, length) >= 0;
+    const int32_t id = g_commandArgs.varId[out];
+    const int32_t element = g_commandArgs.varElement[out];
+    const ScriptVariable* var = FindVariable(id);
+    if (var && var->type == VAR_REAL) SetVarElementFloat(id, element, found ? 1.0 : 0.0);
+    else SetVarElementInt(id, element, found ? 1 : 0);
+    return 0;
+}
+
+int CmdExit()
+{
+    if (FetchCommandArgs(SLOT_EXIT) != 0) return -1;
+    const uint8_t restart = g_commandArgs.argPosition[0];
+    if (restart) g_restartRequested = uint8_t(uint64_t(g_commandArgs.intValue[restart]));
+    g_quitRequested = 1;
+    return 0;
+}

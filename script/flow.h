@@ -1,0 +1,34 @@
+// Control flow: labels, goto, gosub and return, conditional blocks, loops, the label test and the end
+// command, and the helpers they share.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "script/command_slots.h"
+#include "script/project.h"
+
+// Reports 101600 for a stack of the command that would pass 63 open entries. -1.
+int ReportStackDepth(uint8_t slot);
+// Reports 101300: the command has no open block (or call) of the opening command. -1.
+int ReportNoOpenBlock(uint8_t slot, uint8_t opener);
+// Gives the thread the label's depths above the bases, checked before they are stored: 0 or -1 (101600).
+int SetThreadLabelDepths(ScriptThread* thread, const LabelRecord& label, int64_t ifBase, int64_t loopBase);
+// Copies a text into a thread's text slot, which only grows.
+void CopyStringGrow(std::string& slot, const char* text);
+
+int CmdElse();
+int CmdExit();
+int CmdGoto();
+int CmdGosub();
+int CmdIf();
+int CmdIfJumpEnd();
+int CmdIfBreak();
+int CmdIfRepeat();
+int CmdIfEnd();
+int CmdLabelExists();
+int CmdLoop();
+int CmdLoopBreak();
+int CmdLoopContinue();
+int CmdLoopEnd();
+int CmdReturn();
