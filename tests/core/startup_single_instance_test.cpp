@@ -148,6 +148,26 @@ TEST(StartupSingleInstanceTest, NoRestartUnlessAsked)
     EXPECT_EQ(InstanceLockIsHeld(g_instanceName), 0);
 }
 
+// A program started while the lock is held does not inherit it: once this process gives the lock up, it is
+// free, though the child still runs.
+TEST(StartupSingleInstanceTest, StartedProgramsDoNotInheritTheLock)
+{
+    UseOwnInstanceNamespace("inherit");
+    SetExecutablePathOverride("/tmp/inherit/orvane");
+    ASSERT_EQ(AcquireInstanceLocks(), 0);
+    std::string name = g_instanceName;
+    int child = StartChild({"/bin/sleep", "5"});
+    ASSERT_GT(child, 0);
+    InstanceLockRelease(g_instanceMutexes[1]);
+    g_instanceMutexes[1] = 0;
+    EXPECT_TRUE(ChildRunning(child));
+    EXPECT_EQ(InstanceLockIsHeld(name), 0);
+    int handle = 0;
+    EXPECT_EQ(InstanceLockAcquire(name, &handle), 0);
+    InstanceLockRelease(handle);
+    KillChild(child);
+}
+
 // While another start holds the start-up lock, a start gives up at once and holds nothing.
 TEST(StartupSingleInstanceTest, StartUpLockHeldElsewhereEndsTheStart)
 {
