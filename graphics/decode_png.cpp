@@ -39,7 +39,9 @@ void ReadPngFromMemory(png_structp png, png_bytep out, png_size_t count)
     g_pngReadOffset += count;
 }
 
-void SetPngTransforms(png_structp png, png_infop info, int bitDepth, int colourType)
+// The transforms, then the pass count of the interlace handling: libpng 1.6 takes that request only
+// before it updates the info, so it comes last before the update.
+int SetPngTransforms(png_structp png, png_infop info, int bitDepth, int colourType)
 {
     bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (colourType == PNG_COLOR_TYPE_PALETTE || (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) || hasTrns)
@@ -51,7 +53,9 @@ void SetPngTransforms(png_structp png, png_infop info, int bitDepth, int colourT
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     double fileGamma = 0;
     if (png_get_gAMA(png, info, &fileGamma)) png_set_gamma(png, SCREEN_GAMMA, fileGamma);
+    int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
+    return passes;
 }
 
 // Everything between the first read and the last: no object with a destructor lives in this frame or in
@@ -72,7 +76,7 @@ int RunPngDecode(PngDecode* d)
         d->result = ERROR_IMAGE_TOO_LARGE;
         return -1;
     }
-    SetPngTransforms(d->png, d->info, bitDepth, colourType);
+    int passes = SetPngTransforms(d->png, d->info, bitDepth, colourType);
 
     LayerRecord* layer = d->layer;
     layer->width = int32_t(width);
@@ -82,7 +86,6 @@ int RunPngDecode(PngDecode* d)
     layer->hasAlpha = colourType == PNG_COLOR_TYPE_GRAY_ALPHA || colourType == PNG_COLOR_TYPE_RGB_ALPHA ||
                       png_get_valid(d->png, d->info, PNG_INFO_tRNS) != 0;
 
-    int passes = png_set_interlace_handling(d->png);
     size_t stride = size_t(width) * 4;
     for (int pass = 0; pass < passes; pass++)
         for (png_uint_32 y = 0; y < height; y++) png_read_row(d->png, pixels + stride * y, nullptr);

@@ -1,6 +1,8 @@
 // Image writers for the decoder tests and benchmarks.
 #include "tests/support/image_writers.h"
 
+#include <cstdio>
+
 #include <jpeglib.h>
 #include <png.h>
 
@@ -155,7 +157,10 @@ Bytes BuildBmp(const BmpImage& image)
     for (uint32_t c : image.palette) PutU32(body, c & 0x00FFFFFF);
     uint32_t offset = image.pixelOffset.value_or(uint32_t(54 + body.size()));
     Bytes rows;
-    for (int32_t y = image.height - 1; y >= 0; y--)
+    // Sides that do not match the pixels (a hostile header) get no rows.
+    bool rowsMatch = image.width >= 0 && image.height >= 0 &&
+                     image.pixels.size() == size_t(image.width) * size_t(image.height);
+    for (int32_t y = image.height - 1; rowsMatch && y >= 0; y--)
         PutBmpRow(rows, image, image.pixels.data() + size_t(y) * size_t(image.width));
     Bytes out;
     PutU16(out, image.magic);
