@@ -1,10 +1,51 @@
-// Composition of the windows' layer trees.
+// The processor compositor: every changed group's canvas is recomposed from its children inside its
+// dirty rectangle, the rows of each child drawn by the render workers.
 #pragma once
+#include <cstdint>
 
 struct WindowRecord;
 struct ObjectNode;
+struct LayerRecord;
 
-// Composes the changed parts of the window's layer tree. 0, nonzero on failure.
+// The drawn area of the current child: its top-left in the child's image and in the group's
+// canvas, and its size.
+struct BlitRect {
+    int32_t srcX = 0, srcY = 0;
+    int32_t dstX = 0, dstY = 0;
+    int32_t width = 0, height = 0;
+};
+extern BlitRect g_blitRect;
+
+// Sides of a child cut by the dirty rectangle.
+constexpr int32_t CLIP_TOP = 1;
+constexpr int32_t CLIP_BOTTOM = 2;
+constexpr int32_t CLIP_LEFT = 4;
+constexpr int32_t CLIP_RIGHT = 8;
+
+// Composes the changed parts of the window's layer tree: the quit request (0 when none) when nothing
+// failed, -1 when composition failed. A window without a root layer, hidden, or whose root is hidden is
+// not composed.
 int ComposeWindowLayers(WindowRecord* record);
-// Clears the changed areas of the layer tree from node on (and its siblings and children). 0.
-int ResetLayerDirtyRects(ObjectNode* node);
+// Clears the change state of a sibling list and, recursively, of every group's children. 0.
+int ResetLayerDirtyRects(ObjectNode* first);
+
+// Composes the group's dirty area from its children, composing every changed group below it first.
+// asChild is 0 for a window's root layer (then marked as carrying alpha) and 1 for a group drawn into
+// its parent or composed on a command's request. 0, or -1 after a reported failure.
+int ComposeLayerChildren(ObjectNode* group, int32_t asChild);
+// Merges the group's dirty rectangle into its update rectangle (the whole canvas after a size change).
+void MergeUpdateRect(ObjectNode* group);
+// Fills g_blitRect with the intersection of the child's rectangle and the group's dirty rectangle;
+// clipCode (CLIP_ bits) tells which of the child's sides are cut.
+void ComputeChildBlitRect(const LayerRecord* group, const LayerRecord* child, int32_t clipCode);
+
+// Row routines of the compose jobs, run on the job in g_renderJobs[workerIndex]. 0.
+int ComposeRowsOpaque(int32_t workerIndex);
+int ComposeRowsOpaqueMask(int32_t workerIndex);
+int ComposeRowsAlpha(int32_t workerIndex);
+int ComposeRowsAlphaMask(int32_t workerIndex);
+
+// The child's drawing values brought into the range the blend spans take: opacity 0..256, and a blend
+// mode past the last drawn as the normal mode. The record keeps what the script stored.
+int32_t EffectiveOpacity(const LayerRecord* layer);
+int32_t EffectiveBlendMode(const LayerRecord* layer);

@@ -6,6 +6,7 @@
 #include <memory>
 
 struct ObjectNode;
+struct GifFrame;
 
 // Four signed 64-bit pixel coordinates, all inclusive.
 struct Rect64 {
@@ -17,6 +18,9 @@ constexpr Rect64 EMPTY_RECT64 = {999999999, 999999999, -999999999, -999999999};
 
 // Layer texts (mask name, text attribute) hold at most 260 bytes and their NUL.
 constexpr size_t LAYER_TEXT_BYTES = 261;
+// Frames of a GIF image a record can hold, and GPU tiles of a layer.
+constexpr int GIF_FRAME_SLOTS = 8192;
+constexpr int LAYER_TILE_SLOTS = 256;
 
 // A block from the C heap: pixel buffers are resized in place with std::realloc.
 struct HeapFree {
@@ -59,6 +63,7 @@ struct LayerRecord {
     PixelBuffer pixels;           // the image, or a group's canvas: width × height
     uint8_t changed = 0;          // the canvas must be recomposed
     uint8_t keepBuffer = 0;       // scaling reuses the output buffer when shrinking
+    GifFrame** gifFrames = nullptr;  // GIF_FRAME_SLOTS frames of a GIF image, or NULL
     uint8_t gpuOnly = 0;          // skipped by the processor compositor
     uint8_t mipSelector = 0, tilesX = 0, tilesY = 0;
     int32_t tileLimitX = 0, tileLimitY = 0;
@@ -71,6 +76,7 @@ struct LayerRecord {
     uint8_t userFlag = 0;
     std::unique_ptr<char[]> attrText;  // LAYER_TEXT_BYTES: text attribute set by the layer command
     int16_t gpuLevel = 0;         // 0..256
+    void* tileTextures[LAYER_TILE_SLOTS] = {};  // GPU textures of the tiles, row-major
 };
 
 // Gives the node a new record with the defaults of a new layer: 0 done, 1 failed (a NULL node does
@@ -87,5 +93,38 @@ LayerRecord* ShareLayerRecord(ObjectNode* node, LayerRecord* record);
 // report (900020 no path, 100230 a missing folder, 100010 out of memory, 104030 no canvas).
 LayerRecord* CreateGroupLayer(const char* path, int32_t width, int32_t height, int64_t priority);
 
-// Marks the node and every ancestor as changed, each with the rectangle from its own position and size.
+// Marks the area the node's layer covers (its position and size) as changed in every ancestor whose
+// canvas it touches; each ancestor passes its own whole rectangle on to the next. A NULL node does
+// nothing. 0.
+int MarkLayerDirty(ObjectNode* node);
+// Marks the node and every ancestor up to the first node without a record as changed, each over its
+// whole canvas (0, 0, width - 1, height - 1): for a new or resized group. 0.
 int MarkLayerChainDirty(ObjectNode* node);
+
+// Resizes (or, when empty, allocates) the buffer to the PixelBuffer size of width × height, keeping the
+// old bytes as realloc does. The new buffer, or NULL with the buffer left as it was after a fatal report:
+// 100010 naming `name` when one is given, 104030 when not (also for a negative side).
+uint8_t* AllocLayerPixels(PixelBuffer& pixels, int32_t width, int32_t height, const char* name);
+// Every pixel of the record's image whose alpha byte is 0 becomes the neutral 0x00808080.
+void NormalizeTransparentPixels(LayerRecord* record);
+// Restarts the frame deadline's reference at the current time, so that a long load is not lateness.
+void ResetFrameClock();
+
+// Modes of SwapLayers: what the two records exchange besides the nodes' names and priorities.
+constexpr int32_t SWAP_NAMES = 0;
+constexpr int32_t SWAP_POSITIONS = 1;
+constexpr int32_t SWAP_ATTRIBUTES = 2;  // x, y, visible, opacity, mask progress and vague, blend mode
+// Exchanges two layers: both old areas are marked, then priorities and names (with lengths and hashes)
+// change places, and with mode 1 or 2 the record fields above. 0, or -1 (nothing done) for a NULL node.
+int SwapLayers(ObjectNode* a, ObjectNode* b, int32_t mode);
+// Each node takes the other's sort key and moves to its place among its own siblings. 0, or -1 (nothing
+// done) for a NULL node.
+int SwapLayerPriorities(ObjectNode* a, ObjectNode* b);
+
+// Deletes one layer node: clears every window root, the drag map and the message target that name it,
+// unlinks it and frees it; its record goes with the last node that carries it. Children are not freed.
+void FreeLayerNode(ObjectNode* node);
+// Deletes every descendant of the node (the node stays).
+void FreeLayerChildren(ObjectNode* node);
+// Deletes the node with all its descendants.
+void DeleteLayerTree(ObjectNode* node);

@@ -1,17 +1,88 @@
-// The render worker thread. Jobs come with the compositor; until then a worker waits for its start event
-// and ends once the quit request is set (shutdown sets it, then signals every start event).
+// The render worker threads and the post that hands them a job.
 #include "graphics/render_worker.h"
 
 #include "core/startup.h"
+#include "graphics/compositor.h"
+
+std::atomic<uint8_t> g_renderWorkerStop{0};
+std::mutex g_renderPostLock;
+
+namespace {
+
+using JobRoutine = int (*)(int32_t workerIndex);
+
+struct JobEntry {
+    int32_t kind;
+    JobRoutine routine;
+};
+
+const JobEntry kJobRoutines[] = {
+    {JOB_COMPOSE_OPAQUE, ComposeRowsOpaque},
+    {JOB_COMPOSE_OPAQUE_MASK, ComposeRowsOpaqueMask},
+    {JOB_COMPOSE_ALPHA, ComposeRowsAlpha},
+    {JOB_COMPOSE_ALPHA_MASK, ComposeRowsAlphaMask},
+};
+
+// Workers that run: the leading ones of g_workerThreadCount whose thread was made, none once shutdown
+// has asked them to stop.
+int RunningWorkers()
+{
+    if (g_renderWorkerStop) return 0;
+    int n = 0;
+    while (n < g_workerThreadCount && n < MAX_RENDER_WORKERS && g_workerThreads[n].thread.joinable()) n++;
+    return n;
+}
+
+// Copies the job into a worker's record, keeping the record's own index.
+void FillJobRecord(int32_t index, const RenderJob& job, int32_t firstRow, int32_t endRow)
+{
+    RenderJob& record = g_renderJobs[index];
+    record = job;
+    record.workerIndex = index;
+    record.firstRow = firstRow;
+    record.endRow = endRow;
+}
+
+}  // namespace
+
+void RunRenderJob(int32_t workerIndex)
+{
+    int32_t kind = g_renderJobs[workerIndex].kind;
+    for (const JobEntry& entry : kJobRoutines)
+        if (entry.kind == kind) entry.routine(workerIndex);
+}
 
 void RenderWorkerThreadMain(void* job)
 {
-    int index = static_cast<RenderJob*>(job)->workerIndex;
+    int32_t index = static_cast<RenderJob*>(job)->workerIndex;
     for (;;) {
         EventWait(g_workerStartEvent[index]);
-        if (g_quitRequested) return;
-        // No job kinds exist yet: acknowledge and report the job done.
+        EventWaitFor(g_workerDoneEvent[index], 0);  // reset: the new job is not done yet
         EventSet(g_workerAckEvent[index]);
+        if (g_renderWorkerStop) {
+            EventSet(g_workerDoneEvent[index]);
+            return;
+        }
+        RunRenderJob(index);
         EventSet(g_workerDoneEvent[index]);
     }
+}
+
+void PostRenderJob(const RenderJob& job, int32_t firstRow, int32_t rows)
+{
+    std::lock_guard<std::mutex> lock(g_renderPostLock);
+    int n = RunningWorkers();
+    if (n == 0) {
+        FillJobRecord(0, job, firstRow, firstRow + rows);
+        RunRenderJob(0);
+        return;
+    }
+    for (int i = 0; i < n; i++) {
+        int32_t first = i == 0 ? 0 : rows / n;
+        int32_t end = i == n - 1 ? rows : rows / n;
+        FillJobRecord(i, job, firstRow + first, firstRow + end);
+        EventSet(g_workerStartEvent[i]);
+        EventWait(g_workerAckEvent[i]);
+    }
+    for (int i = 0; i < n; i++) EventWait(g_workerDoneEvent[i]);
 }

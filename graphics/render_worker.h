@@ -1,13 +1,57 @@
-// The render workers: threads that compose and scale bands of rows for the frame's thread.
+// The render workers: one or two threads that compose and scale bands of rows for the thread that runs
+// the frames. A dispatcher fills each worker's job record in turn, starts it and waits for its
+// acknowledge before filling the next, then waits until every worker is done; workers write disjoint row
+// bands. Only one post runs at a time (g_renderPostLock), so each worker holds at most one job.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
-// The job record handed to one worker. The compositor adds the job words; until then a worker knows only
-// its own index.
+struct LayerRecord;
+
+// Job kinds. The scaling kinds get their routines with the scalers; until then a worker does nothing
+// for them.
+constexpr int32_t JOB_SCALE_NEAREST = 11;
+constexpr int32_t JOB_SCALE_BILINEAR = 21;
+constexpr int32_t JOB_SHRINK_BOX = 41;
+constexpr int32_t JOB_COMPOSE_OPAQUE = 101;       // child without alpha, no active mask
+constexpr int32_t JOB_COMPOSE_OPAQUE_MASK = 102;  // child without alpha, through its mask layer
+constexpr int32_t JOB_COMPOSE_ALPHA = 103;        // child with alpha, no active mask
+constexpr int32_t JOB_COMPOSE_ALPHA_MASK = 104;   // child with alpha, through its mask layer
+
+// The job record of one worker (g_renderJobs). A field a kind does not use keeps what an earlier job
+// left in it.
 struct RenderJob {
-    int32_t workerIndex = 0;
+    int32_t workerIndex = 0;  // the worker that owns the record, set once at start-up
     int32_t kind = 0;
+    int32_t firstRow = 0;     // band of output rows [firstRow, endRow), set by the post
+    int32_t endRow = 0;
+    // Compose kinds: the blit rectangle (spanWidth pixels wide) at (srcX, srcY) in the child's image and
+    // at (dstX, dstY) in the group's canvas; rows are counted within it.
+    int32_t spanWidth = 0;
+    int32_t srcX = 0, srcY = 0;
+    int32_t dstX = 0, dstY = 0;
+    LayerRecord* dstLayer = nullptr;  // the group
+    LayerRecord* srcLayer = nullptr;  // the child
+    LayerRecord* maskLayer = nullptr; // the masked kinds: the mask layer and its image
+    const uint8_t* maskPixels = nullptr;
+    // The scaling kinds' words come with their routines.
 };
+
+// Set by shutdown once no frame runs any more: each worker ends when it next wakes. Workers end on this
+// signal only (a quit request leaves them serving the rest of the frame).
+extern std::atomic<uint8_t> g_renderWorkerStop;
+// Serialises posts from the thread that runs the frames and the main thread's redraws.
+extern std::mutex g_renderPostLock;
 
 // The worker's thread procedure; its argument is the worker's job record.
 void RenderWorkerThreadMain(void* job);
+
+// Posts `job` (its kind and the kind's fields) to the workers, split into bands of the `rows` output rows
+// from firstRow on: worker 0 gets rows / n of them, worker 1 the rest (integer division). Returns when
+// every band is done. When no worker runs (before start-up made them, after shutdown stopped them) the
+// caller runs the whole job itself.
+void PostRenderJob(const RenderJob& job, int32_t firstRow, int32_t rows);
+
+// Runs the job in g_renderJobs[workerIndex] on the calling thread; a kind without a routine does nothing.
+void RunRenderJob(int32_t workerIndex);

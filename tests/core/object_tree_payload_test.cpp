@@ -168,7 +168,7 @@ TEST_F(ObjectTreeTest, GroupLayerFailures)
     trees.KeepPayloadsAs<LayerRecord>(g_treeRoots[TREE_LAYERS]);
 }
 
-TEST_F(ObjectTreeTest, ChainMarksUseEachNodesOwnPositionAndSize)
+TEST_F(ObjectTreeTest, ChainMarksGiveEachNodeItsWholeCanvas)
 {
     ObjectNode* root = MakeTestRoot();
     ObjectNode* parent = CreateNode(root, "p", 0, 1);
@@ -177,35 +177,29 @@ TEST_F(ObjectTreeTest, ChainMarksUseEachNodesOwnPositionAndSize)
     LayerRecord* c = CreateLayerRecord(child);
     p->x = -3, p->y = 2, p->width = 10, p->height = 20;
     c->x = 5, c->y = 7, c->width = 3, c->height = 2;
-    // root has no record: the chain stops there.
+    // root has no record: the chain stops there. Positions play no part.
     EXPECT_EQ(MarkLayerChainDirty(child), 0);
     EXPECT_EQ(c->changed, 1);
     EXPECT_EQ(c->dirtyCount, 1);
     EXPECT_EQ(c->dirtyRectValid, 1);
     EXPECT_EQ(c->dirtyRect.left, 0);
     EXPECT_EQ(c->dirtyRect.top, 0);
-    EXPECT_EQ(c->dirtyRect.right, 7);
-    EXPECT_EQ(c->dirtyRect.bottom, 8);
+    EXPECT_EQ(c->dirtyRect.right, 2);
+    EXPECT_EQ(c->dirtyRect.bottom, 1);
     EXPECT_EQ(p->dirtyRect.left, 0);
-    EXPECT_EQ(p->dirtyRect.right, 6);
-    EXPECT_EQ(p->dirtyRect.bottom, 21);
+    EXPECT_EQ(p->dirtyRect.right, 9);
+    EXPECT_EQ(p->dirtyRect.bottom, 19);
 
-    // A second mark grows the rectangle by (x, y, right, bottom) and counts.
-    c->x = 10, c->y = -4;
+    // A second mark after a resize grows the rectangle to the new canvas and counts.
+    c->x = INT64_MAX, c->y = -4, c->width = 6;
     EXPECT_EQ(MarkLayerChainDirty(child), 0);
     EXPECT_EQ(c->dirtyCount, 2);
     EXPECT_EQ(c->dirtyRect.left, 0);
-    EXPECT_EQ(c->dirtyRect.top, -4);
-    EXPECT_EQ(c->dirtyRect.right, 12);
-    EXPECT_EQ(c->dirtyRect.bottom, 8);
+    EXPECT_EQ(c->dirtyRect.top, 0);
+    EXPECT_EQ(c->dirtyRect.right, 5);
+    EXPECT_EQ(c->dirtyRect.bottom, 1);
     EXPECT_EQ(p->dirtyCount, 2);
-    EXPECT_EQ(p->dirtyRect.left, -3);
-
-    // Positions come from scripts: the far edge wraps as script integers do.
-    c->x = INT64_MAX;
-    EXPECT_EQ(MarkLayerChainDirty(child), 0);
-    EXPECT_EQ(c->dirtyRect.right, 12);
-    EXPECT_EQ(c->dirtyRect.left, 0);
+    EXPECT_EQ(p->dirtyRect.left, 0);
     EXPECT_EQ(MarkLayerChainDirty(nullptr), 0);
     trees.KeepPayloadsAs<LayerRecord>(root);
 }

@@ -1,0 +1,52 @@
+// Layer images: allocation by the PixelBuffer size rule, the neutral transparent pixel, and the frame
+// clock restart after a load.
+#include <cstdlib>
+
+#include "core/errors.h"
+#include "core/frame.h"
+#include "graphics/layer.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr int32_t ERROR_OUT_OF_MEMORY = 100010;
+constexpr int32_t ERROR_NO_IMAGE_MEMORY = 104030;
+// The neutral transparent pixel 0x00808080: B, G, R 0x80, A 0.
+constexpr uint8_t NEUTRAL_GREY = 0x80;
+
+void ReportNoPixels(const char* name)
+{
+    if (name)
+        ReportErrorF(ERROR_OUT_OF_MEMORY, 1, name);
+    else
+        ReportError(ERROR_NO_IMAGE_MEMORY, 1);
+}
+
+}  // namespace
+
+uint8_t* AllocLayerPixels(PixelBuffer& pixels, int32_t width, int32_t height, const char* name)
+{
+    // The size is computed in 64 bits and refused for a negative side: scripts choose these sizes.
+    int64_t bytes = PixelBufferBytes(width, height);
+    void* resized = bytes > 0 && uint64_t(bytes) <= SIZE_MAX ? std::realloc(pixels.get(), size_t(bytes)) : nullptr;
+    if (!resized) {
+        ReportNoPixels(name);
+        return nullptr;
+    }
+    (void)pixels.release();
+    pixels.reset(static_cast<uint8_t*>(resized));
+    return pixels.get();
+}
+
+void NormalizeTransparentPixels(LayerRecord* record)
+{
+    if (!record || !record->pixels || record->width <= 0 || record->height <= 0) return;
+    uint8_t* p = record->pixels.get();
+    size_t count = size_t(record->width) * size_t(record->height);
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        if (p[3] != 0) continue;
+        p[0] = p[1] = p[2] = NEUTRAL_GREY;
+    }
+}
+
+void ResetFrameClock() { g_frameClockRef = ClockNowMs(); }

@@ -1,0 +1,120 @@
+// The post-and-wait protocol with the render workers: the band split, many posts from two threads at
+// once with a quit request in between, and the stop signal of shutdown. Run under ThreadSanitizer too.
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "graphics/compositor.h"
+#include "tests/graphics/compositor_test_support.h"
+
+namespace {
+
+struct BandRow {
+    int workers;
+    int32_t rows;
+    int32_t first0, end0, first1, end1;
+};
+
+TEST_F(LayerWorld, BandsSplitTheRowsBetweenTheWorkers)
+{
+    const BandRow rows[] = {
+        {2, 5, 0, 2, 2, 5},
+        {2, 1, 0, 0, 0, 1},
+        {2, 0, 0, 0, 0, 0},
+        {1, 5, 0, 5, -1, -1},
+    };
+    for (const BandRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.workers) + " workers, " + std::to_string(row.rows) + " rows");
+        TestRenderWorkers workers(row.workers);
+        g_renderJobs[1].firstRow = g_renderJobs[1].endRow = -1;
+        RenderJob job;
+        job.kind = JOB_SCALE_NEAREST;  // no routine yet: the workers only take their bands
+        PostRenderJob(job, 0, row.rows);
+        EXPECT_EQ(g_renderJobs[0].firstRow, row.first0);
+        EXPECT_EQ(g_renderJobs[0].endRow, row.end0);
+        EXPECT_EQ(g_renderJobs[1].firstRow, row.first1);
+        EXPECT_EQ(g_renderJobs[1].endRow, row.end1);
+        EXPECT_EQ(g_renderJobs[0].workerIndex, 0);
+        EXPECT_EQ(g_renderJobs[0].kind, JOB_SCALE_NEAREST);
+    }
+}
+
+// Two workers draw one opaque child of 5 rows: each row lands once, in the right place.
+TEST_F(LayerWorld, ABandedComposeJobWritesEveryRowOnce)
+{
+    TestRenderWorkers workers(2);
+    ObjectNode* a = AddImage("W0/a", 3, 5, 0, 0);
+    LayerRecord* child = Rec(a);
+    for (int32_t y = 0; y < 5; y++)
+        for (int32_t x = 0; x < 3; x++) {
+            uint32_t v = 0xFF000000u | uint32_t(y << 8 | x);
+            std::memcpy(child->pixels.get() + (y * 3 + x) * 4, &v, 4);
+        }
+    LayerRecord* canvas = Rec(W0());
+    Fill(canvas, 0x11111111u);
+    RenderJob job;
+    job.kind = JOB_COMPOSE_OPAQUE;
+    job.spanWidth = 2;
+    job.srcX = 1, job.srcY = 0, job.dstX = 10, job.dstY = 20;
+    job.dstLayer = canvas;
+    job.srcLayer = child;
+    PostRenderJob(job, 0, 5);
+    for (int32_t y = 19; y <= 25; y++)
+        for (int32_t x = 9; x <= 12; x++) {
+            bool inside = x >= 10 && x <= 11 && y >= 20 && y <= 24;
+            uint32_t want = inside ? 0xFF000000u | uint32_t((y - 20) << 8 | (x - 9)) : 0x11111111u;
+            EXPECT_EQ(PixelAt(canvas, x, y), want) << x << ", " << y;
+        }
+}
+
+// The frame's thread and the main thread's redraws post at the same time; the post lock keeps their
+// jobs apart. A quit request comes in the middle: the workers go on serving every post (ending there
+// would leave the next post waiting for an acknowledge for ever), and end on shutdown's stop signal.
+TEST_F(LayerWorld, ManyPostsFromTwoThreadsWithAQuitRequestInBetween)
+{
+    TestRenderWorkers workers(2);
+    constexpr int POSTS = 400;
+    std::vector<LayerRecord*> canvases;
+    LayerRecord* child = Rec(AddImage("W0/src", 8, 8, 0, 0));
+    Fill(child, 0xFF336699u);
+    for (int t = 0; t < 2; t++) {
+        std::string path = "W0/canvas" + std::to_string(t);
+        canvases.push_back(Rec(AddImage(path.c_str(), 8, 8, 0, 0)));
+    }
+    auto poster = [&](int t) {
+        for (int n = 0; n < POSTS; n++) {
+            if (t == 0 && n == POSTS / 2) g_quitRequested = 1;
+            RenderJob job;
+            job.kind = JOB_COMPOSE_OPAQUE;
+            job.spanWidth = 8;
+            job.dstLayer = canvases[size_t(t)];
+            job.srcLayer = child;
+            PostRenderJob(job, 0, 8);
+        }
+    };
+    std::thread other(poster, 1);
+    poster(0);
+    other.join();
+    EXPECT_EQ(g_quitRequested.load(), 1);
+    for (LayerRecord* canvas : canvases)
+        for (int32_t y = 0; y < 8; y++)
+            for (int32_t x = 0; x < 8; x++) ASSERT_EQ(PixelAt(canvas, x, y), 0xFF336699u);
+}
+
+TEST_F(LayerWorld, AfterTheStopSignalTheCallerRunsItsOwnJobs)
+{
+    auto workers = std::make_unique<TestRenderWorkers>(2);
+    workers.reset();  // shutdown: stop signal, wake, join
+    LayerRecord* child = Rec(AddImage("W0/a", 2, 2, 0, 0));
+    Fill(child, 0xFFABCDEFu);
+    RenderJob job;
+    job.kind = JOB_COMPOSE_OPAQUE;
+    job.spanWidth = 2;
+    job.dstLayer = Rec(W0());
+    job.srcLayer = child;
+    PostRenderJob(job, 0, 2);  // must not wait for workers that have ended
+    EXPECT_EQ(PixelAt(Rec(W0()), 1, 1), 0xFFABCDEFu);
+    EXPECT_EQ(PixelAt(Rec(W0()), 2, 1), 0u);
+}
+
+}  // namespace
