@@ -28,8 +28,10 @@ void WaitForThreadFinished(const std::atomic<int8_t>& state)
     }
 }
 
+// The workers end on their own stop signal, not on the quit request: a frame may still post after that.
 void StopRenderWorkers()
 {
+    g_renderWorkerStop = 1;
     for (int i = 0; i < MAX_RENDER_WORKERS; i++)
         if (g_workerThreads[i].thread.joinable()) EventSet(g_workerStartEvent[i]);
     for (int i = 0; i < MAX_RENDER_WORKERS; i++) ThreadJoin(g_workerThreads[i]);
