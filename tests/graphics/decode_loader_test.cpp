@@ -81,10 +81,10 @@ TEST_F(DecodeTest, LoaderRefusesUnknownTypesAndPsd)
 {
     InitUnscrambleTables();
     g_commandNames = {"zero", "layerset"};
-    PackSpec spec = SimplePack({{"cg\\odd.png", "RIFF"}, {"cg\\face.png", "8BPS"}});
-    spec.entries[0].fileType = FILE_TYPE_WAV;
-    spec.entries[1].fileType = FILE_TYPE_PSD;
-    WritePack(folder, "data.opf", spec);
+    PackSpec pack = SimplePack({{"cg\\odd.png", "RIFF"}, {"cg\\face.png", "8BPS"}});
+    pack.entries[0].fileType = FILE_TYPE_WAV;
+    pack.entries[1].fileType = FILE_TYPE_PSD;
+    WritePack(folder, "data.opf", pack);
     ASSERT_EQ(BuildPackIndex(), 0);
 
     EXPECT_EQ(LoadImageIntoLayer(&layer, "cg/odd"), -1);
