@@ -2,8 +2,11 @@
 // B, G, R, 255 pixels.
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 
+#include "core/config.h"
 #include "core/errors.h"
+#include "core/span_kernels.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "resource/loader.h"
@@ -22,11 +25,26 @@ struct JpegDecode {
     const char* fileName;
 };
 
+// Four R, G, B pixels per step as four 32-bit B, G, R, 255 pixels; the same result as the plain loop.
+void ConvertRgbRowByFours(const JSAMPLE* in, uint8_t* out, JDIMENSION width)
+{
+    for (JDIMENSION x = 0; x < width; x += 4, in += 12, out += 16) {
+        uint32_t p[4];
+        for (int k = 0; k < 4; k++)
+            p[k] = 0xFF000000u | uint32_t(in[3 * k]) << 16 | uint32_t(in[3 * k + 1]) << 8 | in[3 * k + 2];
+        std::memcpy(out, p, sizeof p);
+    }
+}
+
 // One output row into layer pixels: three components are R, G, B; any other count is read as grey from
 // the first byte of each pixel.
 void ConvertJpegRow(const JSAMPLE* in, uint8_t* out, JDIMENSION width, int components)
 {
     if (components == 3) {
+        if (width % 4 == 0 && g_cpuHasSse && g_useSseKernels) {
+            ConvertRgbRowByFours(in, out, width);
+            return;
+        }
         for (JDIMENSION x = 0; x < width; x++, in += 3, out += 4) {
             out[0] = in[2];
             out[1] = in[1];

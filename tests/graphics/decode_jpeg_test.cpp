@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <vector>
 
+#include "core/span_kernels.h"
 #include "tests/graphics/decode_test_support.h"
 
 namespace {
@@ -66,14 +67,21 @@ TEST_F(DecodeTest, JpegAgainstLibjpeg)
     struct Case {
         uint32_t width, height;
         int components;
-    } cases[] = {{7, 5, 3}, {8, 5, 3}, {1, 1, 3}, {33, 17, 3}, {7, 3, 1}, {16, 16, 1}};
+    } cases[] = {{7, 5, 3}, {8, 5, 3}, {1, 1, 3}, {4, 2, 3}, {33, 17, 3}, {64, 9, 3}, {7, 3, 1}, {16, 16, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.components));
         Bytes jpeg = BuildJpeg(c.width, c.height, c.components, Gradient(c.width, c.height, c.components));
-        ASSERT_EQ(Load("a.jpg", jpeg), 0);
-        EXPECT_EQ(g_errorMessageText[0], '\0');
-        EXPECT_EQ(layer.hasAlpha, 0);
-        ExpectMatchesReference(*this, DecodeWithLibjpeg(jpeg));
+        Reference reference = DecodeWithLibjpeg(jpeg);
+        // Both colour paths: four pixels per step (widths that are multiples of 4) and one at a time.
+        for (uint8_t fours : {0, 1}) {
+            SCOPED_TRACE(fours ? "by fours" : "plain");
+            g_cpuHasSse = 1;
+            g_useSseKernels = fours;
+            ASSERT_EQ(Load("a.jpg", jpeg), 0);
+            EXPECT_EQ(g_errorMessageText[0], '\0');
+            EXPECT_EQ(layer.hasAlpha, 0);
+            ExpectMatchesReference(*this, reference);
+        }
     }
 }
 
