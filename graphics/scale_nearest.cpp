@@ -1,0 +1,45 @@
+// Nearest-neighbour scaling: 16.16 steps from the rectangle's top-left, one table entry per target row
+// and column; the inside rows go to the render workers (job kind 11).
+#include <cstring>
+
+#include "graphics/scale_images.h"
+#include "graphics/scale_rows.h"
+
+namespace {
+
+// table[k] = (k * step) >> 16 with the products accumulated from 0 in 32 bits, as the step is added.
+void FillNearestTable(int32_t* table, int32_t count, int64_t extent)
+{
+    uint32_t step = uint32_t(int32_t((extent * 65536) / count));
+    uint32_t acc = 0;
+    for (int32_t k = 0; k < count; k++, acc += step) table[k] = int32_t(acc) >> 16;
+}
+
+}  // namespace
+
+void ScaleImageNearest(uint8_t* target, const uint8_t* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                       int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH)
+{
+    if (!ScaleTargetFits(dstW, dstH)) return;
+    FillNearestTable(g_scaleColTable, dstW, int64_t(x2) - x1 + 1);
+    FillNearestTable(g_scaleRowTable, dstH, int64_t(y2) - y1 + 1);
+    InsideRun columns = FindInsideRun(g_scaleColTable, x1, dstW, sourceWidth);
+    InsideRun rows = FindInsideRun(g_scaleRowTable, y1, dstH, sourceHeight);
+    ClearOutsideRows(target, dstW, dstH, rows);
+    if (rows.end == rows.first) return;
+    ScaleJobWords job = MakeScaleJob(target, source, x1, y1, x2, y2, sourceWidth, sourceHeight, dstW, dstH, columns);
+    PostScaleJob(SCALE_JOB_NEAREST, job, rows.first, rows.end - rows.first);
+}
+
+void ScaleNearestBand(const ScaleJobWords& job)
+{
+    const size_t sourceStride = size_t(job.sourceWidth) * 4;
+    const InsideRun columns{job.firstColumn, job.endColumn};
+    for (int32_t i = job.firstRow; i < job.endRow; i++) {
+        uint8_t* out = job.targetImage + size_t(i) * size_t(job.targetWidth) * 4;
+        ClearOutsideColumns(out, job.targetWidth, columns);
+        const uint8_t* in = job.sourceImage + size_t(int64_t(job.scaleTop) + g_scaleRowTable[i]) * sourceStride;
+        for (int32_t j = columns.first; j < columns.end; j++)
+            std::memcpy(out + size_t(j) * 4, in + size_t(int64_t(job.scaleLeft) + g_scaleColTable[j]) * 4, 4);
+    }
+}

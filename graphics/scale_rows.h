@@ -1,0 +1,87 @@
+// What the scaler files share: the inside runs of the position tables, clearing the outside parts of a
+// target, and the bilinear positions. Internal to graphics/scale_*.cpp.
+#pragma once
+#include <cstdint>
+
+#include "graphics/scale_images.h"
+
+// The first entry whose source position origin + table[k] lies inside [0, limit), and the end of the run
+// of inside entries that starts there; both are count when no entry is inside. The tables are monotonic,
+// so the run holds every inside entry.
+struct InsideRun {
+    int32_t first;
+    int32_t end;
+};
+InsideRun FindInsideRun(const int32_t* table, int64_t origin, int32_t count, int32_t limit);
+
+// Clears target rows [first, end) of a target `width` pixels wide to 0x00000000.
+void ClearTargetRows(uint8_t* target, int32_t width, int32_t first, int32_t end);
+// Clears the target rows outside [run.first, run.end) of a target width x height pixels.
+void ClearOutsideRows(uint8_t* target, int32_t width, int32_t height, InsideRun run);
+// Clears the pixels of one target row outside the columns [run.first, run.end).
+void ClearOutsideColumns(uint8_t* row, int32_t width, InsideRun run);
+
+// One axis of a bilinear scaler: the rectangle's start and end in 1/100 pixel and the target size in
+// 1/100 pixel.
+struct BilinearAxis {
+    int64_t origin;    // start / 100: the whole source pixel the positions count from
+    int64_t fraction;  // (start mod 100) in 1/256 pixel
+    int64_t extent;    // end - start
+    int64_t divisor;   // size - 100, or 100 when that is 0
+};
+BilinearAxis MakeBilinearAxis(int32_t start, int32_t end, int32_t size100);
+// The source pixel (origin plus the position's whole part) of target index k, kept to [-1, limit] so that
+// it fits a table entry (any value outside [0, limit) means outside), and the raw weight (the position's
+// low byte) through `weight`.
+int32_t BilinearSample(const BilinearAxis& axis, int32_t k, int32_t limit, uint8_t* weight);
+
+// Fills g_scaleColTable (source columns, origin 0) and g_scaleColWeights for dstW columns, and returns
+// the inside run.
+InsideRun BuildBilinearColumns(const BilinearAxis& axis, int32_t sourceWidth, int32_t dstW);
+// Fills g_scaleRowTable (source rows, origin 0) and g_scaleRowWeights for dstH rows, and returns the
+// inside run.
+InsideRun BuildBilinearRows(const BilinearAxis& axis, int32_t sourceHeight, int32_t dstH);
+
+// Whether a target of w x h pixels fits the position tables; a scaler writes nothing when it does not.
+inline bool ScaleTargetFits(int32_t w, int32_t h)
+{
+    return w > 0 && h > 0 && w <= SCALE_TABLE_SIZE && h <= SCALE_TABLE_SIZE;
+}
+
+// The words of a scaling job (kinds 11 and 21) as the band routines read them: the band of target rows,
+// the inside columns, the source rectangle (pixels for nearest, 1/100 pixel for bilinear), the source's
+// size, the target size (pixels for nearest, 1/100 pixel for bilinear) and the two images.
+struct ScaleJobWords {
+    int32_t firstRow = 0, endRow = 0;
+    int32_t firstColumn = 0, endColumn = 0;
+    int32_t scaleLeft = 0, scaleTop = 0, scaleRight = 0, scaleBottom = 0;
+    int32_t sourceWidth = 0, sourceHeight = 0;
+    int32_t targetWidth = 0, targetHeight = 0;
+    uint8_t* targetImage = nullptr;
+    const uint8_t* sourceImage = nullptr;
+};
+
+// A job's words for the target rows still to be posted.
+ScaleJobWords MakeScaleJob(uint8_t* target, const uint8_t* source, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom, int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth,
+                           int32_t targetHeight, InsideRun columns);
+
+// A bilinear call's target size in pixels and its inside columns and rows, with the column and row
+// tables built. False when the target does not fit the tables: nothing is to be written.
+struct BilinearPlan {
+    int32_t dstW, dstH;
+    InsideRun columns, rows;
+};
+bool PlanBilinear(int32_t x1c, int32_t y1c, int32_t x2c, int32_t y2c, int32_t sourceWidth, int32_t sourceHeight,
+                  int32_t w100, int32_t h100, BilinearPlan* plan);
+
+// The job kinds of the two scalers.
+constexpr int32_t SCALE_JOB_NEAREST = 11;
+constexpr int32_t SCALE_JOB_BILINEAR = 21;
+
+// The band routines of kinds 11 and 21.
+void ScaleNearestBand(const ScaleJobWords& job);
+void ScaleBilinearBandSimd(const ScaleJobWords& job);
+// Runs a scaling job for the target rows [firstRow, firstRow + rows) and returns when all of them are
+// written.
+void PostScaleJob(int32_t kind, const ScaleJobWords& job, int32_t firstRow, int32_t rows);
