@@ -1,0 +1,397 @@
+// Control flow through whole compiled scripts: blocks, loops, calls with parameters and return values,
+// stack limits, the label test and the end command.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/errors.h"
+#include "core/object_tree.h"
+#include "core/startup.h"
+#include "script/command_slots.h"
+#include "script/project.h"
+#include "script/variables.h"
+#include "tests/support/project_world.h"
+
+namespace {
+
+using C = ExprCode;
+constexpr uint16_t LOG = 1000;   // text: letters appended as the script runs
+constexpr uint16_t X = 1001;     // integer the cases set
+constexpr uint16_t N = 1002;     // integer counter
+
+C Eq(uint16_t id, int64_t v) { return C().Var(id).Num(v).Op('='); }
+C Less(uint16_t id, int64_t v) { return C().Var(id).Num(v).Op('<'); }
+
+ScriptAssembler& Log(ScriptAssembler& s, const std::string& letter)
+{
+    return s.Set(C().Var(LOG), C().Var(LOG).Text(letter).Op('+'));
+}
+
+struct ScriptRun {
+    std::string log;
+    int32_t error = 0;
+    int passes = 0;
+};
+
+// Boots a project whose SYSTEM_START runs `body`, then the end command; runs it to the quit request.
+ScriptRun RunScript(const std::function<void(ScriptAssembler&)>& body, int64_t x = 0,
+              const std::function<void(ProjectWorld&)>& setup = nullptr)
+{
+    ProjectWorld w;
+    ScriptAssembler s;
+    s.Label("SYSTEM_START");
+    body(s);
+    s.Exit();
+    w.AddScript(s);
+    w.DeclareText(LOG);
+    w.DeclareInt(X, x);
+    w.DeclareInt(N);
+    if (setup) setup(w);
+    ScriptRun run;
+    if (w.Boot() != 0) {
+        run.error = -1;
+        return run;
+    }
+    run.passes = w.RunUntilQuit();
+    const char* text = GetVarElementString(LOG, 0);
+    run.log = text ? text : "";
+    run.error = w.LastError();
+    return run;
+}
+
+void ThreeBranches(ScriptAssembler& s)
+{
+    s.If(Eq(X, 1));
+    Log(s, "A");
+    s.ElseIf(Eq(X, 2));
+    Log(s, "B");
+    s.Else();
+    Log(s, "C");
+    s.EndIf();
+    Log(s, "Z");
+}
+
+struct FlowCase {
+    const char* name;
+    std::function<void(ScriptAssembler&)> body;
+    int64_t x;
+    const char* log;
+    int32_t error;
+};
+
+const std::vector<FlowCase>& FlowCases()
+{
+    static const std::vector<FlowCase> cases = {
+        {"if taken", ThreeBranches, 1, "AZ", 0},
+        {"else-if taken", ThreeBranches, 2, "BZ", 0},
+        {"else taken", ThreeBranches, 3, "CZ", 0},
+        {"if without else, false",
+         [](ScriptAssembler& s) {
+             s.If(Eq(X, 1));
+             Log(s, "A");
+             s.EndIf();
+             Log(s, "Z");
+         },
+         0, "Z", 0},
+        {"leave two blocks",
+         [](ScriptAssembler& s) {
+             s.If(C().Num(1)).If(C().Num(1));
+             Log(s, "A");
+             s.IfBreak(2);
+             Log(s, "X");
+             s.EndIf();
+             Log(s, "Y");
+             s.EndIf();
+             Log(s, "Z");
+         },
+         0, "AZ", 0},
+        {"leave three of two blocks",
+         [](ScriptAssembler& s) {
+             s.If(C().Num(1)).If(C().Num(1)).IfBreak(3).EndIf().EndIf();
+             Log(s, "Z");
+         },
+         0, "", 101300},
+        {"leave 0 blocks does nothing",
+         [](ScriptAssembler& s) {
+             s.If(C().Num(1)).IfBreak(0);
+             Log(s, "A");
+             s.EndIf();
+         },
+         0, "A", 0},
+        {"re-test",
+         [](ScriptAssembler& s) {
+             s.If(Less(N, 3)).Add(N, 1);
+             Log(s, "A");
+             s.IfRepeat(1).EndIf();
+             Log(s, "Z");
+         },
+         0, "AAAZ", 0},
+        {"loop 3 with its counter",
+         [](ScriptAssembler& s) {
+             s.Loop(3).Set(C().Var(N), C().Var(N).Var(48).Op('+'));
+             Log(s, "L");
+             s.EndLoop();
+         },
+         0, "LLL", 0},
+        {"loop 0 skips",
+         [](ScriptAssembler& s) {
+             s.Loop(0);
+             Log(s, "L");
+             s.EndLoop();
+             Log(s, "Z");
+         },
+         0, "Z", 0},
+        {"endless loop with a leave",
+         [](ScriptAssembler& s) {
+             s.Loop(-1).Add(N, 1);
+             Log(s, "L");
+             s.If(Eq(N, 4)).LoopBreak().EndIf().EndLoop();
+             Log(s, "Z");
+         },
+         0, "LLLLZ", 0},
+        {"loop -5 runs once",
+         [](ScriptAssembler& s) {
+             s.Loop(-5);
+             Log(s, "L");
+             s.EndLoop();
+         },
+         0, "L", 0},
+        {"continue",
+         [](ScriptAssembler& s) {
+             s.Loop(3);
+             Log(s, "A");
+             s.If(C().Var(48).Num(2).Op('=')).LoopContinue().EndIf();
+             Log(s, "B");
+             s.EndLoop();
+         },
+         0, "ABAAB", 0},
+        {"leave the outer of two loops",
+         [](ScriptAssembler& s) {
+             s.Loop(3).Loop(3);
+             Log(s, "I");
+             s.LoopBreak(2).EndLoop().EndLoop();
+             Log(s, "Z");
+         },
+         0, "IZ", 0},
+        {"loop end without a loop", [](ScriptAssembler& s) { s.Emit(SLOT_LOOP_END); }, 0, "", 108120},
+        {"if end without a block", [](ScriptAssembler& s) { s.Emit(SLOT_IF_END); }, 0, "", 101300},
+        {"else without a block", [](ScriptAssembler& s) { s.Emit(SLOT_ELSE); }, 0, "", 101300},
+        {"return without a call in the main thread", [](ScriptAssembler& s) { s.Return(); }, 0, "", 101300},
+        {"goto to a missing label", [](ScriptAssembler& s) { s.Goto("NOWHERE"); }, 0, "", 108180},
+        {"goto to a name over 1023 bytes", [](ScriptAssembler& s) { s.Goto(std::string(1030, 'q')); }, 0, "", 108180},
+        {"goto skips",
+         [](ScriptAssembler& s) {
+             s.Goto("ON");
+             Log(s, "X");
+             s.Label("ON");
+             Log(s, "Z");
+         },
+         0, "Z", 0},
+    };
+    return cases;
+}
+
+TEST(FlowTest, ScriptTable)
+{
+    for (const FlowCase& c : FlowCases()) {
+        SCOPED_TRACE(c.name);
+        ScriptRun run = RunScript(c.body, c.x);
+        EXPECT_EQ(run.log, c.log);
+        EXPECT_EQ(run.error, c.error);
+    }
+}
+
+TEST(FlowTest, LoopCounterSumsOneToThree)
+{
+    ProjectWorld w;
+    ScriptAssembler s;
+    s.Label("SYSTEM_START").Loop(3).Set(C().Var(N), C().Var(N).Var(48).Op('+')).EndLoop().Exit();
+    w.AddScript(s);
+    w.DeclareInt(N);
+    ASSERT_EQ(w.Boot(), 0) << w.LastMessage();
+    w.RunUntilQuit();
+    EXPECT_EQ(GetVarElementInt(N, 0), 6);
+    EXPECT_EQ(w.Main()->loopDepth, 0);
+}
+
+// The call slots: gosub gives 1 (integer), 12 (slot 2 floating) and 23 (slot 3 text); the subroutine
+// reads them through 50..52 and returns 0 (slot 1 integer), 11 (slot 2 floating), 22 (slot 3 text).
+TEST(FlowTest, GosubParametersAndReturnValues)
+{
+    ProjectWorld w;
+    ScriptAssembler s;
+    s.Label("SYSTEM_START");
+    s.Gosub("SUB", {IntArg(1, 5), RealArg(12, 2.5), TextArg(23, "t")});
+    s.Set(C().Var(1010), ArrayElement(54, {1}));
+    s.Set(C().Var(1011), ArrayElement(55, {2}));
+    s.Set(C().Var(1012), ArrayElement(56, {3}));
+    s.Wait(1);
+    s.Gosub("SUB2", {IntArg(1, 9)});
+    s.Exit();
+    s.Label("SUB");
+    s.Set(C().Var(1020), ArrayElement(50, {1}));
+    s.Set(C().Var(1021), ArrayElement(51, {2}));
+    s.Set(C().Var(1022), ArrayElement(52, {3}));
+    s.Return({IntArg(0, 11), RealArg(11, 1.5), TextArg(22, "r")});
+    s.Label("SUB2").Wait(1).Return();
+    w.AddScript(s);
+    for (uint16_t id : {1010, 1020}) w.DeclareInt(id);
+    for (uint16_t id : {1011, 1021}) w.DeclareReal(id);
+    for (uint16_t id : {1012, 1022}) w.DeclareText(id);
+    ASSERT_EQ(w.Boot(), 0) << w.LastMessage();
+    ScriptThread* t = w.Main();
+    w.Pass();
+    EXPECT_EQ(GetVarElementInt(1020, 0), 5);
+    EXPECT_DOUBLE_EQ(GetVarElementFloat(1021, 0), 2.5);
+    EXPECT_STREQ(GetVarElementString(1022, 0), "t");
+    EXPECT_EQ(GetVarElementInt(1010, 0), 11);
+    EXPECT_DOUBLE_EQ(GetVarElementFloat(1011, 0), 1.5);
+    EXPECT_STREQ(GetVarElementString(1012, 0), "r");
+    for (int p = 1; p <= 10; p++) EXPECT_EQ(t->callParamSet[1][p], p <= 3 ? 1 : 0) << p;
+    for (int p = 1; p <= 10; p++) EXPECT_EQ(t->returnSet[1][p], p <= 3 ? 1 : 0) << p;
+    // The second call at the same depth clears what the first set and it does not give.
+    w.Pass();
+    EXPECT_EQ(t->callDepth, 1);
+    EXPECT_EQ(t->callIntParam[1][1], 9);
+    EXPECT_EQ(t->callParamSet[1][2], 0);
+    EXPECT_DOUBLE_EQ(t->callRealParam[1][2], 0.0);
+    EXPECT_EQ(t->callTextParam[1][3], "");
+    w.RunUntilQuit();
+    EXPECT_EQ(t->callDepth, 0);
+    EXPECT_EQ(t->returnSet[1][1], 0) << "a return without values clears the slots";
+    EXPECT_EQ(w.LastError(), 0) << w.LastMessage();
+}
+
+TEST(FlowTest, CallDepthStopsAt63)
+{
+    ProjectWorld w;
+    ScriptAssembler s;
+    s.Label("SYSTEM_START").Label("DEEP").Gosub("DEEP");
+    w.AddScript(s);
+    ASSERT_EQ(w.Boot(), 0);
+    w.RunUntilQuit();
+    EXPECT_EQ(w.LastError(), 101600);
+    EXPECT_EQ(w.Main()->callDepth, 63);
+}
+
+TEST(FlowTest, BlockAndLoopDepthStopBeforeWritingPastTheStacks)
+{
+    for (uint8_t slot : {SLOT_IF, SLOT_LOOP}) {
+        SCOPED_TRACE(int(slot));
+        ProjectWorld w;
+        ScriptAssembler s;
+        s.Label("SYSTEM_START");
+        if (slot == SLOT_IF) s.If(C().Num(1)).EndIf();
+        else s.Loop(2).EndLoop();
+        w.AddScript(s);
+        ASSERT_EQ(w.Boot(), 0);
+        ScriptThread* t = w.Main();
+        t->ifDepth = 63;
+        t->loopDepth = 63;
+        // What lies right behind the counters of depth 63 must stay as it is.
+        t->loopCount[0] = 12345;
+        t->savedByteB = 0x5A;
+        w.Pass();
+        EXPECT_EQ(w.LastError(), 101600);
+        EXPECT_EQ(t->ifDepth, 63);
+        EXPECT_EQ(t->loopDepth, 63);
+        EXPECT_EQ(t->loopCount[0], 12345);
+        EXPECT_EQ(t->savedByteB, 0x5A);
+    }
+}
+
+struct LabelTestCase {
+    const char* name;
+    uint8_t type;
+    const char* label;
+    bool test;
+    double expected;
+    int32_t error;
+};
+
+TEST(FlowTest, LabelExistsIntoEachOutputType)
+{
+    const LabelTestCase cases[] = {
+        {"integer, found", VAR_INT, "SYSTEM_START", true, 1, 0},
+        {"integer, not found", VAR_INT, "NONE", true, 0, 0},
+        {"floating, found", VAR_REAL, "SYSTEM_START", true, 1.0, 0},
+        {"floating, not found", VAR_REAL, "NONE", true, 0.0, 0},
+        {"no parameter 2 writes nothing", VAR_INT, "SYSTEM_START", false, 7, 0},
+        {"text output", VAR_TEXT, "SYSTEM_START", true, 0, 101140},
+    };
+    for (const LabelTestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectWorld w;
+        ScriptAssembler s;
+        std::vector<AsmArg> args = {TextArg(0, c.label), ExprArg(1, C().Out(1000))};
+        if (c.test) args.push_back(IntArg(2, 0));
+        s.Label("SYSTEM_START").Emit(SLOT_LABEL_EXISTS, args).Exit();
+        w.AddScript(s);
+        if (c.type == VAR_INT) w.DeclareInt(1000, 7);
+        if (c.type == VAR_REAL) w.DeclareReal(1000, 7);
+        if (c.type == VAR_TEXT) w.DeclareText(1000, "x");
+        ASSERT_EQ(w.Boot(), 0) << w.LastMessage();
+        w.RunUntilQuit();
+        EXPECT_EQ(w.LastError(), c.error) << w.LastMessage();
+        if (c.type != VAR_TEXT) EXPECT_DOUBLE_EQ(GetVarElementFloat(1000, 0), c.expected);
+    }
+}
+
+TEST(FlowTest, EndAndRestart)
+{
+    for (int restart : {-1, 0, 1}) {
+        SCOPED_TRACE(restart);
+        ProjectWorld w;
+        ScriptAssembler s;
+        s.Label("SYSTEM_START");
+        if (restart < 0) s.Exit();
+        else s.Exit(restart);
+        w.AddScript(s);
+        ASSERT_EQ(w.Boot(), 0);
+        g_restartRequested = 0;
+        EXPECT_EQ(w.RunUntilQuit(), 1);
+        EXPECT_EQ(g_quitRequested, 1);
+        EXPECT_EQ(g_restartRequested, restart == 1 ? 1 : 0);
+    }
+}
+
+TEST(FlowTest, ReturnWithoutCallEndsAnotherThread)
+{
+    ProjectWorld w;
+    ScriptAssembler s;
+    s.Label("SYSTEM_START").Wait(1).Wait(1).Exit();
+    s.Label("WORKER").Return();
+    w.AddScript(s);
+    ASSERT_EQ(w.Boot(), 0);
+    ObjectNode* worker = w.AddThread("worker", 5, "WORKER");
+    ASSERT_NE(worker->parent, nullptr);
+    w.Pass();
+    EXPECT_EQ(worker->parent, nullptr) << "the thread's node is unlinked";
+    EXPECT_EQ(w.LastError(), 0);
+}
+
+TEST(FlowTest, GotoIntoAnotherFileLinksItAndAppliesItsValues)
+{
+    ProjectWorld w;
+    ScriptAssembler main(0);
+    main.Label("SYSTEM_START").Goto("FAR");
+    ScriptAssembler far(1);
+    far.Label("FAR").Set(C().Var(N), C().Var(1003).Num(1).Op('+')).Exit();
+    w.AddScript(main);
+    w.AddScript(far);
+    w.DeclareInt(N);
+    InitialValue v;
+    v.scope = 2;
+    v.file = 1;
+    v.id = 1003;
+    v.type = VAR_INT;
+    v.intValue = 40;
+    w.project.initialValues.push_back(v);
+    ASSERT_EQ(w.Boot(), 0);
+    EXPECT_EQ(g_scriptFiles[1], nullptr);
+    w.RunUntilQuit();
+    EXPECT_EQ(w.Main()->fileNumber, 1);
+    EXPECT_EQ(GetVarElementInt(N, 0), 41);
+}
+
+}  // namespace
