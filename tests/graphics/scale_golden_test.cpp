@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/config.h"
+#include "core/span_kernels.h"
 #include "graphics/scale_images.h"
 #include "tests/graphics/scale_reference.h"
 
@@ -88,6 +90,28 @@ TEST_P(NearestGolden, MatchesReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rectangles, NearestGolden, ::testing::ValuesIn(kNearestCases));
+
+// The SIMD form only when the processor has SSE and the settings allow it; the case is one where the two
+// forms differ.
+TEST(ScaleBilinear, ChosenFormFollowsProcessorAndSetting)
+{
+    const std::vector<uint8_t> src = PatternedSource(SRC_W, SRC_H);
+    const ReferenceBilinear c{0, 0, 400, 200, 1100, 700};
+    const std::vector<uint8_t> plain = ReferenceScaleBilinear(src, SRC_W, SRC_H, c, false);
+    const std::vector<uint8_t> simd = ReferenceScaleBilinear(src, SRC_W, SRC_H, c, true);
+    ASSERT_NE(plain, simd);
+    const struct {
+        uint8_t hasSse, useSse;
+        bool simd;
+    } rows[] = {{1, 1, true}, {1, 0, false}, {0, 1, false}, {0, 0, false}};
+    for (const auto& r : rows) {
+        g_cpuHasSse = r.hasSse;
+        g_useSseKernels = r.useSse;
+        std::vector<uint8_t> out(plain.size(), MARKER);
+        ScaleImageBilinearChosen(out.data(), src.data(), c.x1c, c.y1c, c.x2c, c.y2c, SRC_W, SRC_H, c.w100, c.h100);
+        EXPECT_EQ(out, r.simd ? simd : plain) << int(r.hasSse) << int(r.useSse);
+    }
+}
 
 // The reference is only as good as its reading of the formulas: a few results stated by hand.
 TEST(ScaleNearest, DoublingMakesTwoByTwoBlocksAndClearsColumnsLeftOfTheSource)
