@@ -15,7 +15,7 @@ struct HalfSource {
 };
 
 int DecodeIntoHalf(SoundChannel* ch, const HalfSource& source);
-// The part of a seek that Ogg and WAV share: the target held inside the sound, the silence before a
+// What Ogg and WAV seeks share: the target held inside the sound, the silence before a
 // negative target, and the stream position. Returns the target, 0 or above.
 int32_t PrepareSeek(SoundChannel* ch, int32_t ms);
 // The output buffer's format check and the carry and decode buffers with the output buffer; errors in

@@ -1,0 +1,89 @@
+// The sound thread and its command ring. Script commands and start-up post requests into a ring of 1024
+// entries; the sound thread carries them out in order every 3 to 20 ms inside g_engineLock, then runs
+// the fades, the positions and the refills of the whole sound tree.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+struct ObjectNode;
+
+constexpr int SOUND_QUEUE_SIZE = 1024;
+constexpr int SOUND_QUEUE_TEXT_BYTES = 256;
+
+enum SoundCommandKind : uint8_t {
+    SOUND_CMD_LOAD = 1,
+    SOUND_CMD_PLAY = 2,
+    SOUND_CMD_PAUSE = 3,
+    SOUND_CMD_FADE_OUT = 4,
+    SOUND_CMD_SET_VOLUME = 5,
+    SOUND_CMD_SET_FADE_TARGET = 6,
+    SOUND_CMD_SET_LOOPS = 7,
+    SOUND_CMD_SET_END = 8,
+    SOUND_CMD_SET_START = 9,
+    SOUND_CMD_SET_LOOP_START = 10,
+    SOUND_CMD_SET_PAN = 11,
+    SOUND_CMD_SET_FREQUENCY = 12,
+    SOUND_CMD_EXISTS = 13,
+    SOUND_CMD_STOP = 14,
+    SOUND_CMD_COUNT = 15,
+};
+
+// The ring, as parallel arrays by slot. Everything but `done` is guarded by g_engineLock; `done` is
+// polled by posters outside it.
+struct SoundQueue {
+    ObjectNode* node[SOUND_QUEUE_SIZE] = {};
+    uint8_t kind[SOUND_QUEUE_SIZE] = {};
+    char* text[SOUND_QUEUE_SIZE] = {};
+    int32_t param[SOUND_QUEUE_SIZE] = {};
+    std::atomic<int32_t> done[SOUND_QUEUE_SIZE] = {};
+};
+extern SoundQueue g_soundQueue;
+extern int32_t g_soundQueueRead;   // advanced by the sound thread only
+extern int32_t g_soundQueueWrite;  // advanced by posters only
+
+// A handler gets the slot: negative fatal, 0 not finished (offered again next pass; the ring waits),
+// positive finished.
+using SoundCommandHandler = int (*)(int32_t slot);
+extern SoundCommandHandler g_soundCommandHandlers[SOUND_CMD_COUNT];
+void RegisterSoundCommands();
+
+int SoundCmdLoad(int32_t slot);
+int SoundCmdPlay(int32_t slot);
+int SoundCmdPause(int32_t slot);
+int SoundCmdFadeOut(int32_t slot);
+int SoundCmdSetVolume(int32_t slot);
+int SoundCmdSetFadeTarget(int32_t slot);
+int SoundCmdSetLoops(int32_t slot);
+int SoundCmdSetEnd(int32_t slot);
+int SoundCmdSetStart(int32_t slot);
+int SoundCmdSetLoopStart(int32_t slot);
+int SoundCmdSetPan(int32_t slot);
+int SoundCmdSetFrequency(int32_t slot);
+int SoundCmdExists(int32_t slot);
+int SoundCmdStop(int32_t slot);
+
+// The 1024 text buffers of the ring. 0, or -1 without memory.
+int AllocCommandQueueTexts();
+// Posts one request inside its own span of g_engineLock. The slot, or -1 when the ring already holds
+// 1023 requests: the request is refused after error 110200 (not fatal), and the ring keeps its own.
+int32_t PostSoundCommand(ObjectNode* node, uint8_t kind, int32_t param, const char* text);
+// Waits outside the lock until the slot is done, the quit request is set or the sound thread finished.
+// 1 done, 0 given up.
+int WaitSoundCommand(int32_t slot);
+// The three requests that start the node "ROOT" playing its silent clip.
+void StartRootSilentClip(ObjectNode* node);
+
+// 0 when the ring is empty, or the first negative handler result (its request stays in the ring).
+int DrainSoundQueue();
+// One pass inside g_engineLock: the focus pause, the ring, fades, positions and refills. A negative sound
+// error, 1 when the quit request was set, else 0.
+int RunSoundPass();
+// Passes with their sleeps until the quit request (0) or a sound error (negative).
+int RunSoundLoop();
+void SoundThreadMain(void* unused);
+// The sound thread's failure: its message box (shown by the main thread) and the quit request.
+void ShowSoundError(int error);
+// Unloads every channel of the sound tree inside g_engineLock.
+void ReleaseAllSoundChannels();
+void UnloadSoundTree(ObjectNode* first);

@@ -1,0 +1,235 @@
+// The sound ring and thread: retry order, a full ring, fades with a pause, loop limits on a reused node,
+// the silent clip of "ROOT", the fatal path through the real thread, and the thread racing posters.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <unistd.h>
+
+#include "tests/sound/sound_test_support.h"
+#include "tests/support/ogg_writer.h"
+#include "tests/support/wav_writer.h"
+
+namespace {
+
+// Moves the virtual clock on a millisecond at a time, with a real pause so the sound thread keeps up,
+// until the sound thread has finished (or a few seconds of real time went by).
+void AdvanceUntilSoundThreadEnds()
+{
+    for (int i = 0; i < 20000 && g_soundThreadState != 1; i++) {
+        ClockSleep(1);
+        usleep(200);
+    }
+}
+
+std::vector<uint8_t> RampWav(uint32_t ms) { return BuildWav({1, 2, 44100, 16, RampPcm16(44100 * ms / 1000, 2)}); }
+
+int32_t StateOf(ObjectNode* n)
+{
+    std::lock_guard<std::mutex> lock(g_engineLock);
+    return SoundWorld::Ch(n)->state;
+}
+
+// A play of a channel fading out must stop and reload it first: it blocks the requests behind it for a
+// pass, then everything is carried out in order.
+TEST(SoundRing, PlayThatMustReloadBlocksTheRequestsBehindIt)
+{
+    SoundWorld w;
+    ObjectNode* a = w.Add(nullptr, "a", 0, 1);
+    ObjectNode* b = w.Add(nullptr, "b", 0, 2);
+    w.Load(a, "a.wav", RampWav(3000), SOUND_FORMAT_WAV);
+    PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 200, nullptr);
+    PostSoundCommand(a, SOUND_CMD_PLAY, 0, nullptr);
+    ASSERT_EQ(w.Run(100), 0);
+    PostSoundCommand(a, SOUND_CMD_FADE_OUT, 5000, nullptr);
+    ASSERT_EQ(w.Run(100), 0);
+    ASSERT_EQ(StateOf(a), SOUND_FADING_OUT);
+    int32_t play = PostSoundCommand(a, SOUND_CMD_PLAY, 0, nullptr);
+    int32_t volume = PostSoundCommand(b, SOUND_CMD_SET_VOLUME, 77, nullptr);
+    ASSERT_EQ(RunSoundPass(), 0);
+    EXPECT_EQ(g_soundQueue.done[play], 0);
+    EXPECT_EQ(g_soundQueue.done[volume], 0);
+    EXPECT_EQ(SoundWorld::Ch(b)->volume, 256);
+    EXPECT_EQ(StateOf(a), SOUND_UNLOADED);
+    ASSERT_EQ(w.Pass(), 0);
+    EXPECT_EQ(g_soundQueue.done[play], 1);
+    EXPECT_EQ(g_soundQueue.done[volume], 1);
+    EXPECT_EQ(SoundWorld::Ch(b)->volume, 77);
+    // It fades in again towards the volume it had before the fade-out.
+    EXPECT_EQ(StateOf(a), SOUND_FADING_IN);
+    EXPECT_GT(SoundWorld::Ch(a)->fadeTo, 150);
+    ASSERT_EQ(w.Run(100), 0);
+    EXPECT_EQ(StateOf(a), SOUND_PLAYING);
+}
+
+TEST(SoundRing, FullRingRefusesWithoutLosingRequests)
+{
+    SoundWorld w;
+    ObjectNode* a = w.Add(nullptr, "a");
+    for (int i = 0; i < SOUND_QUEUE_SIZE - 1; i++)
+        ASSERT_EQ(PostSoundCommand(a, SOUND_CMD_SET_VOLUME, i % 256, nullptr), i);
+    EXPECT_EQ(PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 9, nullptr), -1);
+    EXPECT_EQ(g_soundQueueWrite, SOUND_QUEUE_SIZE - 1);
+    ASSERT_EQ(RunSoundPass(), 0);
+    EXPECT_EQ(g_soundQueueRead, SOUND_QUEUE_SIZE - 1);
+    EXPECT_EQ(SoundWorld::Ch(a)->volume, (SOUND_QUEUE_SIZE - 2) % 256);
+    // Around the end of the ring.
+    EXPECT_EQ(PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 5, nullptr), SOUND_QUEUE_SIZE - 1);
+    EXPECT_EQ(PostSoundCommand(nullptr, SOUND_CMD_STOP, 0, nullptr), 0);
+    EXPECT_EQ(PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 6, nullptr), 1);
+    ASSERT_EQ(RunSoundPass(), 0);
+    EXPECT_EQ(SoundWorld::Ch(a)->volume, 6);
+    EXPECT_EQ(g_soundQueue.done[0], 1);
+}
+
+// A fade-out of 1000 ms from 200 ends a few ms after 1000 ms (the slope is truncated); a pause of 300 ms
+// in the middle delays it by the pause.
+TEST(SoundFade, FadeOutWithAPauseInTheMiddle)
+{
+    SoundWorld w;
+    ObjectNode* a = w.Add(nullptr, "a");
+    w.Load(a, "a.wav", RampWav(5000), SOUND_FORMAT_WAV);
+    PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 200, nullptr);
+    PostSoundCommand(a, SOUND_CMD_PLAY, 0, nullptr);
+    ASSERT_EQ(w.Run(100), 0);
+    ASSERT_EQ(SoundWorld::Ch(a)->volume, 200);
+    PostSoundCommand(a, SOUND_CMD_FADE_OUT, 1000, nullptr);
+    ASSERT_EQ(w.Pass(), 0);
+    EXPECT_EQ(SoundWorld::Ch(a)->fadeSlope, -204);
+    ASSERT_EQ(w.Run(480), 0);
+    int32_t half = SoundWorld::Ch(a)->volume;
+    EXPECT_NEAR(half, 100, 6);
+    PostSoundCommand(a, SOUND_CMD_PAUSE, 1, nullptr);
+    ASSERT_EQ(w.Run(300), 0);
+    EXPECT_EQ(SoundWorld::Ch(a)->volume, half);
+    PostSoundCommand(a, SOUND_CMD_PAUSE, 0, nullptr);
+    ASSERT_EQ(w.Run(480), 0);
+    EXPECT_EQ(StateOf(a), SOUND_FADING_OUT);
+    ASSERT_EQ(w.Run(80), 0);
+    EXPECT_EQ(StateOf(a), SOUND_UNLOADED);
+    EXPECT_EQ(SoundWorld::Ch(a)->volume, 256);
+    EXPECT_EQ(SoundWorld::Ch(a)->image, nullptr);
+}
+
+// A sound stopped after passing its end once and played again on the same node passes the end point
+// as often as its limit says before it stops.
+TEST(SoundLoops, LoopLimitOnAReusedNode)
+{
+    SoundWorld w;
+    ObjectNode* a = w.Add(nullptr, "a");
+    auto play = [&] {
+        w.Load(a, "a.wav", RampWav(300), SOUND_FORMAT_WAV);
+        PostSoundCommand(a, SOUND_CMD_PLAY, 0, nullptr);
+        std::lock_guard<std::mutex> lock(g_engineLock);
+        SoundWorld::Ch(a)->loopLimit = 3;
+    };
+    play();
+    ASSERT_EQ(w.Run(400), 0);
+    ASSERT_EQ(SoundWorld::Ch(a)->loopsDone, 1);
+    PostSoundCommand(a, SOUND_CMD_STOP, 0, nullptr);
+    ASSERT_EQ(w.Pass(), 0);
+    play();
+    ASSERT_EQ(w.Pass(), 0);
+    int elapsed = 0;
+    while (StateOf(a) != SOUND_UNLOADED && elapsed < 3000) {
+        ASSERT_EQ(w.Pass(), 0);
+        elapsed += 20;
+    }
+    EXPECT_NEAR(elapsed, 900, 40);
+    EXPECT_EQ(SoundWorld::Ch(a)->loopLimit, 0);
+}
+
+TEST(SoundRoot, SilentClipPlaysForEverAtItsVolume)
+{
+    SoundWorld w;
+    ObjectNode* root = w.Add(nullptr, "ROOT", 0, SILENT_CLIP_SORT_KEY);
+    {
+        std::lock_guard<std::mutex> lock(g_engineLock);
+        std::strcpy(SoundWorld::Ch(root)->fileName, " ");
+        SoundWorld::Ch(root)->format = SOUND_FORMAT_WAV;
+    }
+    StartRootSilentClip(root);
+    ASSERT_EQ(w.Run(3000), 0);
+    SoundChannel* ch = SoundWorld::Ch(root);
+    EXPECT_EQ(ch->state, SOUND_PLAYING);
+    int32_t cb = 0;
+    AudioBufferGetVolume(ch->dsBuffer, &cb);
+    EXPECT_EQ(cb, VolumeToCentibels(2));
+    EXPECT_EQ(AudioBufferIsPlaying(ch->dsBuffer), 1);
+}
+
+// The real thread: a chained Ogg ends the engine with its own message, the quit request, the state byte
+// and every channel unloaded.
+TEST(SoundThread, ChainedOggIsFatal)
+{
+    SoundWorld w;
+    ObjectNode* a = w.Add(nullptr, "a", 0, 1);
+    ObjectNode* b = w.Add(nullptr, "b", 0, 2);
+    w.Load(b, "b.wav", RampWav(2000), SOUND_FORMAT_WAV);
+    PostSoundCommand(b, SOUND_CMD_PLAY, 0, nullptr);
+    std::vector<uint8_t> chained = BuildOgg(SinePcm(4000, 1, 8000), 1, 8000, 1);
+    std::vector<uint8_t> second = BuildOgg(SinePcm(4000, 1, 8000), 1, 8000, 2);
+    chained.insert(chained.end(), second.begin(), second.end());
+    w.Load(a, "a.ogg", chained, SOUND_FORMAT_OGG);
+    g_soundThreadState = 0;
+    ThreadHandle thread;
+    ASSERT_EQ(ThreadStart(thread, SoundThreadMain, nullptr), 0);
+    AdvanceUntilSoundThreadEnds();
+    ThreadJoin(thread);
+    EXPECT_EQ(g_soundThreadState, 1);
+    EXPECT_EQ(g_quitRequested, 1);
+    std::vector<HeadlessDialogRecord> dialogs = HeadlessDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].caption, "DEBUG Message");
+    EXPECT_EQ(dialogs[0].text, "\xE8\xA4\x87\xE6\x95\xB0\xE6\x9B\xB2\xE9\x80\xA3\xE7\xB5\x90OGG\xE3\x81\xAB\xE3\x81\xAF"
+                               "\xE5\xAF\xBE\xE5\xBF\x9C\xE3\x81\x97\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x9B"
+                               "\xE3\x82\x93\xE3\x80\x82");
+    for (ObjectNode* n : {a, b}) {
+        EXPECT_EQ(SoundWorld::Ch(n)->image, nullptr);
+        EXPECT_EQ(SoundWorld::Ch(n)->dsBuffer, 0);
+    }
+}
+
+TEST(SoundThread, OtherErrorsShowTheirNumber)
+{
+    HeadlessPlatform platform;
+    ShowSoundError(-310);
+    std::vector<HeadlessDialogRecord> dialogs = HeadlessDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text.find("\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\xE7\x95\xAA\xE5\x8F\xB7\xEF\xBC\x9A" "310\n\n"), 0u);
+    EXPECT_EQ(g_quitRequested, 1);
+}
+
+// Posters, channel reads and the clock racing the thread and the mixer (run under TSan too).
+TEST(SoundThread, PostersRaceTheThread)
+{
+    SoundWorld w;
+    ObjectNode* a = w.Add(nullptr, "a", 0, 1);
+    ObjectNode* b = w.Add(nullptr, "b", 0, 2);
+    w.Load(a, "a.wav", RampWav(1000), SOUND_FORMAT_WAV);
+    w.Load(b, "b.wav", RampWav(700), SOUND_FORMAT_WAV);
+    g_soundThreadState = 0;
+    ThreadHandle thread;
+    ASSERT_EQ(ThreadStart(thread, SoundThreadMain, nullptr), 0);
+    std::thread poster([&] {
+        for (int i = 0; i < 200 && !g_quitRequested; i++) {
+            ObjectNode* n = i % 2 ? a : b;
+            int32_t slot = PostSoundCommand(n, uint8_t(SOUND_CMD_PLAY + i % 12), (i * 37) % 512, nullptr);
+            if (slot >= 0 && i % 10 == 0) WaitSoundCommand(slot);
+            std::lock_guard<std::mutex> lock(g_engineLock);
+            (void)SoundWorld::Ch(n)->bytesPlayed;
+        }
+    });
+    for (int i = 0; i < 3000; i++) {
+        ClockSleep(1);
+        usleep(100);
+    }
+    poster.join();
+    g_quitRequested = 1;
+    AdvanceUntilSoundThreadEnds();
+    ThreadJoin(thread);
+    EXPECT_EQ(g_soundThreadState, 1);
+    EXPECT_TRUE(HeadlessDialogs().empty());
+}
+
+}  // namespace
