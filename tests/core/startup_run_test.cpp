@@ -14,6 +14,7 @@
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
+#include "tests/support/idle_project.h"
 #include "tests/support/startup_trace.h"
 
 namespace {
@@ -24,6 +25,7 @@ protected:
     int RunProgram()
     {
         WriteProjectConfig(folder_, config_);
+        WriteIdleProject(folder_);
         SetExecutablePathOverride(folder_.native + "orvane");
         char name[] = "orvane";
         char* argv[] = {name, nullptr};

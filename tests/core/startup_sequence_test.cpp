@@ -22,6 +22,7 @@
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
+#include "tests/support/idle_project.h"
 #include "tests/support/startup_trace.h"
 
 namespace {
@@ -41,6 +42,7 @@ protected:
     {
         HeadlessSetDesktop(1280, 720, 32);
         WriteProjectConfig(folder_, config_);
+        WriteIdleProject(folder_);
         InitProgramPathsFrom(folder_.native + "orvane");
         ProcessSetSpawnRecorder(RecordSpawn);
     }
@@ -198,6 +200,14 @@ TEST_F(StartupSequenceTest, OldSystemCodeEndsStartUp)
     EXPECT_EQ(boxes[0].rawText, "Windows95/NT3.5/NT4 では起動できません。");
 }
 
+int FallBackBoxes()
+{
+    int n = 0;
+    for (const HeadlessDialogRecord& d : HeadlessDialogs())
+        if (d.rawText == "GPU描画が出来ませんでした。CPU描画に移行します。") n++;
+    return n;
+}
+
 // GPU drawing configured but impossible: processor drawing with a message, and start-up completes.
 TEST_F(StartupSequenceTest, GpuFallBackToProcessorDrawing)
 {
@@ -213,10 +223,13 @@ TEST_F(StartupSequenceTest, GpuFallBackToProcessorDrawing)
     EXPECT_EQ(g_gpuQualityLevel, 0);
     EXPECT_EQ(g_bilinearScaling, 1);
     EXPECT_EQ(g_quitRequested, 0);
+    // The device's own report may come before it; start-up's message is the last box.
     std::vector<HeadlessDialogRecord> boxes = HeadlessDialogs();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "");
-    EXPECT_EQ(boxes[0].rawText, "GPU描画が出来ませんでした。CPU描画に移行します。");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().kind, HEADLESS_MESSAGE_BOX);
+    EXPECT_FALSE(boxes.back().hasCaption && !boxes.back().caption.empty());
+    EXPECT_EQ(boxes.back().rawText, "GPU描画が出来ませんでした。CPU描画に移行します。");
+    EXPECT_EQ(FallBackBoxes(), 1);
 }
 
 TEST_F(StartupSequenceTest, GpuFatalFailureRequestsTheQuit)
@@ -227,7 +240,7 @@ TEST_F(StartupSequenceTest, GpuFatalFailureRequestsTheQuit)
     EXPECT_EQ(g_useGpu, 0);
     EXPECT_EQ(g_bilinearScaling, 1);
     EXPECT_EQ(g_quitRequested, 1);
-    EXPECT_TRUE(HeadlessDialogs().empty());
+    EXPECT_EQ(FallBackBoxes(), 0);
 }
 
 class StartupSettingsSwitchTest : public StartupSequenceTest, public ::testing::WithParamInterface<const char*> {};
@@ -291,6 +304,7 @@ TEST_P(StartupOutputSizeTest, ScaledToHalfTheMonitorWhenTheGameDoesNotFit)
     config.width = c.width;
     config.height = c.height;
     WriteProjectConfig(folder, config);
+    WriteIdleProject(folder);
     InitProgramPathsFrom(folder.native + "orvane");
     std::vector<char*> argv = {const_cast<char*>("orvane"), nullptr};
     ASSERT_EQ(InitApplication(1, argv.data()), 0);

@@ -17,6 +17,7 @@
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
+#include "tests/support/idle_project.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ struct InstalledCopy {
     InstalledCopy()
     {
         WriteProjectConfig(folder, ProjectConfigFile{});
+        WriteIdleProject(folder);
         program = CopyProgramInto(folder, ORVANE_BINARY);
         InitProgramPathsFrom(program);
         instanceName = g_instanceName;

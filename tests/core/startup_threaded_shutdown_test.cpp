@@ -14,6 +14,7 @@
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
+#include "tests/support/idle_project.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ TEST(ThreadedShutdownTest, ThreadsOfStartUpAllEnd)
     ProjectConfigFile config;
     config.engineThread = 1;
     WriteProjectConfig(folder, config);
+    WriteIdleProject(folder);
     InitProgramPathsFrom(folder.native + "orvane");
     char name[] = "orvane";
     char* argv[] = {name, nullptr};
