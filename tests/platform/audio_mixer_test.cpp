@@ -234,7 +234,8 @@ TEST_F(AudioFixture, CaptureHoldsWhatWasMixed)
 }
 
 // Writes, parameter changes, cursor reads, creation and release racing the mixer (run under TSan).
-TEST_F(AudioFixture, CallsRaceTheMixer)
+using ThreadedAudio = AudioFixture;
+TEST_F(ThreadedAudio, CallsRaceTheMixer)
 {
     std::atomic<bool> stop{false};
     int id = ConstantBuffer(100, 4410);

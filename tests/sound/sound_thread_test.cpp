@@ -160,7 +160,7 @@ TEST(SoundRoot, SilentClipPlaysForEverAtItsVolume)
 
 // The real thread: a chained Ogg ends the engine with its own message, the quit request, the state byte
 // and every channel unloaded.
-TEST(SoundThread, ChainedOggIsFatal)
+TEST(ThreadedSound, ChainedOggIsFatal)
 {
     SoundWorld w;
     ObjectNode* a = w.Add(nullptr, "a", 0, 1);
@@ -201,7 +201,7 @@ TEST(SoundThread, OtherErrorsShowTheirNumber)
 }
 
 // Posters, channel reads and the clock racing the thread and the mixer (run under TSan too).
-TEST(SoundThread, PostersRaceTheThread)
+TEST(ThreadedSound, PostersRaceTheThread)
 {
     SoundWorld w;
     ObjectNode* a = w.Add(nullptr, "a", 0, 1);
