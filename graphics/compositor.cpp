@@ -76,6 +76,7 @@ void ComposeChangedGroupsBelow(ObjectNode* first, ObjectNode* end)
 // The group's dirty rectangle clamped to its canvas, stored back; false when nothing of it remains.
 bool ClampDirtyRect(LayerRecord* g)
 {
+    if (g->width <= 0 || g->height <= 0) return false;  // an empty canvas has no row to draw
     Rect64& d = g->dirtyRect;
     d.left = Clamp64(d.left, 0, g->width - 1);
     d.right = Clamp64(d.right, 0, g->width - 1);

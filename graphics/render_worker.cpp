@@ -54,7 +54,9 @@ void RunRenderJob(int32_t workerIndex)
 
 void RenderWorkerThreadMain(void* job)
 {
-    int32_t index = static_cast<RenderJob*>(job)->workerIndex;
+    // The record's place in the table: the worker reads nothing of its record before its first start,
+    // while a dispatcher may already be filling it.
+    int32_t index = int32_t(static_cast<RenderJob*>(job) - g_renderJobs);
     for (;;) {
         EventWait(g_workerStartEvent[index]);
         EventWaitFor(g_workerDoneEvent[index], 0);  // reset: the new job is not done yet

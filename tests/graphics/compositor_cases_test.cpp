@@ -1,6 +1,7 @@
 // The compositor's rules one at a time: occlusion, clearing, nested groups, masks, clamping and the
 // source offset of a clipped child, and when a window is not composed.
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "graphics/blend_tables.h"
@@ -160,6 +161,20 @@ TEST_F(CompositorCases, MasksThatNameNothingAreInactiveOrHaveAnotherSize)
         EXPECT_EQ(result, 0);
         EXPECT_STREQ(g_errorMessageText, "");
         EXPECT_EQ(PixelAt(Rec(W0()), 0, 0), row.drawn);
+    }
+}
+
+// Scripts choose group sizes: a group without a row or a column composes nothing (ASan watches).
+TEST_F(CompositorCases, EmptyGroupsComposeNothing)
+{
+    for (auto [width, height] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        FreeLayerChildren(W0());
+        ObjectNode* g = AddGroup("W0/g", width, height, 0, 0);
+        Fill(Rec(AddImage("W0/g/a", 3, 3, 0, 0)), RED);
+        ASSERT_EQ(Compose(), 0);
+        EXPECT_EQ(Rec(g)->pixels[0], 0);
+        Reset();
     }
 }
 
