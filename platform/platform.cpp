@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "backend.h"
+#include "headless/run_report.h"
 #include "platform_internal.h"
 #include "sync.h"
 
@@ -46,6 +47,7 @@ void PlatformShutdown()
 {
     if (!g_platformStarted) return;
     ServeMainThreadRequests();
+    HeadlessWriteRunReport();
     g_backendOps->shutdown();
     g_platformStarted = false;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "desktop_entries.h"
+#include "headless/run_report.h"
 
 extern char** environ;
 
@@ -58,6 +59,7 @@ int ProcessSpawn(const std::vector<std::string>& argv)
 {
     if (argv.empty()) return -1;
     if (g_spawnRecorder) return g_spawnRecorder(argv);
+    if (HeadlessRecordSpawn(argv)) return 0;
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
