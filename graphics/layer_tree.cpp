@@ -5,6 +5,7 @@
 #include "core/engine_window.h"
 #include "core/object_tree.h"
 #include "core/window_record.h"
+#include "graphics/image_decode.h"
 #include "graphics/layer.h"
 
 namespace {
@@ -28,12 +29,13 @@ void ClearWindowRoots(const ObjectNode* node, LayerRecord* record)
 // The message text's target layer comes with the message text; until then only the flag is cleared.
 void ClearMessageTarget(LayerRecord* record) { record->isMessageTarget = 0; }
 
-// GPU tile textures and GIF frames are released by the modules that make them; nothing makes them yet.
+// The GPU tile textures come with the tile drawing; until then a record holds none.
 void ReleaseTileTextures(LayerRecord* /*record*/) {}
 
 void ReleaseRecord(LayerRecord* record)
 {
     ReleaseTileTextures(record);
+    FreeGifFrames(record);
     if (g_dragMapLayer == record) g_dragMapLayer = nullptr;
     delete record;  // the image, the mask name and the text attribute go with it
 }

@@ -1,9 +1,11 @@
 // Layer tree operations: groups, images and their allocation, exchanging layers, deleting them with
 // shared records, window roots and the drag map.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/engine_window.h"
+#include "graphics/image_decode.h"
 #include "graphics/compositor.h"
 #include "tests/graphics/compositor_test_support.h"
 
@@ -147,6 +149,9 @@ TEST_F(LayerWorld, SharedRecordsLiveUntilTheirLastNode)
     ObjectNode* b = CreateNode(g_treeRoots[TREE_LAYERS], "W0/b", 1, 0);
     LayerRecord* shared = ShareLayerRecord(b, Rec(a));
     ASSERT_EQ(shared->refCount, 2);
+    // GIF frames go with the record too (LeakSanitizer sees them otherwise).
+    shared->gifFrames = static_cast<GifFrame**>(std::calloc(GIF_FRAME_SLOTS, sizeof(GifFrame*)));
+    shared->gifFrames[3] = static_cast<GifFrame*>(std::calloc(1, sizeof(GifFrame) + 4));
     FreeLayerNode(a);
     EXPECT_EQ(shared->refCount, 1);
     EXPECT_EQ(W0()->firstChild, b);
