@@ -50,7 +50,7 @@ InsideRun FindInsideRun(const int32_t* table, int64_t origin, int32_t count, int
 
 void ClearTargetRows(uint8_t* target, int32_t width, int32_t first, int32_t end)
 {
-    if (end <= first) return;
+    if (end <= first || width <= 0) return;
     std::memset(target + size_t(first) * size_t(width) * 4, 0, size_t(end - first) * size_t(width) * 4);
 }
 
@@ -62,8 +62,8 @@ void ClearOutsideRows(uint8_t* target, int32_t width, int32_t height, InsideRun 
 
 void ClearOutsideColumns(uint8_t* row, int32_t width, InsideRun run)
 {
-    std::memset(row, 0, size_t(run.first) * 4);
-    std::memset(row + size_t(run.end) * 4, 0, size_t(width - run.end) * 4);
+    if (run.first > 0) std::memset(row, 0, size_t(run.first) * 4);
+    if (width > run.end) std::memset(row + size_t(run.end) * 4, 0, size_t(width - run.end) * 4);
 }
 
 // C division and remainder (toward zero), as the start is split into its whole pixel and its fraction.
