@@ -24,8 +24,10 @@ struct BackendOps {
     void (*windowShow)(int window, bool visible);
     void (*windowRaise)(int window);
     int (*windowGetClientSize)(int window, int* width, int* height);
-    // The window's backing image, NULL for no such window.
-    BackingImage* (*windowBacking)(int window);
+    // Runs draw on the window's backing image under the backend's lock (nothing for no such window), so
+    // a blit from the thread that presents never meets a resize on the main thread.
+    void (*windowDrawBacking)(int window, void (*draw)(BackingImage& image, void* ctx), void* ctx);
+    // Shows the backing image; called from another thread, the main thread shows it at its next pump.
     void (*windowPresent)(int window);
     int (*windowRegisterClass)(const char* className);
     int (*windowGetFrameExtents)(int window, FrameExtents* extents);

@@ -234,12 +234,11 @@ int WindowGetClientSizeImpl(int window, int* width, int* height)
 }
 
 // Blits come from the thread that presents; the map is only changed on the main thread.
-BackingImage* WindowBackingImpl(int window)
+void WindowDrawBackingImpl(int window, void (*draw)(BackingImage&, void*), void* ctx)
 {
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    HeadlessWindow* w = Find(s, window);
-    return w ? &w->backing : nullptr;
+    if (HeadlessWindow* w = Find(s, window)) draw(w->backing, ctx);
 }
 
 void WindowPresentImpl(int window)
@@ -491,7 +490,7 @@ const BackendOps g_headlessOps = {
     .windowShow = WindowShowImpl,
     .windowRaise = WindowRaiseImpl,
     .windowGetClientSize = WindowGetClientSizeImpl,
-    .windowBacking = WindowBackingImpl,
+    .windowDrawBacking = WindowDrawBackingImpl,
     .windowPresent = WindowPresentImpl,
     .windowRegisterClass = WindowRegisterClassImpl,
     .windowGetFrameExtents = WindowGetFrameExtentsImpl,

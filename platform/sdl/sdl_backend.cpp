@@ -10,6 +10,7 @@
 
 #include "../backend.h"
 #include "../backing_image.h"
+#include "../platform.h"
 #include "../text.h"
 #include "sdl_internal.h"
 
@@ -35,6 +36,7 @@ struct SdlWindow {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     BackingImage backing;
+    bool presentPending = false;  // presented from another thread, not yet shown
     WindowDragTest dragTest = nullptr;
     void* dragCtx = nullptr;
 };
@@ -194,11 +196,10 @@ int WindowGetClientSizeImpl(int id, int* width, int* height)
     return 0;
 }
 
-BackingImage* WindowBackingImpl(int id)
+void WindowDrawBackingImpl(int id, void (*draw)(BackingImage&, void*), void* ctx)
 {
     std::lock_guard<std::mutex> lock(g_windowsMutex);
-    SdlWindow* w = Find(id);
-    return w ? &w->backing : nullptr;
+    if (SdlWindow* w = Find(id)) draw(w->backing, ctx);
 }
 
 // Shows the whole backing image. The texture is RGB888: bytes B, G, R and one ignored, so the alpha the
@@ -222,10 +223,25 @@ void ShowBacking(SdlWindow& w)
     SDL_RenderPresent(w.renderer);
 }
 
+// SDL draws on the main thread only: a present from the engine thread leaves the picture in the
+// backing image for the main thread's next pump.
 void WindowPresentImpl(int id)
 {
     std::lock_guard<std::mutex> lock(g_windowsMutex);
-    if (SdlWindow* w = Find(id)) ShowBacking(*w);
+    SdlWindow* w = Find(id);
+    if (!w) return;
+    if (PlatformIsMainThread()) ShowBacking(*w);
+    else w->presentPending = true;
+}
+
+void ShowPendingPresents()
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    for (auto& [id, w] : g_windows) {
+        if (!w.presentPending) continue;
+        w.presentPending = false;
+        ShowBacking(w);
+    }
 }
 
 // SDL has no classes of windows: every window is made the same way.
@@ -523,6 +539,7 @@ void Translate(const SDL_Event& e, std::vector<PlatformEvent>& out)
 
 void PumpEvents(std::vector<PlatformEvent>& out)
 {
+    ShowPendingPresents();
     std::vector<SDL_Event> deferred;
     deferred.swap(g_deferred);
     for (const SDL_Event& e : deferred) Translate(e, out);
@@ -542,7 +559,7 @@ const BackendOps g_sdlOps = {
     .windowShow = WindowShowImpl,
     .windowRaise = WindowRaiseImpl,
     .windowGetClientSize = WindowGetClientSizeImpl,
-    .windowBacking = WindowBackingImpl,
+    .windowDrawBacking = WindowDrawBackingImpl,
     .windowPresent = WindowPresentImpl,
     .windowRegisterClass = WindowRegisterClassImpl,
     .windowGetFrameExtents = WindowGetFrameExtentsImpl,
