@@ -85,7 +85,7 @@ void RedrawWindowLayer(WindowRecord* record)
     auto* layer = static_cast<LayerRecord*>(record->rootLayer->payload);
     if (!layer) return;
     layer->updateRect = {0, 0, layer->width - 1, layer->height - 1};
-    PresentRootLayer(record);
+    PresentRootLayer(record, layer);
     layer->changed = 1;
 }
 

@@ -33,7 +33,7 @@ int CreateMessageText();
 int BuildFontList();
 void DeleteFontSlotObjects();
 int InitDirect3D();
-void ReleaseDirect3D();
+int ReleaseDirect3D();
 
 // Sound: the device (1 usable, 0 not), the sound thread, the ring's text buffers, and the silent clip that
 // the node "ROOT" plays for the whole run.

@@ -1,0 +1,150 @@
+// One GPU present of window 0: the composed frame goes row by row into a system-memory surface, from
+// there into the screen texture, which one quad shows fitted to the display.
+#include <algorithm>
+
+#include "core/config.h"
+#include "core/display_state.h"
+#include "core/errors.h"
+#include "core/span_kernels.h"
+#include "core/window_record.h"
+#include "graphics/gpu_screen.h"
+#include "graphics/presentation.h"
+#include "sound/movie_state.h"
+
+namespace {
+
+int32_t GameWidth() { return g_windowRecords[0] ? g_windowRecords[0]->width : 0; }
+int32_t GameHeight() { return g_windowRecords[0] ? g_windowRecords[0]->height : 0; }
+
+// The screen texture and its upload surface, both of g_screenTextureSize. 0, or -1 after a message.
+int CreateScreenTexture()
+{
+    const GpuDriver& gpu = Gpu();
+    g_screenTexture = gpu.createTexture(g_d3dDevice, g_screenTextureSize[0], g_screenTextureSize[1], 1, 0,
+                                        g_textureFormat, GPU_POOL_DEFAULT);
+    if (!g_screenTexture) {
+        ShowMessageBoxF(nullptr, "テクスチャを生成できませんでした。");
+        return -1;
+    }
+    if (g_screenUploadSurface) gpu.release(g_screenUploadSurface);
+    g_screenUploadSurface = gpu.createSurface(g_d3dDevice, g_screenTextureSize[0], g_screenTextureSize[1],
+                                              g_surfaceFormat, GPU_POOL_SYSTEM_MEMORY);
+    if (!g_screenUploadSurface) {
+        ShowMessageBoxF("エラー", "オフスクリーンサーフェスを生成できませんでした。");
+        return -1;
+    }
+    return 0;
+}
+
+// The device needs a reset: it says so, or the window code asked for one.
+bool ResetDue()
+{
+    bool requested = g_deviceResetRequested.exchange(0) != 0;
+    return Gpu().deviceState(g_d3dDevice) == GPU_DEVICE_NOT_RESET || requested;
+}
+
+// Copies the frame's rows into the locked upload surface. Only the part that fits the surface is
+// copied: a game larger than the screen texture shows its top-left corner.
+void CopyFrameRows(const uint8_t* frame, const GpuLockedRect& locked)
+{
+    int32_t width = GameWidth(), height = GameHeight();
+    int32_t rows = std::min(height, g_screenTextureSize[1]);
+    size_t rowBytes = size_t(std::min(width, g_screenTextureSize[0])) * 4;
+    for (int32_t y = 0; y < rows; y++)
+        SpanKernel<SPAN_COPY>()(locked.bits + size_t(y) * size_t(locked.pitch), frame + size_t(y) * size_t(width) * 4,
+                                rowBytes);
+}
+
+// The frame into the screen texture. A lock that fails leaves the texture as it was; 0, or -1.
+int UploadFrame(const uint8_t* frame)
+{
+    const GpuDriver& gpu = Gpu();
+    GpuHandle level = gpu.textureLevel(g_screenTexture, 0);
+    if (!level) return -1;
+    GpuLockedRect locked;
+    bool copied = false;
+    if (gpu.lockSurface(g_screenUploadSurface, &locked) != 0) {
+        ShowMessageBoxF("エラー", "CTG 転送できませんでした。");
+    } else {
+        CopyFrameRows(frame, locked);
+        if (gpu.unlockSurface(g_screenUploadSurface) != 0) ShowMessageBoxF("エラー", "CTG 転送できませんでした。");
+        else copied = true;
+    }
+    int result = 0;
+    if (copied && gpu.updateSurface(g_d3dDevice, g_screenUploadSurface, level) != 0) {
+        ShowMessageBoxF("エラー", "サーフェイス転送できませんでした。");
+        result = -1;
+    }
+    gpu.release(level);
+    return result;
+}
+
+// The scene: the black back buffer and the quad with the screen texture, through the effect when
+// there is one. 0, or -1.
+int DrawScreenQuad()
+{
+    const GpuDriver& gpu = Gpu();
+    GpuHandle device = g_d3dDevice;
+    gpu.beginScene(device);
+    gpu.clear(device, 0xFF000000u, 1.0f, 0);
+    int32_t game[2] = {GameWidth(), GameHeight()};
+    int32_t display[2] = {g_displaySize[0], g_displaySize[1]};
+    int32_t scaled[2] = {g_scaledSize[0], g_scaledSize[1]};
+    ScreenVertex quad[4] = {};
+    BuildScreenQuad(quad, ComputeScreenQuad(g_fullScreen || g_scaledWindow, g_fitKind, display, scaled, game,
+                                            g_screenTextureSize));
+    if (gpu.setTexture(device, 0, g_screenTexture) != 0) return -1;
+    gpu.setTextureStageState(device, 0, GPU_STAGE_COLOR_OP, GPU_OP_SELECT_ARG1);
+    gpu.setTextureStageState(device, 0, GPU_STAGE_COLOR_ARG1, GPU_ARG_DIFFUSE);
+    gpu.setPixelShader(device, 0);
+    GpuHandle effect = g_screenEffect;
+    if (effect) {
+        gpu.effectSetTechnique(effect, "OV_ShaderTest1");
+        gpu.effectBegin(effect);
+        gpu.effectBeginPass(effect, 0);
+        gpu.effectSetTexture(effect, "OV_Texture", g_screenTexture);
+        gpu.effectSetFloat2(effect, "OV_TexSize", float(g_screenTextureSize[0]), float(g_screenTextureSize[1]));
+        if (g_gpuQualityLevel == 3) gpu.effectSetFloat2(effect, "OV_TexDiffU", 2.0f / g_screenTextureSize[0], 0.0f);
+    }
+    if (gpu.drawTriangleStrip(device, 2, quad, int32_t(sizeof(ScreenVertex))) != 0) return -1;
+    if (effect) {
+        gpu.effectEndPass(effect);
+        gpu.effectEnd(effect);
+    }
+    gpu.endScene(device);
+    PresentBackBuffer();
+    return 0;
+}
+
+}  // namespace
+
+int PresentFrameGpu(const uint8_t* frame)
+{
+    if (!g_d3dDevice || !frame) return 0;
+    // One reset a present at most: a device that still wants one is seen again at the next frame.
+    for (bool resetDone = false;;) {
+        if (g_recreateScreenTexture) {
+            g_recreateScreenTexture = 0;
+            if (CreateScreenTexture() != 0) return -1;
+        }
+        if (resetDone || !ResetDue()) break;
+        if (RecreateDirect3D() != 0) return 0;
+        g_recreateScreenTexture = 1;
+        resetDone = true;
+    }
+    if (UploadFrame(frame) != 0) return -1;
+    if (g_moviePlaying) return 0;
+    return DrawScreenQuad();
+}
+
+int PresentBackBuffer()
+{
+    if (!g_d3dDevice) return 0;
+    if (!g_fullScreen && !g_scaledWindow) {
+        GpuRect area{0, 0, g_scaledSize[0], g_scaledSize[1]};
+        Gpu().present(g_d3dDevice, &area, &area);
+    } else {
+        Gpu().present(g_d3dDevice, nullptr, nullptr);
+    }
+    return 0;
+}
