@@ -43,7 +43,7 @@ bool ResetDue()
     return Gpu().deviceState(g_d3dDevice) == GPU_DEVICE_NOT_RESET || requested;
 }
 
-// Copies the frame's rows into the locked upload surface. Only the part that fits the surface is
+// Copies the frame's rows into the locked upload surface. Only what fits the surface is
 // copied: a game larger than the screen texture shows its top-left corner.
 void CopyFrameRows(const uint8_t* frame, const GpuLockedRect& locked)
 {
