@@ -12,6 +12,7 @@
 #include "core/window_record.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
+#include "platform/sync.h"
 #include "platform/window.h"
 
 namespace {
@@ -27,6 +28,13 @@ void RaiseMainWindow()
     if (!main || main->hwnd == 0) return;
     if (WindowGetShowState(main->hwnd) == WINDOW_STATE_MINIMIZED) WindowRestore(main->hwnd);
     WindowFocus(main->hwnd);
+}
+
+// Close mode 2 (quit without asking) for the main window. The window records belong to the main thread,
+// which reads the mode when it handles the close; the engine thread asks the main thread to write it.
+void SetQuitCloseMode(void*)
+{
+    if (WindowRecord* main = g_windowRecords[0]) main->closeMode = 2;
 }
 
 bool EngineThreadRunsFrames() { return g_useEngineThread && g_engineThreadState != -1; }
@@ -66,6 +74,6 @@ void RequestQuit()
 {
     g_quitRequested = 1;
     g_quitPosted = 1;
-    if (WindowRecord* main = g_windowRecords[0]) main->closeMode = 2;
+    RunOnMainThread(SetQuitCloseMode, nullptr);
     PostEngineWindowClose(0);
 }

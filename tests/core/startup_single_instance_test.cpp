@@ -95,8 +95,9 @@ TEST(StartupSingleInstanceTest, RaiseRestoresTheMainWindow)
     ASSERT_EQ(InstanceLockSendRaise(g_instanceName), 0);
     for (int i = 0; i < 200 && WindowGetShowState(main->hwnd) == WINDOW_STATE_MINIMIZED; i++) PumpMainLoop();
     EXPECT_EQ(WindowGetShowState(main->hwnd), WINDOW_STATE_NORMAL);
-    for (const HeadlessWindowInfo& w : HeadlessWindows())
+    for (const HeadlessWindowInfo& w : HeadlessWindows()) {
         if (w.id == main->hwnd) EXPECT_GT(w.focusRequests, focusBefore);
+    }
     InstanceLockRelease(g_instanceMutexes[1]);
     g_instanceMutexes[1] = 0;
 }
