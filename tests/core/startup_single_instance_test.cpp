@@ -96,7 +96,9 @@ TEST(StartupSingleInstanceTest, RaiseRestoresTheMainWindow)
     for (int i = 0; i < 200 && WindowGetShowState(main->hwnd) == WINDOW_STATE_MINIMIZED; i++) PumpMainLoop();
     EXPECT_EQ(WindowGetShowState(main->hwnd), WINDOW_STATE_NORMAL);
     for (const HeadlessWindowInfo& w : HeadlessWindows()) {
-        if (w.id == main->hwnd) EXPECT_GT(w.focusRequests, focusBefore);
+        if (w.id == main->hwnd) {
+            EXPECT_GT(w.focusRequests, focusBefore);
+        }
     }
     InstanceLockRelease(g_instanceMutexes[1]);
     g_instanceMutexes[1] = 0;
