@@ -12,6 +12,8 @@ constexpr int32_t ERROR_OUT_OF_MEMORY = 100010;
 constexpr int32_t ERROR_NO_PATH = 900020;
 }  // namespace
 
+uint64_t g_treeChangeCount = 0;
+
 void ReportNodeOutOfMemory() { ReportError(ERROR_OUT_OF_MEMORY, 1); }
 
 uint32_t NodeNameHash(const char* name, size_t length, uint8_t isFolder)
@@ -80,6 +82,7 @@ void InsertChildSorted(ObjectNode* parent, ObjectNode* node, int64_t sortKey)
     node->parent = parent;
     node->sortKey = sortKey;
     parent->childCount++;
+    g_treeChangeCount++;
 }
 
 void UnlinkTreeNode(ObjectNode* node)
@@ -93,6 +96,7 @@ void UnlinkTreeNode(ObjectNode* node)
     if (node->nextSibling) node->nextSibling->prevSibling = node->prevSibling;
     else parent->lastChild = node->prevSibling;
     parent->childCount--;
+    g_treeChangeCount++;
     node->parent = nullptr;
     node->prevSibling = nullptr;
     node->nextSibling = nullptr;

@@ -51,6 +51,9 @@ extern ObjectNode* g_treeRoots[TREE_COUNT];
 extern char* g_treeBasePaths[TREE_COUNT];
 // 1 for '.', '/' and ':', 0 for every other byte (InitPathSpecialChars).
 extern uint8_t g_pathSpecialChars[256];
+// Counts every link and unlink of a node in any tree, so that a walk can tell whether the lists it
+// walks have changed.
+extern uint64_t g_treeChangeCount;
 // Where ResolveNodePath joins the base path and the path.
 extern char g_pathScratch[PATH_SCRATCH_BYTES];
 

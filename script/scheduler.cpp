@@ -67,8 +67,17 @@ uint8_t RunScriptThreads(ObjectNode* root)
 {
     if (!root) return 0;
     const int32_t count = root->childCount;
+    // The child at position p is its neighbour's previous sibling as long as no list has changed since
+    // the neighbour was found; after a change it is counted from the first child again.
+    ObjectNode* found = count > 0 ? root->lastChild : nullptr;
+    uint64_t foundAt = g_treeChangeCount;
     for (int32_t p = count; p >= 1; p--) {
-        ObjectNode* child = GetNthChildNode(root, p);
+        ObjectNode* child = nullptr;
+        if (p == count) child = found;
+        else if (found && foundAt == g_treeChangeCount) child = found->prevSibling;
+        else child = GetNthChildNode(root, p);
+        found = child;
+        foundAt = g_treeChangeCount;
         if (!child) continue;
         ScriptThread* t = static_cast<ScriptThread*>(child->payload);
         if (!t || (t->enabled & t->enabled2) == 0) continue;
