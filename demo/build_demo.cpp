@@ -9,7 +9,7 @@
 
 #include "platform/text.h"
 #include "tests/support/config_writers.h"
-#include "tests/support/idle_project.h"
+#include "tests/support/demo_project.h"
 
 namespace fs = std::filesystem;
 
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "build_demo: cannot write into %s\n", argv[2]);
         return 1;
     }
-    // The compiled project: a main script that idles a frame at a time until the window is closed.
-    WriteIdleProjectTo(game.string());
+    // The compiled project: a main script that counts frames, a frame at a time, until the window is closed.
+    WriteProjectTo(game.string(), FrameCounterProject());
     return 0;
 }
