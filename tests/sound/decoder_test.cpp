@@ -2,6 +2,7 @@
 // end points, leading silence, hostile WAV images, chained and damaged Ogg files, the memory callbacks.
 #include <gtest/gtest.h>
 
+#include "platform/headless/audio_control.h"
 #include "tests/sound/sound_test_support.h"
 #include "tests/support/ogg_writer.h"
 #include "tests/support/wav_writer.h"
@@ -204,11 +205,32 @@ TEST(OggDecode, HalvesMatchTheStreamAndLoop)
     // The loop from 0 starts again at the stream's first sample.
     auto again = std::search(got.begin() + limit - 32, got.end(), whole.begin(), whole.begin() + 4096);
     EXPECT_NE(again, got.end());
-    // A resume-like seek into the middle decodes the same bytes.
-    ASSERT_EQ(SeekChannel(&ch, 700), 0);
+    // A seek into the middle (as a resume makes) decodes the stream from the sample the seek reached
+    // (a seek in floating seconds may land one sample early).
     ch.carryBytes = 0;
+    ASSERT_EQ(SeekChannel(&ch, 700), 0);
+    EXPECT_NEAR(ch.decoderPos, 700 * rate / 1000, 1);
+    EXPECT_EQ(ch.producedBytes, 700 * ch.bytesPerSecond / 1000);
+    const size_t from = size_t(ch.decoderPos) * 4;
     ASSERT_EQ(FillSoundHalf(&ch), 0);
+    for (size_t i = 0; i + from + 32 < limit && i < size_t(ch.bytesPerSecond); i++)
+        ASSERT_EQ(ch.decodeBuffer[i], whole[from + i]) << i;
     UnloadSoundChannel(&ch);
+}
+
+TEST(SoundDevice, RefusedDeviceTurnsSoundOffSilently)
+{
+    HeadlessPlatform platform;
+    HeadlessAudioFailNextOpen(true);
+    EXPECT_EQ(InitDirectSound(), 0);
+    EXPECT_EQ(g_directSound, 0);
+    EXPECT_TRUE(HeadlessDialogs().empty());
+    EXPECT_EQ(InitDirectSound(), 1);
+    EXPECT_EQ(g_directSound, 1);
+    g_soundEnabled = 1;
+    ReleaseDirectSound();
+    EXPECT_EQ(g_directSound, 0);
+    EXPECT_EQ(AudioIsOpen(), 0);
 }
 
 TEST(OggDecode, EmptyLoopEndsInSilence)
