@@ -11,6 +11,7 @@
 #include "../backing_image.h"
 #include "../text.h"
 #include "control.h"
+#include "run_report.h"
 
 namespace {
 
@@ -251,6 +252,7 @@ void WindowPresentImpl(int window)
     w->lastFrame.height = w->backing.height;
     w->lastFrame.pixels = w->backing.pixels;
     w->lastFrame.presentCount++;
+    HeadlessCountPresent();
 }
 
 int WindowRegisterClassImpl(const char* className)

@@ -1,17 +1,18 @@
 #include "run_report.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 #include "../clock.h"
 #include "../platform.h"
-#include "control.h"
 
 namespace {
 
 std::mutex g_reportLock;
 std::vector<std::vector<std::string>> g_recordedSpawns;
+std::atomic<long> g_presents{0};
 
 const char* ReportPath()
 {
@@ -21,6 +22,8 @@ const char* ReportPath()
 }
 
 }  // namespace
+
+void HeadlessCountPresent() { g_presents++; }
 
 bool HeadlessRecordSpawn(const std::vector<std::string>& argv)
 {
@@ -34,8 +37,7 @@ void HeadlessWriteRunReport()
 {
     const char* path = ReportPath();
     if (!path) return;
-    long presents = 0;
-    for (const HeadlessWindowInfo& w : HeadlessWindows()) presents += HeadlessLastFrame(w.id).presentCount;
+    const long presents = g_presents;
     std::FILE* out = std::fopen(path, "w");
     if (!out) return;
     std::lock_guard<std::mutex> lock(g_reportLock);

@@ -1,8 +1,9 @@
 // The real program on a generated game: the script counts frames in a loop with one-frame waits and
-// ends the run with the end command; the headless backend's run report says how far the virtual clock
-// went and what would have been started.
+// ends the run with the end command; the headless backend's run report says how many frames were
+// presented, how far the virtual clock went and what would have been started.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,9 @@ TEST(EndToEndTest, CountingScriptEndsTheRunWithoutRestart)
     EXPECT_EQ(RunCountingGame(-1, &report), 0);
     ASSERT_GE(report.clock, 0) << "the run wrote its report";
     EXPECT_EQ(report.spawns, 0) << "no restart";
+    // Only frames with changes are presented; the window showed at least its first.
+    EXPECT_GE(report.presents, 1);
+    std::printf("frames presented %ld, virtual clock at exit %ld ms\n", report.presents, report.clock);
 }
 
 TEST(EndToEndTest, EndWithRestartAsksForARestart)
