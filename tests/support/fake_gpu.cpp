@@ -30,6 +30,17 @@ int Result(const std::string& name, std::initializer_list<int64_t> args = {})
     return Failing(name) ? -1 : 0;
 }
 
+FakeGpuObject Object(const char* kind, int32_t width = 0, int32_t height = 0, int32_t format = 0, int32_t pool = 0)
+{
+    FakeGpuObject o;
+    o.kind = kind;
+    o.width = width;
+    o.height = height;
+    o.format = format;
+    o.pool = pool;
+    return o;
+}
+
 GpuHandle Make(const std::string& name, FakeGpuObject object, std::initializer_list<int64_t> args = {})
 {
     Log(name, args);
@@ -68,7 +79,7 @@ GpuHandle g_boundTexture = 0;
 std::map<std::string, std::vector<float>> g_effectValues;
 
 const GpuDriver kFake = {
-    .createContext = [] { return Make("createContext", {"context"}); },
+    .createContext = [] { return Make("createContext", Object("context")); },
     .getDisplayMode =
         [](GpuHandle, int32_t adapter, GpuDisplayMode* mode) {
             *mode = {1920, 1080, 60, GPU_FORMAT_A8R8G8B8};
@@ -77,7 +88,7 @@ const GpuDriver kFake = {
     .createDevice =
         [](GpuHandle, int32_t adapter, int window, uint32_t flags, const GpuPresentParams& params) {
             g_fake.deviceParams.push_back(params);
-            return Make("createDevice", {"device"}, {adapter, window, flags});
+            return Make("createDevice", Object("device"), {adapter, window, flags});
         },
     .deviceState =
         [](GpuHandle) {
@@ -96,19 +107,19 @@ const GpuDriver kFake = {
         },
     .createTexture =
         [](GpuHandle, int32_t w, int32_t h, int32_t levels, uint32_t usage, int32_t format, int32_t pool) {
-            return Make("createTexture", {"texture", w, h, format, pool}, {w, h, levels, usage, format, pool});
+            return Make("createTexture", Object("texture", w, h, format, pool), {w, h, levels, usage, format, pool});
         },
     .createSurface =
         [](GpuHandle, int32_t w, int32_t h, int32_t format, int32_t pool) {
-            return Make("createSurface", {"surface", w, h, format, pool}, {w, h, format, pool});
+            return Make("createSurface", Object("surface", w, h, format, pool), {w, h, format, pool});
         },
     .textureLevel =
         [](GpuHandle texture, int32_t level) {
-            FakeGpuObject o{"level"};
+            FakeGpuObject o = Object("level");
             o.parent = texture;
             return Make("textureLevel", o, {level});
         },
-    .backBuffer = [](GpuHandle, int32_t index) { return Make("backBuffer", {"backbuffer"}, {index}); },
+    .backBuffer = [](GpuHandle, int32_t index) { return Make("backBuffer", Object("backbuffer"), {index}); },
     .lockSurface =
         [](GpuHandle surface, GpuLockedRect* locked) {
             if (Result("lockSurface") != 0) return -1;
@@ -152,7 +163,7 @@ const GpuDriver kFake = {
         [](GpuHandle, const GpuVertexElement* elements) {
             int n = 0;
             while (elements[n].stream != 0xFF) n++;
-            return Make("createVertexLayout", {"layout"}, {n});
+            return Make("createVertexLayout", Object("layout"), {n});
         },
     .setVertexLayout = [](GpuHandle, GpuHandle) { return Result("setVertexLayout"); },
     .drawTriangleStrip =
@@ -178,7 +189,7 @@ const GpuDriver kFake = {
         },
     .createEffect =
         [](GpuHandle, const uint8_t*, size_t size, uint32_t flags) {
-            return Make("createEffect", {"effect"}, {int64_t(size), flags});
+            return Make("createEffect", Object("effect"), {int64_t(size), flags});
         },
     .effectSetTechnique = [](GpuHandle, const char* name) { return Result(std::string("effectSetTechnique ") + name); },
     .effectBegin = [](GpuHandle) { return Result("effectBegin"); },

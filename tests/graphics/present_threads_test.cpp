@@ -1,0 +1,41 @@
+// The thread that runs the frames presents while the main thread resizes the window: blits and presents
+// go to the backing image under the present module's lock, so neither side sees a half-resized image.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/present.h"
+#include "platform/window.h"
+#include "tests/support/headless.h"
+
+namespace {
+
+TEST(ThreadedPresent, BlitsFromTheFrameThreadMeetResizesOnTheMainThread)
+{
+    HeadlessPlatform platform;
+    int window = WindowCreate({"t", 0, 0, 64, 48, 0});
+    ASSERT_GT(window, 0);
+    std::vector<uint8_t> picture(64 * 48 * 4, 0x7F);
+    std::atomic<bool> done{false};
+    std::thread frames([&] {
+        for (int i = 0; i < 400; i++) {
+            WindowBlit(window, {picture.data(), 64, 48, 64 * 4}, 0, 0, 64, 48, 0, 0, 64, 48, PRESENT_NEAREST);
+            WindowClearRect(window, 0, 0, 8, 8);
+            WindowPresent(window);
+        }
+        done = true;
+    });
+    for (int i = 0; !done; i++) HeadlessUserSetRect(window, 0, 0, 16 + i % 97, 12 + i % 61);
+    frames.join();
+    HeadlessUserSetRect(window, 0, 0, 64, 48);
+    WindowBlit(window, {picture.data(), 64, 48, 64 * 4}, 0, 0, 64, 48, 0, 0, 64, 48, PRESENT_NEAREST);
+    WindowPresent(window);
+    HeadlessFrame f = HeadlessLastFrame(window);
+    EXPECT_EQ(f.presentCount, 401);
+    ASSERT_FALSE(f.pixels.empty());
+    EXPECT_EQ(f.pixels[(10 * size_t(f.width) + 10) * 4], 0x7F);
+}
+
+}  // namespace
