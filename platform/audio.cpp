@@ -15,6 +15,7 @@ std::vector<std::unique_ptr<AudioBuffer>> g_audioBuffers;
 namespace {
 
 const AudioBackendOps* g_audioBackend = nullptr;
+std::mutex g_audioDeviceLock;
 
 // Takes the lock and runs the backend's catch-up; `buffer` is the id's buffer or NULL.
 struct AudioCall {
@@ -39,25 +40,31 @@ int AudioFormatValid(const AudioFormat& f, uint64_t bytes)
     return 1;
 }
 
+// Opening and closing take their own lock, not the module's: SDL's open and close wait for its
+// callback thread, which takes the module's lock.
 int AudioOpen()
 {
-    std::lock_guard<std::mutex> lock(g_audioLock);
-    if (g_audioBackend) return 0;
+    std::lock_guard<std::mutex> device(g_audioDeviceLock);
+    {
+        std::lock_guard<std::mutex> lock(g_audioLock);
+        if (g_audioBackend) return 0;
+    }
     const AudioBackendOps* ops = PlatformGetBackend() == PLATFORM_HEADLESS ? HeadlessAudioBackend() : SdlAudioBackend();
     if (ops->open() != 0) return -1;
+    std::lock_guard<std::mutex> lock(g_audioLock);
     g_audioBackend = ops;
     return 0;
 }
 
 void AudioClose()
 {
+    std::lock_guard<std::mutex> device(g_audioDeviceLock);
     const AudioBackendOps* ops;
     {
         std::lock_guard<std::mutex> lock(g_audioLock);
         ops = g_audioBackend;
         g_audioBackend = nullptr;
     }
-    // The sdl close waits for its callback, which takes the lock: close outside it.
     if (ops) ops->close();
     std::lock_guard<std::mutex> lock(g_audioLock);
     g_audioBuffers.clear();

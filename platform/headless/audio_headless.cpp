@@ -38,6 +38,7 @@ void CatchUp()
 
 int Open()
 {
+    std::lock_guard<std::mutex> lock(g_audioLock);
     if (g_failNextOpen) {
         g_failNextOpen = false;
         return -1;
