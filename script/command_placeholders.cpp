@@ -3,10 +3,7 @@
 #include "script/dispatch.h"
 #include "script/scheduler.h"
 
-int CmdLayerSet() { return ReadCommandArgsOnly(1); }
 int CmdLayerImageOp() { return ReadCommandArgsOnly(2); }
-int CmdLayerDelete() { return ReadCommandArgsOnly(3); }
-int CmdLayerQuery() { return ReadCommandArgsOnly(4); }
 int CmdClipboardCopy() { return ReadCommandArgsOnly(5); }
 int CmdClipboardPaste() { return ReadCommandArgsOnly(6); }
 int CmdCsvLoad() { return ReadCommandArgsOnly(7); }

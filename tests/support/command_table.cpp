@@ -23,6 +23,34 @@ std::vector<ParamDef> CallParams(bool gosub)
     return params;
 }
 
+// The layer commands: set (slot 1), delete (slot 3) and query (slot 4), parameters by argument id.
+std::vector<ParamDef> LayerSetParams()
+{
+    const char* names[] = {"path", "visible", "opacity", "x", "y", "width", "height", "priority", "p8", "p9",
+                           "p10", "p11", "p12", "capture", "draw0", "draw1", "draw2", "draw3", "float0",
+                           "float1", "float2", "spritex", "spritey", "level", "colour", "flag", "attr",
+                           "gpulevel", "keep", "file", "share", "alphafrom", "p32", "maskprogress", "mask",
+                           "vague", "blend"};
+    std::vector<ParamDef> params;
+    for (const char* name : names) params.push_back({name, PARAM_INT, 0});
+    for (int id : {0, 26, 29, 30, 31, 34}) params[size_t(id)].type = PARAM_STRING;
+    params[1].check = 3;    // 0..1
+    params[2].check = 11;   // 0..256
+    params[36].check = 10;  // 0..18
+    return params;
+}
+
+std::vector<ParamDef> LayerQueryParams()
+{
+    const char* names[] = {"path", "exists", "visible", "opacity", "x", "y", "priority", "p7",
+                           "maskprogress", "mask", "vague", "blend", "width", "height", "wincolour",
+                           "winalpha", "winpixel", "pixel", "alphabox", "out", "px", "py"};
+    std::vector<ParamDef> params;
+    for (const char* name : names) params.push_back({name, PARAM_INT, 0});
+    params[0].type = PARAM_STRING;
+    return params;
+}
+
 std::vector<CommandDef> Build()
 {
     std::vector<CommandDef> table(COMMAND_SLOTS);
@@ -30,6 +58,9 @@ std::vector<CommandDef> Build()
         table[slot] = CommandDef{name, std::move(params)};
     };
     def(SLOT_ARGS_ONLY_0, "reserve0", Numbered("p", 4, PARAM_INT));
+    def(1, "layer", LayerSetParams());
+    def(3, "layerdelete", {{"path", PARAM_STRING, 0}});
+    def(4, "layerquery", LayerQueryParams());
     def(9, "nop9", {});
     def(SLOT_ELSE, "else", {{"cond", PARAM_INT, 0}, {"next", PARAM_RAW, 0}});
     def(SLOT_EXIT, "end", {{"restart", PARAM_INT, 0}});
