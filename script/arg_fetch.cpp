@@ -85,6 +85,16 @@ int CurrentRecords(uint8_t slot, uint8_t* count, const ScriptArgument** records)
     return 0;
 }
 
+// A raw record is read by its handler, which knows what its length means (a jump record holds an
+// instruction index there, not a byte count): its bytes when they lie inside the argument data, else NULL.
+const uint8_t* RawRecordBytes(const ScriptArgument& record)
+{
+    const ScriptThread* thread = g_currentThread;
+    if (!thread->argData) return nullptr;
+    uint64_t end = uint64_t(record.exprOffset) + record.exprLength;
+    return end <= thread->argDataSize ? thread->argData + record.exprOffset : nullptr;
+}
+
 // Evaluates the record at the position by its parameter's value type.
 int EvaluatePosition(int position, uint8_t type, const uint8_t* code, bool gosub)
 {
@@ -129,7 +139,10 @@ int FetchArgs(uint8_t slot, bool gosub)
         g_commandArgs.argPosition[param] = uint8_t(position);
         const uint8_t type = g_commandParamTypes[slot][param];
         const uint8_t* code = nullptr;
-        if (ArgExprBytes(record, slot, &code) != 0) return -1;
+        if (type == PARAM_RAW)
+            code = RawRecordBytes(record);
+        else if (ArgExprBytes(record, slot, &code) != 0)
+            return -1;
         if (EvaluatePosition(position, type, code, gosub) != 0) return -1;
         // Only integer parameters are checked: a string or raw parameter has no number of its own.
         if (type != PARAM_INT) continue;

@@ -203,6 +203,22 @@ TEST_F(ArgFetchTest, ChecksApplyToIntegerParametersOnly)
     EXPECT_EQ(ScriptWorld::LastError(), 0);
 }
 
+TEST_F(ArgFetchTest, ARawRecordIsLeftToItsHandler)
+{
+    // A loop's jump record is raw: its length field holds the instruction index of the loop's end, which
+    // may pass the argument data by far. The fetch neither evaluates nor refuses it.
+    world.DefineCommand(SLOT, "loop", {{"count", PARAM_INT, 0}, {"end", PARAM_RAW, 0}});
+    EXPECT_EQ(Fetch({{0, 1, 0, C().Num(3)}, {1, 1, 0, C().Num(0)}}), 0);
+    EXPECT_NE(g_commandArgs.rawExpr[2], nullptr) << "inside the data: its bytes";
+    world.records[1].exprLength = 5000;
+    ScriptWorld::ClearErrors();
+    EXPECT_EQ(FetchCommandArgs(SLOT), 0);
+    EXPECT_EQ(ScriptWorld::LastError(), 0);
+    EXPECT_EQ(g_commandArgs.intValue[1], 3);
+    EXPECT_EQ(g_commandArgs.exprLength[2], 5000);
+    EXPECT_EQ(g_commandArgs.rawExpr[2], nullptr) << "outside the data: no bytes";
+}
+
 TEST_F(ArgFetchTest, GosubTextsUseEvaluatorThree)
 {
     world.DefineCommand(SLOT, "gosub", {{"label", PARAM_STRING, 0}, {"n", PARAM_INT, 0}});
