@@ -39,7 +39,7 @@ FrameSteps g_frameSteps = {
 
 namespace {
 
-int MainWindow() { return g_windowRecords[0] ? g_windowRecords[0]->hwnd : 0; }
+int MainWindow() { return g_windowRecords[0] ? g_windowRecords[0]->hwnd.load() : 0; }
 
 // After full screen was left the main window keeps a sizing border for a few frames.
 void CountDownFrameStyle()

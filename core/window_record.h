@@ -28,7 +28,8 @@ struct WindowRecord {
     ObjectNode* rootLayer = nullptr;
     char menuPath[256] = "";
     uint8_t presented = 0;
-    int hwnd = 0;                    // the platform window, 0 while the window does not exist
+    std::atomic<int> hwnd{0};        // the platform window, 0 while the window does not exist; the engine
+                                     // thread reads it while the main thread closes the window
     std::atomic<uint8_t> active{0};  // has the focus; read by the sound thread
     int32_t mouseX = 0, mouseY = 0;
     uint8_t pointerOutside = 0, pointerFarOutside = 0;

@@ -31,7 +31,7 @@ void Release(GpuHandle& object)
     object = 0;
 }
 
-int MainWindow() { return g_windowRecords[0] ? g_windowRecords[0]->hwnd : 0; }
+int MainWindow() { return g_windowRecords[0] ? g_windowRecords[0]->hwnd.load() : 0; }
 
 // The adapter of the monitor under window 0's centre; an adapter without a size gives way to the first
 // entry with one. g_monitorSize takes the chosen entry's size.
