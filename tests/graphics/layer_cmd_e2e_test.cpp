@@ -1,7 +1,8 @@
 // The real program on a generated game: the script loads a PNG, a JPEG, a BMP and a GIF into four
-// layers side by side, waits two frames, reads a pixel of each layer and the same points of the composed
-// root canvas ":W0/", and ends at once when every value is the expected one; otherwise it waits a long
-// time on the virtual clock before ending. The headless run report's clock tells the two apart.
+// layers side by side, then in each later frame reads a pixel of each layer and the same points of the
+// composed root canvas ":W0/", and ends at once when every value is the expected one; when no frame
+// gives them all it waits a long time on the virtual clock before ending. The headless run report's
+// clock tells the two apart.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,6 +30,7 @@ namespace {
 
 constexpr int64_t MISMATCH_WAIT_MS = 20000;
 constexpr uint16_t FIRST_VAR = 1000;
+constexpr int64_t READ_FRAMES = 60;
 
 struct Picture {
     const char* layer;
@@ -114,7 +116,9 @@ RunResult RunLayerGame()
         expected.push_back(ExpectedColour(folder, p));
         s.Emit(1, {TextArg(0, p.layer), TextArg(29, p.file), IntArg(7, 1), IntArg(3, p.x), IntArg(4, 0)});
     }
-    s.Wait(2);
+    // The root canvas is composed by the frame loop, and a slow frame may be skipped: the values are
+    // read again each frame, from the next frame on, for at most READ_FRAMES frames.
+    s.Loop(READ_FRAMES).Wait(1);
     uint16_t var = FIRST_VAR;
     for (const Picture& p : pictures) {
         QueryPixel(s, p.layer, 1, 2, var++);
@@ -125,6 +129,7 @@ RunResult RunLayerGame()
         s.If(ExprCode().Var(v).Num(expected[size_t(v - FIRST_VAR) / 2]).Op('='));
     s.Exit();
     for (uint16_t v = FIRST_VAR; v < var; v++) s.EndIf();
+    s.EndLoop();
     s.WaitMs(MISMATCH_WAIT_MS);
     s.Exit();
     project.scripts.push_back(s.Build());

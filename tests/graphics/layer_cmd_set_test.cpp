@@ -46,7 +46,9 @@ TEST_F(LayerCmdTest, CreationMatrix)
         ObjectNode* node = Find(c.resolved ? c.resolved : (c.kind ? "W0/g" : "W0/a"), c.kind);
         EXPECT_EQ(node != nullptr, c.resolved != nullptr);
         // No node is ever left behind without its record.
-        if (node) EXPECT_NE(node->payload, nullptr);
+        if (node) {
+            EXPECT_NE(node->payload, nullptr);
+        }
         if (node && c.kind == 0) {
             const LayerRecord* r = static_cast<LayerRecord*>(node->payload);
             EXPECT_EQ(r->width, 3);
