@@ -9,8 +9,7 @@
 
 struct LayerRecord;
 
-// Job kinds. The scaling kinds get their routines with the scalers; until then a worker does nothing
-// for them.
+// Job kinds. Kind 41 has no routine yet: a worker does nothing for it.
 constexpr int32_t JOB_SCALE_NEAREST = 11;
 constexpr int32_t JOB_SCALE_BILINEAR = 21;
 constexpr int32_t JOB_SHRINK_BOX = 41;
@@ -35,7 +34,15 @@ struct RenderJob {
     LayerRecord* srcLayer = nullptr;  // the child
     LayerRecord* maskLayer = nullptr; // the masked kinds: the mask layer and its image
     const uint8_t* maskPixels = nullptr;
-    // The scaling kinds' words come with their routines.
+    // Scaling kinds: the target columns [firstColumn, endColumn) whose source column lies inside the
+    // source; the source rectangle (pixels, 1/100 pixel for kind 21; kind 11 uses no right and bottom);
+    // the source's size; the target size (pixels, 1/100 pixel for kind 21); the two images.
+    int32_t firstColumn = 0, endColumn = 0;
+    int32_t scaleLeft = 0, scaleTop = 0, scaleRight = 0, scaleBottom = 0;
+    int32_t sourceWidth = 0, sourceHeight = 0;
+    int32_t targetWidth = 0, targetHeight = 0;
+    uint8_t* targetImage = nullptr;
+    const uint8_t* sourceImage = nullptr;
 };
 
 // Set by shutdown once no frame runs any more: each worker ends when it next wakes. Workers end on this
