@@ -5,6 +5,8 @@
 // exactly (at most 255 x 256), an unsigned high multiply is the >> 16, and the saturating pack the min.
 #include <cstring>
 
+#include "core/startup.h"
+#include "graphics/render_worker.h"
 #include "graphics/scale_images.h"
 #include "graphics/scale_rows.h"
 
@@ -70,15 +72,16 @@ void ScaleImageBilinearSimd(uint8_t* target, const uint8_t* source, int32_t x1c,
         return;
     }
     ClearOutsideRows(target, plan.dstW, plan.dstH, plan.rows);
-    ScaleJobWords job =
-        MakeScaleJob(target, source, x1c, y1c, x2c, y2c, sourceWidth, sourceHeight, w100, h100, plan.columns);
-    PostScaleJob(SCALE_JOB_BILINEAR, job, plan.rows.first, plan.rows.end - plan.rows.first);
+    PostRenderJob(MakeScaleJob(JOB_SCALE_BILINEAR, target, source, x1c, y1c, x2c, y2c, sourceWidth, sourceHeight,
+                               w100, h100, plan.columns),
+                  plan.rows.first, plan.rows.end - plan.rows.first);
 }
 
-// Each row's source row and weight come from its own position; the columns from the tables the
-// dispatcher built.
-void ScaleBilinearBandSimd(const ScaleJobWords& job)
+// The band of target rows in the worker's record. Each row's source row and weight come from its own
+// position; the columns from the tables the dispatcher built.
+int RunBilinearScaleJob(int32_t workerIndex)
 {
+    const RenderJob& job = g_renderJobs[workerIndex];
     const int32_t dstW = job.targetWidth / 100;
     const size_t stride = size_t(job.sourceWidth) * 4;
     const BilinearAxis axis = MakeBilinearAxis(job.scaleTop, job.scaleBottom, job.targetHeight);
@@ -90,4 +93,5 @@ void ScaleBilinearBandSimd(const ScaleJobWords& job)
         ClearOutsideColumns(out, dstW, columns);
         BlendRowSimd(out, job.sourceImage + size_t(sourceRow) * stride, stride, columns, g_contrastCurveV[raw]);
     }
+    return 0;
 }

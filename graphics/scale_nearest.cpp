@@ -2,6 +2,8 @@
 // and column; the inside rows go to the render workers (job kind 11).
 #include <cstring>
 
+#include "core/startup.h"
+#include "graphics/render_worker.h"
 #include "graphics/scale_images.h"
 #include "graphics/scale_rows.h"
 
@@ -27,12 +29,15 @@ void ScaleImageNearest(uint8_t* target, const uint8_t* source, int32_t x1, int32
     InsideRun rows = FindInsideRun(g_scaleRowTable, y1, dstH, sourceHeight);
     ClearOutsideRows(target, dstW, dstH, rows);
     if (rows.end == rows.first) return;
-    ScaleJobWords job = MakeScaleJob(target, source, x1, y1, x2, y2, sourceWidth, sourceHeight, dstW, dstH, columns);
-    PostScaleJob(SCALE_JOB_NEAREST, job, rows.first, rows.end - rows.first);
+    PostRenderJob(MakeScaleJob(JOB_SCALE_NEAREST, target, source, x1, y1, x2, y2, sourceWidth, sourceHeight, dstW,
+                               dstH, columns),
+                  rows.first, rows.end - rows.first);
 }
 
-void ScaleNearestBand(const ScaleJobWords& job)
+// The band of target rows in the worker's record: the columns outside are cleared, the others copied.
+int RunNearestScaleJob(int32_t workerIndex)
 {
+    const RenderJob& job = g_renderJobs[workerIndex];
     const size_t sourceStride = size_t(job.sourceWidth) * 4;
     const InsideRun columns{job.firstColumn, job.endColumn};
     for (int32_t i = job.firstRow; i < job.endRow; i++) {
@@ -42,4 +47,5 @@ void ScaleNearestBand(const ScaleJobWords& job)
         for (int32_t j = columns.first; j < columns.end; j++)
             std::memcpy(out + size_t(j) * 4, in + size_t(int64_t(job.scaleLeft) + g_scaleColTable[j]) * 4, 4);
     }
+    return 0;
 }

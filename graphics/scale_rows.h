@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "graphics/render_worker.h"
 #include "graphics/scale_images.h"
 
 // The first entry whose source position origin + table[k] lies inside [0, limit), and the end of the run
@@ -48,23 +49,10 @@ inline bool ScaleTargetFits(int32_t w, int32_t h)
     return w > 0 && h > 0 && w <= SCALE_TABLE_SIZE && h <= SCALE_TABLE_SIZE;
 }
 
-// The words of a scaling job (kinds 11 and 21) as the band routines read them: the band of target rows,
-// the inside columns, the source rectangle (pixels for nearest, 1/100 pixel for bilinear), the source's
-// size, the target size (pixels for nearest, 1/100 pixel for bilinear) and the two images.
-struct ScaleJobWords {
-    int32_t firstRow = 0, endRow = 0;
-    int32_t firstColumn = 0, endColumn = 0;
-    int32_t scaleLeft = 0, scaleTop = 0, scaleRight = 0, scaleBottom = 0;
-    int32_t sourceWidth = 0, sourceHeight = 0;
-    int32_t targetWidth = 0, targetHeight = 0;
-    uint8_t* targetImage = nullptr;
-    const uint8_t* sourceImage = nullptr;
-};
-
-// A job's words for the target rows still to be posted.
-ScaleJobWords MakeScaleJob(uint8_t* target, const uint8_t* source, int32_t left, int32_t top, int32_t right,
-                           int32_t bottom, int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth,
-                           int32_t targetHeight, InsideRun columns);
+// A scaling job of `kind` with its words; the post sets the band.
+RenderJob MakeScaleJob(int32_t kind, uint8_t* target, const uint8_t* source, int32_t left, int32_t top,
+                       int32_t right, int32_t bottom, int32_t sourceWidth, int32_t sourceHeight,
+                       int32_t targetWidth, int32_t targetHeight, InsideRun columns);
 
 // A bilinear call's target size in pixels and its inside columns and rows, with the column and row
 // tables built. False when the target does not fit the tables: nothing is to be written.
@@ -74,14 +62,3 @@ struct BilinearPlan {
 };
 bool PlanBilinear(int32_t x1c, int32_t y1c, int32_t x2c, int32_t y2c, int32_t sourceWidth, int32_t sourceHeight,
                   int32_t w100, int32_t h100, BilinearPlan* plan);
-
-// The job kinds of the two scalers.
-constexpr int32_t SCALE_JOB_NEAREST = 11;
-constexpr int32_t SCALE_JOB_BILINEAR = 21;
-
-// The band routines of kinds 11 and 21.
-void ScaleNearestBand(const ScaleJobWords& job);
-void ScaleBilinearBandSimd(const ScaleJobWords& job);
-// Runs a scaling job for the target rows [firstRow, firstRow + rows) and returns when all of them are
-// written.
-void PostScaleJob(int32_t kind, const ScaleJobWords& job, int32_t firstRow, int32_t rows);

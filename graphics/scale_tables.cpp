@@ -124,11 +124,12 @@ bool PlanBilinear(int32_t x1c, int32_t y1c, int32_t x2c, int32_t y2c, int32_t so
     return true;
 }
 
-ScaleJobWords MakeScaleJob(uint8_t* target, const uint8_t* source, int32_t left, int32_t top, int32_t right,
-                           int32_t bottom, int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth,
-                           int32_t targetHeight, InsideRun columns)
+RenderJob MakeScaleJob(int32_t kind, uint8_t* target, const uint8_t* source, int32_t left, int32_t top,
+                       int32_t right, int32_t bottom, int32_t sourceWidth, int32_t sourceHeight,
+                       int32_t targetWidth, int32_t targetHeight, InsideRun columns)
 {
-    ScaleJobWords job;
+    RenderJob job;
+    job.kind = kind;
     job.firstColumn = columns.first;
     job.endColumn = columns.end;
     job.scaleLeft = left;
