@@ -3,6 +3,7 @@
 
 #include "core/startup.h"
 #include "graphics/compositor.h"
+#include "graphics/scale_images.h"
 
 std::atomic<uint8_t> g_renderWorkerStop{0};
 std::mutex g_renderPostLock;
@@ -17,6 +18,8 @@ struct JobEntry {
 };
 
 const JobEntry kJobRoutines[] = {
+    {JOB_SCALE_NEAREST, RunNearestScaleJob},
+    {JOB_SCALE_BILINEAR, RunBilinearScaleJob},
     {JOB_COMPOSE_OPAQUE, ComposeRowsOpaque},
     {JOB_COMPOSE_OPAQUE_MASK, ComposeRowsOpaqueMask},
     {JOB_COMPOSE_ALPHA, ComposeRowsAlpha},
