@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "graphics/layer.h"
+#include "graphics/render_worker.h"
 
 MonitorEntry g_monitors[MONITOR_SLOTS];
 int32_t g_monitorCount = 0;
@@ -25,6 +26,8 @@ constexpr int32_t ERR_SCREEN_BUFFER = 104030;
 
 int ReallocScreenBuffer(int32_t width, int32_t height)
 {
+    // Not while a present scales into the buffer or blits it.
+    std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
     int64_t bytes = PixelBufferBytes(width, height);
     if (bytes < 0) return -1;
     try {

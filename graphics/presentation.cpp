@@ -61,6 +61,9 @@ void Blit(int window, const BlitSource& source, const ProcessorPresentPlan& p)
 void PresentThroughScreenBuffer(WindowRecord* record, const LayerRecord* layer, const ProcessorPresentPlan& p)
 {
     int32_t sw = p.srcW, sh = p.srcH, w = layer->width, h = layer->height;
+    // The frame thread and the main thread's redraws both come here, and the size handler reallocates the
+    // buffer on the main thread: the render lock keeps the buffer whole from the check to the blit.
+    std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
     // The buffer follows g_scaledSize; a picture of another size is not written into it.
     if (g_screenBuffer.width != sw || g_screenBuffer.height != sh ||
         g_screenBuffer.pixels.size() < size_t(PixelBufferBytes(sw, sh)))

@@ -6,7 +6,7 @@
 #include "graphics/scale_images.h"
 
 std::atomic<uint8_t> g_renderWorkerStop{0};
-std::mutex g_renderPostLock;
+std::recursive_mutex g_renderPostLock;
 
 namespace {
 
@@ -75,7 +75,7 @@ void RenderWorkerThreadMain(void* job)
 
 void PostRenderJob(const RenderJob& job, int32_t firstRow, int32_t rows)
 {
-    std::lock_guard<std::mutex> lock(g_renderPostLock);
+    std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
     int n = RunningWorkers();
     if (n == 0) {
         FillJobRecord(0, job, firstRow, firstRow + rows);

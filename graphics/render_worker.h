@@ -49,7 +49,9 @@ struct RenderJob {
 // signal only (a quit request leaves them serving the rest of the frame).
 extern std::atomic<uint8_t> g_renderWorkerStop;
 // Serialises posts from the thread that runs the frames and the main thread's redraws.
-extern std::mutex g_renderPostLock;
+// Recursive: the presentation holds it across a whole scaler call (whose bands are posted under it again)
+// and the screen-buffer blit, and the size handler's reallocation of the screen buffer takes it too.
+extern std::recursive_mutex g_renderPostLock;
 
 // The worker's thread procedure; its argument is the worker's job record.
 void RenderWorkerThreadMain(void* job);

@@ -8,6 +8,8 @@
 
 #include "platform/present.h"
 #include "platform/window.h"
+#include "tests/graphics/present_test_support.h"
+#include "graphics/presentation.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -36,6 +38,37 @@ TEST(ThreadedPresent, BlitsFromTheFrameThreadMeetResizesOnTheMainThread)
     EXPECT_EQ(f.presentCount, 401);
     ASSERT_FALSE(f.pixels.empty());
     EXPECT_EQ(f.pixels[(10 * size_t(f.width) + 10) * 4], 0x7F);
+}
+
+}  // namespace
+
+namespace {
+
+using ThreadedScreenBuffer = PresentFixture;
+
+// A partial change goes through the screen buffer; meanwhile the main thread's size handling reallocates
+// that buffer. Each present sees either the old buffer whole or a buffer of another size (and then draws
+// nothing), never one being replaced under it.
+TEST_F(ThreadedScreenBuffer, PresentsThroughTheBufferMeetItsReallocation)
+{
+    Open(0, 8, 6, 8, 6);
+    g_bilinearScaling = 0;
+    std::atomic<bool> done{false};
+    std::thread frames([&] {
+        for (int i = 0; i < 300; i++) {
+            Update(2, 1, 4, 3);
+            PresentWindow(&record_);
+        }
+        done = true;
+    });
+    for (int i = 0; !done; i++) ASSERT_EQ(ReallocScreenBuffer(i % 2 ? 16 : 8, i % 2 ? 12 : 6), 0);
+    frames.join();
+    ASSERT_EQ(ReallocScreenBuffer(8, 6), 0);
+    Update(2, 1, 4, 3);
+    PresentWindow(&record_);
+    HeadlessFrame f = Frame();
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 8; x++) ExpectBgr(f, x, y, Pixel(x, y));
 }
 
 }  // namespace
