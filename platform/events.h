@@ -46,7 +46,7 @@ struct PlatformEvent {
     int x = 0, y = 0;
     int wheel = 0;
     int flags = 0;
-    std::vector<std::string> files;
+    std::vector<std::string> files{};
 };
 
 // Serves main-thread requests, then takes the events that are waiting (does not block): the backend's,

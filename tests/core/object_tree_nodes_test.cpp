@@ -134,7 +134,7 @@ TEST_F(ObjectTreeTest, RandomOperationsAgreeWithTheModel)
         EXPECT_EQ(CheckTree(root), "");
         for (ObjectNode* p : parents) ExpectMatchesModel(model, p);
         for (ObjectNode* node : made)
-            if (!linked.count(node)) EXPECT_EQ(CheckUnlinked(node), "");
+            if (!linked.count(node)) { EXPECT_EQ(CheckUnlinked(node), ""); }
         if (HasFailure()) {
             ADD_FAILURE() << "at step " << step;
             return;

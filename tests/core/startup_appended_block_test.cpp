@@ -139,7 +139,7 @@ TEST_F(StartupAppendedBlockTest, BlockTable)
         std::vector<uint8_t> picture = ReadEmbeddedBitmap(&size);
         EXPECT_EQ(size, c.pictureBytes);
         EXPECT_EQ(picture.size(), size_t(c.pictureBytes));
-        if (c.pictureBytes) EXPECT_EQ(picture, bmp);
+        if (c.pictureBytes) { EXPECT_EQ(picture, bmp); }
     }
 }
 

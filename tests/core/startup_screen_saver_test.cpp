@@ -88,7 +88,7 @@ TEST_F(StartupScreenSaverTest, ArgumentTable)
             EXPECT_EQ(boxes[0].text, INFO_TEXT);
         }
         EXPECT_EQ(HeadlessWindows().size(), windowsBefore + (c.action == PREVIEW ? 1 : 0));
-        if (c.action == PREVIEW) EXPECT_EQ(g_screenSaverParentWindow, 4242u);
+        if (c.action == PREVIEW) { EXPECT_EQ(g_screenSaverParentWindow, 4242u); }
     }
 }
 

@@ -38,7 +38,7 @@ protected:
     static void ExpectBox(const HeadlessDialogRecord& box, const char* caption, const std::string& text)
     {
         EXPECT_EQ(box.hasCaption, caption != nullptr);
-        if (caption) EXPECT_EQ(box.caption, caption);
+        if (caption) { EXPECT_EQ(box.caption, caption); }
         EXPECT_EQ(box.rawText, text);
     }
     std::vector<uint8_t> FrameRows(int w, int h) const

@@ -96,7 +96,7 @@ TEST_F(LoaderTest, SourceOrder)
         EXPECT_EQ(Text(r), c.text);
         EXPECT_EQ(r.size, int32_t(std::strlen(c.text)));
         EXPECT_EQ(r.source, c.source);
-        if (c.bank) EXPECT_EQ(r.cacheBank, 2);
+        if (c.bank) { EXPECT_EQ(r.cacheBank, 2); }
         ExpectNoReport();
         g_compilerFiles = nullptr;
     }

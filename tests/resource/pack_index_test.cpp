@@ -148,7 +148,7 @@ TEST_F(PackIndexTest, BuildFailures)
         ResetPackState();
         for (const Pack& p : c.packs) WritePack(game, p.path, p.spec);
         EXPECT_EQ(BuildPackIndex(), c.result);
-        if (c.packCount >= 0) EXPECT_EQ(g_packFileCount, c.packCount);
+        if (c.packCount >= 0) { EXPECT_EQ(g_packFileCount, c.packCount); }
         if (c.code == 0) ExpectNoReport();
         else if (c.argument == "100" || c.argument == "100000") ExpectReport(c.code, c.fatal, std::stoi(c.argument));
         else ExpectReport(c.code, c.fatal, c.argument);

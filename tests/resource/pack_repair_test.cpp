@@ -131,7 +131,7 @@ TEST_F(PackRepairTest, ResultsOfTheRepairItself)
         uint32_t adler = uint32_t(adler32(1, data.data(), uInt(data.size())));
         EXPECT_EQ(RepairPackEntry(&s, buffer.data(), int32_t(buffer.size()), adler, "raw.bin"), c.result);
         ClosePackStream(&s);
-        if (c.result >= 0) EXPECT_EQ(buffer, data);
+        if (c.result >= 0) { EXPECT_EQ(buffer, data); }
     }
 }
 

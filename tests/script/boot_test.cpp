@@ -159,8 +159,8 @@ TEST(BootTest, DamagedProjectsFailWithTheirReport)
         c.damage(w);
         EXPECT_EQ(w.Boot(), c.result);
         EXPECT_EQ(g_quitRequested, 1) << "every failure is fatal";
-        if (c.code) EXPECT_EQ(w.LastError(), c.code) << w.LastMessage();
-        if (c.message) EXPECT_NE(w.LastMessage().find(c.message), std::string::npos) << w.LastMessage();
+        if (c.code) { EXPECT_EQ(w.LastError(), c.code) << w.LastMessage(); }
+        if (c.message) { EXPECT_NE(w.LastMessage().find(c.message), std::string::npos) << w.LastMessage(); }
     }
 }
 

@@ -333,7 +333,7 @@ TEST(FlowTest, LabelExistsIntoEachOutputType)
         ASSERT_EQ(w.Boot(), 0) << w.LastMessage();
         w.RunUntilQuit();
         EXPECT_EQ(w.LastError(), c.error) << w.LastMessage();
-        if (c.type != VAR_TEXT) EXPECT_DOUBLE_EQ(GetVarElementFloat(1000, 0), c.expected);
+        if (c.type != VAR_TEXT) { EXPECT_DOUBLE_EQ(GetVarElementFloat(1000, 0), c.expected); }
     }
 }
 

@@ -63,7 +63,7 @@ struct LabelDef {
     uint16_t file = 0;
     uint8_t ifDepth = 0;
     uint8_t loopDepth = 0;
-    std::optional<uint32_t> crc;  // default: the CRC-32 of the name
+    std::optional<uint32_t> crc{}; // default: the CRC-32 of the name
 };
 struct LabelFile {
     std::vector<LabelDef> labels;

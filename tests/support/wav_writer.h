@@ -11,7 +11,7 @@ struct WavSpec {
     uint16_t bits = 16;
     std::vector<uint8_t> data;
     // Chunks written between "fmt " and "data": id and body.
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> extraChunks;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> extraChunks{};
     // The size written in the "data" header; -1 for the real one.
     int64_t declaredDataSize = -1;
 };
