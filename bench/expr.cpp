@@ -6,11 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
-#include <unistd.h>
-
+#include "bench/ratio_reporter.h"
 #include "script/expr.h"
 #include "script/variables.h"
 #include "tests/support/expr_builder.h"
@@ -134,26 +132,6 @@ void BM_PlainLoop(benchmark::State& state)
     }
 }
 
-// The console table, and the seconds per iteration of every run for the ratios.
-struct RatioReporter : benchmark::ConsoleReporter {
-    std::map<std::string, double> seconds;
-
-    RatioReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-    }
-
-    void PrintRatio(const char* what, const std::string& machine, const std::string& plain)
-    {
-        if (!seconds.count(machine) || !seconds.count(plain) || seconds[plain] <= 0) return;
-        std::printf("%-44s %8.2f\n", what, seconds[machine] / seconds[plain]);
-    }
-};
 
 }  // namespace
 

@@ -149,7 +149,7 @@ int DecodeBmpIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileNam
     if (!pixels) return -1;
 
     BmpBytes bytes{data.data(), data.size()};
-    uint32_t palette[256];
+    uint32_t palette[256] = {};  // read only at the palette depths
     if (bits == 1 || bits == 4 || bits == 8) {
         ReadBmpPalette(bytes, h, palette, 1u << bits);
         DecodeBmpRows(bytes, h, palette, pixels);
