@@ -9,13 +9,16 @@
 
 namespace {
 
+// Named for the ThreadSanitizer set of `make tsan`.
+using ThreadedRenderWorkers = LayerWorld;
+
 struct BandRow {
     int workers;
     int32_t rows;
     int32_t first0, end0, first1, end1;
 };
 
-TEST_F(LayerWorld, BandsSplitTheRowsBetweenTheWorkers)
+TEST_F(ThreadedRenderWorkers, BandsSplitTheRowsBetweenTheWorkers)
 {
     const BandRow rows[] = {
         {2, 5, 0, 2, 2, 5},
@@ -40,7 +43,7 @@ TEST_F(LayerWorld, BandsSplitTheRowsBetweenTheWorkers)
 }
 
 // Two workers draw one opaque child of 5 rows: each row lands once, in the right place.
-TEST_F(LayerWorld, ABandedComposeJobWritesEveryRowOnce)
+TEST_F(ThreadedRenderWorkers, ABandedComposeJobWritesEveryRowOnce)
 {
     TestRenderWorkers workers(2);
     ObjectNode* a = AddImage("W0/a", 3, 5, 0, 0);
@@ -70,7 +73,7 @@ TEST_F(LayerWorld, ABandedComposeJobWritesEveryRowOnce)
 // The frame's thread and the main thread's redraws post at the same time; the post lock keeps their
 // jobs apart. A quit request comes in the middle: the workers go on serving every post (ending there
 // would leave the next post waiting for an acknowledge for ever), and end on shutdown's stop signal.
-TEST_F(LayerWorld, ManyPostsFromTwoThreadsWithAQuitRequestInBetween)
+TEST_F(ThreadedRenderWorkers, ManyPostsFromTwoThreadsWithAQuitRequestInBetween)
 {
     TestRenderWorkers workers(2);
     constexpr int POSTS = 400;
@@ -101,7 +104,7 @@ TEST_F(LayerWorld, ManyPostsFromTwoThreadsWithAQuitRequestInBetween)
             for (int32_t x = 0; x < 8; x++) ASSERT_EQ(PixelAt(canvas, x, y), 0xFF336699u);
 }
 
-TEST_F(LayerWorld, AfterTheStopSignalTheCallerRunsItsOwnJobs)
+TEST_F(ThreadedRenderWorkers, AfterTheStopSignalTheCallerRunsItsOwnJobs)
 {
     auto workers = std::make_unique<TestRenderWorkers>(2);
     workers.reset();  // shutdown: stop signal, wake, join

@@ -23,9 +23,9 @@ struct WorkerCase {
     int32_t dstH;
 };
 
-class ScaleOnWorkers : public ::testing::TestWithParam<WorkerCase> {};
+class ThreadedScaleOnWorkers : public ::testing::TestWithParam<WorkerCase> {};
 
-TEST_P(ScaleOnWorkers, NearestAndBilinearMatchTheReference)
+TEST_P(ThreadedScaleOnWorkers, NearestAndBilinearMatchTheReference)
 {
     const WorkerCase c = GetParam();
     TestRenderWorkers workers(c.workers);
@@ -44,7 +44,7 @@ TEST_P(ScaleOnWorkers, NearestAndBilinearMatchTheReference)
     EXPECT_TRUE(out == ReferenceScaleBilinear(src, SRC_W, SRC_H, bilinear, true)) << "bilinear";
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, ScaleOnWorkers,
+INSTANTIATE_TEST_SUITE_P(Heights, ThreadedScaleOnWorkers,
                          ::testing::Values(WorkerCase{1, 1}, WorkerCase{2, 1}, WorkerCase{1, 3}, WorkerCase{2, 3},
                                            WorkerCase{1, 8191}, WorkerCase{2, 8191}),
                          [](const ::testing::TestParamInfo<WorkerCase>& info) {

@@ -2,6 +2,7 @@
 // the silent clip of "ROOT", the fatal path through the real thread, and the thread racing posters.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include <unistd.h>
@@ -211,6 +212,7 @@ TEST(ThreadedSound, PostersRaceTheThread)
     g_soundThreadState = 0;
     ThreadHandle thread;
     ASSERT_EQ(ThreadStart(thread, SoundThreadMain, nullptr), 0);
+    std::atomic<bool> posted{false};
     std::thread poster([&] {
         for (int i = 0; i < 200 && !g_quitRequested; i++) {
             ObjectNode* n = i % 2 ? a : b;
@@ -219,8 +221,11 @@ TEST(ThreadedSound, PostersRaceTheThread)
             std::lock_guard<std::mutex> lock(g_engineLock);
             (void)SoundWorld::Ch(n)->bytesPlayed;
         }
+        posted = true;
     });
-    for (int i = 0; i < 3000; i++) {
+    // The poster's waits sleep on the virtual clock, which only this thread moves: keep it moving until
+    // the poster is through, however slowly the threads are scheduled.
+    for (int i = 0; i < 3000 || !posted; i++) {
         ClockSleep(1);
         usleep(100);
     }
