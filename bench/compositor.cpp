@@ -6,11 +6,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "core/object_tree.h"
 #include "core/span_kernels.h"
 #include "core/startup.h"
@@ -186,26 +186,6 @@ void BM_AlphaSpanMemcpy(benchmark::State& state)
     }
 }
 
-std::map<std::string, double> g_seconds;
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                g_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void PrintRatio(const char* what, const std::string& a, const std::string& b)
-{
-    auto x = g_seconds.find(a), y = g_seconds.find(b);
-    if (x == g_seconds.end() || y == g_seconds.end() || y->second <= 0) return;
-    std::printf("%s: %.2f\n", what, x->second / y->second);
-}
-
 }  // namespace
 
 // Arguments: the frame (0 = 1280 x 720, 10 layers; 1 = 1920 x 1080, 8 layers), the workers.
@@ -220,17 +200,17 @@ int main(int argc, char** argv)
     TheWorld();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio("1280x720, 10 layers: two workers / one worker", "BM_Compose/0/2/real_time", "BM_Compose/0/1/real_time");
-    PrintRatio("1280x720, 10 layers: two workers / memcpy of the layers", "BM_Compose/0/2/real_time",
+    reporter.PrintRatio("1280x720, 10 layers: two workers / one worker", "BM_Compose/0/2/real_time", "BM_Compose/0/1/real_time");
+    reporter.PrintRatio("1280x720, 10 layers: two workers / memcpy of the layers", "BM_Compose/0/2/real_time",
                "BM_MemcpyLayers/0/real_time");
-    PrintRatio("1280x720, 10 layers: one worker / memcpy of the layers", "BM_Compose/0/1/real_time",
+    reporter.PrintRatio("1280x720, 10 layers: one worker / memcpy of the layers", "BM_Compose/0/1/real_time",
                "BM_MemcpyLayers/0/real_time");
-    PrintRatio("1920x1080, 8 layers: two workers / one worker", "BM_Compose/1/2/real_time", "BM_Compose/1/1/real_time");
-    PrintRatio("1920x1080, 8 layers: two workers / memcpy of the layers", "BM_Compose/1/2/real_time",
+    reporter.PrintRatio("1920x1080, 8 layers: two workers / one worker", "BM_Compose/1/2/real_time", "BM_Compose/1/1/real_time");
+    reporter.PrintRatio("1920x1080, 8 layers: two workers / memcpy of the layers", "BM_Compose/1/2/real_time",
                "BM_MemcpyLayers/1/real_time");
-    PrintRatio("1920x1080, 8 layers: one worker / memcpy of the layers", "BM_Compose/1/1/real_time",
+    reporter.PrintRatio("1920x1080, 8 layers: one worker / memcpy of the layers", "BM_Compose/1/1/real_time",
                "BM_MemcpyLayers/1/real_time");
-    PrintRatio("alpha span / memcpy (1280x720 frame)", "BM_AlphaSpan/real_time", "BM_AlphaSpanMemcpy/real_time");
+    reporter.PrintRatio("alpha span / memcpy (1280x720 frame)", "BM_AlphaSpan/real_time", "BM_AlphaSpanMemcpy/real_time");
     benchmark::Shutdown();
     return 0;
 }

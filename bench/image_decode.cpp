@@ -9,11 +9,11 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "core/config.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
@@ -130,16 +130,6 @@ void BM_LibraryToBgra(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(BM_LoadIntoLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -158,11 +148,7 @@ int main(int argc, char** argv)
         {"1920x1080 PNG into a layer / libpng to BGRA", "BM_LoadIntoLayer/0", "BM_LibraryToBgra/0"},
         {"1920x1080 JPEG into a layer / libjpeg to BGRA", "BM_LoadIntoLayer/1", "BM_LibraryToBgra/1"},
     };
-    for (const auto& r : ratios) {
-        auto a = reporter.times.find(r.run), b = reporter.times.find(r.baseline);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("ratio %s: %.2f\n", r.what, a->second / b->second);
-    }
+    for (const auto& r : ratios) reporter.PrintRatio(r.what, r.run, r.baseline);
     benchmark::Shutdown();
     return 0;
 }

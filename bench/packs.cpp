@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "core/config.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
@@ -191,15 +191,6 @@ void BM_SortU32(benchmark::State& state)
 }
 
 // Keeps each run's time so the ratios can be printed once everything has run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -225,11 +216,7 @@ int main(int argc, char** argv)
         {"locator misses / stat of absent names", "BM_LocateMisses", "BM_StatMisses"},
         {"index of 100000 entries / std::sort of 100000 u32", "BM_BuildIndex", "BM_SortU32"},
     };
-    for (const auto& r : ratios) {
-        auto a = reporter.times.find(r.run), b = reporter.times.find(r.baseline);
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("ratio %s: %.2f\n", r.what, a->second / b->second);
-    }
+    for (const auto& r : ratios) reporter.PrintRatio(r.what, r.run, r.baseline);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "core/startup.h"
 #include "graphics/render_worker.h"
 #include "graphics/scale_images.h"
@@ -97,25 +97,6 @@ void BM_BilinearPlain(benchmark::State& state)
     }
 }
 
-std::map<std::string, double> g_seconds;
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                g_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void PrintRatio(const char* label, const char* name, const char* reference)
-{
-    double t = g_seconds[name], r = g_seconds[reference];
-    if (t > 0 && r > 0) std::printf("%s / scalar reference (1280x720 to 1920x1080): %.3f\n", label, t / r);
-}
-
 }  // namespace
 
 BENCHMARK(BM_NearestReference)->Unit(benchmark::kMillisecond);
@@ -130,11 +111,12 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     StopWorkers();
-    PrintRatio("nearest, 1 worker", "BM_Nearest/1/real_time", "BM_NearestReference");
-    PrintRatio("nearest, 2 workers", "BM_Nearest/2/real_time", "BM_NearestReference");
-    PrintRatio("bilinear SIMD, 1 worker", "BM_BilinearSimd/1/real_time", "BM_BilinearReference");
-    PrintRatio("bilinear SIMD, 2 workers", "BM_BilinearSimd/2/real_time", "BM_BilinearReference");
-    PrintRatio("bilinear plain, calling thread", "BM_BilinearPlain", "BM_BilinearReference");
+    std::printf("ratios to the scalar reference, 1280x720 to 1920x1080\n");
+    reporter.PrintRatio("nearest, 1 worker", "BM_Nearest/1/real_time", "BM_NearestReference");
+    reporter.PrintRatio("nearest, 2 workers", "BM_Nearest/2/real_time", "BM_NearestReference");
+    reporter.PrintRatio("bilinear SIMD, 1 worker", "BM_BilinearSimd/1/real_time", "BM_BilinearReference");
+    reporter.PrintRatio("bilinear SIMD, 2 workers", "BM_BilinearSimd/2/real_time", "BM_BilinearReference");
+    reporter.PrintRatio("bilinear plain, calling thread", "BM_BilinearPlain", "BM_BilinearReference");
     benchmark::Shutdown();
     return 0;
 }
