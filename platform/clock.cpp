@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "headless/control.h"
@@ -19,6 +20,34 @@ std::mutex g_virtualMutex;
 std::condition_variable g_virtualAdvanced;
 uint64_t g_virtualNow = 0;
 std::thread::id g_frameThread;
+
+// Other threads that sleep on the virtual clock. A thread the clock has woken counts as awake until it
+// sleeps again or ends; the frame thread lets awake threads run before it moves the clock on, so a
+// frame-thread loop waiting for such a thread (1 ms at a time) cannot race the clock ahead while that
+// thread waits for the processor. The wait is bounded: an awake thread may be blocked on something else.
+constexpr std::chrono::milliseconds AWAKE_SLEEPER_GRACE{10};
+std::condition_variable g_sleepersSettled;
+std::multiset<uint64_t> g_pendingWakes;
+int g_awakeSleepers = 0;
+
+struct ClockSleeper {
+    bool known = false;
+    ~ClockSleeper()
+    {
+        if (!known) return;
+        {
+            std::lock_guard<std::mutex> lock(g_virtualMutex);
+            g_awakeSleepers--;
+        }
+        g_sleepersSettled.notify_all();
+    }
+};
+thread_local ClockSleeper t_sleeper;
+
+bool SleepersSettled()
+{
+    return g_awakeSleepers == 0 && (g_pendingWakes.empty() || *g_pendingWakes.begin() > g_virtualNow);
+}
 
 uint32_t RealNowMs()
 {
@@ -48,6 +77,7 @@ void VirtualSleep(uint32_t ms)
     if (PlatformIsMainThread()) ServeMainThreadRequests();
     std::unique_lock<std::mutex> lock(g_virtualMutex);
     if (std::this_thread::get_id() == g_frameThread) {
+        g_sleepersSettled.wait_for(lock, AWAKE_SLEEPER_GRACE, SleepersSettled);
         g_virtualNow += ms;
         lock.unlock();
         g_virtualAdvanced.notify_all();
@@ -58,8 +88,14 @@ void VirtualSleep(uint32_t ms)
         std::this_thread::yield();
         return;
     }
+    if (t_sleeper.known) g_awakeSleepers--;
+    t_sleeper.known = true;
     uint64_t wake = g_virtualNow + ms;
+    auto pending = g_pendingWakes.insert(wake);
+    g_sleepersSettled.notify_all();
     g_virtualAdvanced.wait(lock, [&] { return g_virtualNow >= wake; });
+    g_pendingWakes.erase(pending);
+    g_awakeSleepers++;
 }
 
 }  // namespace

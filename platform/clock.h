@@ -7,8 +7,9 @@
 uint32_t ClockNowMs();
 
 // Sleeps at least ms milliseconds. On the main thread pending main-thread requests (dialogs asked for by
-// other threads) are served while sleeping. Headless: the frame thread advances the virtual clock by ms;
-// any other thread waits until the virtual clock has reached its wake time.
+// other threads) are served while sleeping. Headless: the frame thread advances the virtual clock by ms,
+// after giving threads the clock woke up to 10 ms of real time to run until they sleep again; any other
+// thread waits until the virtual clock has reached its wake time.
 void ClockSleep(uint32_t ms);
 
 // Names the thread whose sleeping drives the headless clock (initially the main thread).
