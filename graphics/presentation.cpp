@@ -64,10 +64,10 @@ void PresentThroughScreenBuffer(WindowRecord* record, const LayerRecord* layer, 
     // The frame thread and the main thread's redraws both come here, and the size handler reallocates the
     // buffer on the main thread: the render lock keeps the buffer whole from the check to the blit.
     std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
-    // The buffer follows g_scaledSize; a picture of another size is not written into it.
-    if (g_screenBuffer.width != sw || g_screenBuffer.height != sh ||
-        g_screenBuffer.pixels.size() < size_t(PixelBufferBytes(sw, sh)))
-        return;
+    // The buffer holds at least a picture of g_scaledSize: the size handlers may make it larger (for any
+    // size the user can drag the window to). A picture that does not fit is not written.
+    const int64_t bytes = PixelBufferBytes(sw, sh);
+    if (bytes < 0 || g_screenBuffer.pixels.size() < size_t(bytes)) return;
     record->bitmapInfo.width = sw;
     record->bitmapInfo.height = -sh;
     uint8_t* target = g_screenBuffer.pixels.data();

@@ -115,6 +115,32 @@ TEST_F(PresentProcessorTest, PartialChangeGoesThroughTheScalerAt1To1)
         << "the whole layer went through the screen buffer";
 }
 
+// The size handlers make the buffer large enough for any size the window can be dragged to; a buffer
+// larger than the scaled size still takes the picture.
+TEST_F(PresentProcessorTest, PartialChangeIsShownThroughALargerScreenBuffer)
+{
+    Open(0, 8, 6, 8, 6);
+    ASSERT_EQ(ReallocScreenBuffer(30, 20), 0);
+    Update(2, 1, 4, 3);
+    PresentWindow(&record_);
+    HeadlessFrame f = Frame();
+    ASSERT_EQ(f.presentCount, 1);
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 8; x++) ExpectBgr(f, x, y, Pixel(x, y));
+}
+
+// A buffer too small for the scaled size is not written, and nothing is shown.
+TEST_F(PresentProcessorTest, PartialChangeIsNotWrittenIntoATooSmallScreenBuffer)
+{
+    Open(0, 8, 6, 8, 6);
+    ASSERT_EQ(ReallocScreenBuffer(4, 3), 0);
+    const std::vector<uint8_t> before = g_screenBuffer.pixels;
+    Update(2, 1, 4, 3);
+    PresentWindow(&record_);
+    EXPECT_EQ(Frame().presentCount, 0);
+    EXPECT_EQ(g_screenBuffer.pixels, before);
+}
+
 TEST_F(PresentProcessorTest, FullScreenAspect0IsStretchedAtTheLetterbox)
 {
     Open(0, 12, 8, 4, 2);
