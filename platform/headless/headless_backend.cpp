@@ -253,6 +253,9 @@ void WindowPresentImpl(int window)
     w->lastFrame.pixels = w->backing.pixels;
     w->lastFrame.presentCount++;
     HeadlessCountPresent();
+    if (HeadlessCaptureFrame(window, w->lastFrame.presentCount, w->lastFrame.width, w->lastFrame.height,
+                             w->lastFrame.pixels))
+        Queue(s, EVENT_CLOSE, window);
 }
 
 int WindowRegisterClassImpl(const char* className)

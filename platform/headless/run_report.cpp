@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "../clock.h"
 #include "../platform.h"
@@ -21,7 +24,59 @@ const char* ReportPath()
     return path && *path ? path : nullptr;
 }
 
+// The capture asked for by the environment: a file prefix and the present numbers to write.
+struct CaptureRequest {
+    std::string prefix;
+    std::set<int> numbers;
+};
+
+const CaptureRequest& Capture()
+{
+    static const CaptureRequest request = [] {
+        CaptureRequest r;
+        const char* prefix = std::getenv("ORVANE_HEADLESS_CAPTURE");
+        const char* at = std::getenv("ORVANE_HEADLESS_CAPTURE_AT");
+        if (!prefix || !*prefix || !at) return r;
+        std::istringstream list(at);
+        std::string item;
+        while (std::getline(list, item, ','))
+            if (int n = std::atoi(item.c_str()); n > 0) r.numbers.insert(n);
+        if (!r.numbers.empty()) r.prefix = prefix;
+        return r;
+    }();
+    return request;
+}
+
+// A binary PPM: "P6 width height 255", then R, G, B of each pixel.
+bool WritePpm(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels)
+{
+    if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height) * 4) return false;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (int y = 0; y < height; y++) {
+        const uint8_t* p = pixels.data() + size_t(y) * size_t(width) * 4;
+        for (int x = 0; x < width; x++, p += 4) {
+            row[size_t(x) * 3] = p[2];
+            row[size_t(x) * 3 + 1] = p[1];
+            row[size_t(x) * 3 + 2] = p[0];
+        }
+        std::fwrite(row.data(), 1, row.size(), out);
+    }
+    return std::fclose(out) == 0;
+}
+
 }  // namespace
+
+bool HeadlessCaptureFrame(int window, int presentNumber, int width, int height, const std::vector<uint8_t>& pixels)
+{
+    const CaptureRequest& request = Capture();
+    if (request.prefix.empty() || window != 1 || !request.numbers.count(presentNumber)) return false;
+    const std::string path = request.prefix + std::to_string(presentNumber) + ".ppm";
+    if (!WritePpm(path, width, height, pixels)) std::fprintf(stderr, "headless: cannot write %s\n", path.c_str());
+    return presentNumber == *request.numbers.rbegin();
+}
 
 void HeadlessCountPresent() { g_presents++; }
 

@@ -1,12 +1,18 @@
 // The run report of the headless backend: with ORVANE_HEADLESS_REPORT naming a file, a headless run
 // records the programs it would start instead of starting them, and writes at shutdown how many frames
-// its windows presented and what it would have started. End-to-end tests read it.
+// its windows presented and what it would have started. End-to-end tests read it. With
+// ORVANE_HEADLESS_CAPTURE naming a file prefix and ORVANE_HEADLESS_CAPTURE_AT a list of present numbers
+// ("3,10,40"), the first window's frames of those numbers are written as <prefix><number>.ppm, and after
+// the last of them the window is asked to close, as the user would close it.
 #pragma once
 #include <string>
 #include <vector>
 
 // Counts one frame presented by any window (the count outlives the windows).
 void HeadlessCountPresent();
+// Writes the frame when its present number of the first window is one asked for (B, G, R, X rows).
+// True when it was the last one asked for: the caller then queues the window's close request.
+bool HeadlessCaptureFrame(int window, int presentNumber, int width, int height, const std::vector<uint8_t>& pixels);
 // True when the spawn was recorded instead of made (headless, with a report file named).
 bool HeadlessRecordSpawn(const std::vector<std::string>& argv);
 // Writes the report, when one is asked for: "clock N" (the virtual clock in ms), "presents N" (frames
