@@ -110,7 +110,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "build_demo: cannot write into %s\n", argv[2]);
         return 1;
     }
-    // The compiled project: a main script that counts frames, a frame at a time, until the window is closed.
-    WriteProjectTo(game.string(), FrameCounterProject());
+    for (const DemoFile& picture : DemoPictures())
+        if (!WriteFile(game / picture.name, picture.bytes)) {
+            std::fprintf(stderr, "build_demo: cannot write %s into %s\n", picture.name.c_str(), argv[2]);
+            return 1;
+        }
+    // The compiled project: the scene, then the sprite moving a step a frame until the window is closed.
+    WriteProjectTo(game.string(), DemoProject());
     return 0;
 }

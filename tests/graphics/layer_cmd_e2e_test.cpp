@@ -11,17 +11,12 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
-#include "core/config.h"
-#include "core/object_tree.h"
-#include "core/startup.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
-#include "tests/support/headless.h"
+#include "tests/support/game_pictures.h"
 #include "tests/support/image_writers.h"
 #include "tests/support/project_writer.h"
 #include "tests/support/script_assembler.h"
@@ -71,24 +66,15 @@ std::vector<Picture> Pictures()
 // loader: B + G * 256 + R * 65536.
 int64_t ExpectedColour(GameFolder& folder, const Picture& picture)
 {
-    HeadlessPlatform platform;
-    // The loader opens relative names in the current folder, as the program does in its own.
-    char previous[4096];
-    if (!getcwd(previous, sizeof previous) || chdir(folder.native.c_str()) != 0) return -1;
-    g_baseFolderNative = folder.native;
-    InitPathSpecialChars();
-    const uint8_t order[8] = {2, 1, 3, 4};
-    std::memcpy(g_imageExtensionOrder, order, sizeof order);
     LayerRecord layer;
-    EXPECT_EQ(LoadImageIntoLayer(&layer, picture.file), 0) << picture.file;
+    EXPECT_EQ(LoadGamePicture(folder, picture.file, &layer), 0) << picture.file;
     int64_t colour = -1;
     if (layer.pixels && layer.width > 1 && layer.height > 2) {
-        const uint8_t* p = layer.pixels.get() + (size_t(2) * size_t(layer.width) + 1) * 4;
+        const uint8_t* p = PictureBytes(layer, 1, 2);
         colour = p[0] + p[1] * 256 + p[2] * 65536;
         EXPECT_EQ(p[3], 0xFF) << picture.file << " is opaque, so the root canvas shows the same colour";
     }
     FreeGifFrames(&layer);
-    if (chdir(previous) != 0) return -1;
     return colour;
 }
 

@@ -1,17 +1,147 @@
 #include "tests/support/demo_project.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "tests/support/script_assembler.h"
 
-CompiledProject FrameCounterProject()
+const DemoLayer DEMO_BACKGROUND = {"bg", "bg.png", 0, 0, DEMO_WIDTH, DEMO_HEIGHT, 1, 0};
+const DemoLayer DEMO_GROUP = {"panel/", nullptr, 60, 380, 260, 180, 2, 0};
+const DemoLayer DEMO_GROUP_STAR = {"panel/star", "star.gif", 24, 24, 64, 64, 1, 0};
+const DemoLayer DEMO_GROUP_TILE = {"panel/tile", "tile.bmp", 150, 60, 80, 80, 2, 0};
+const DemoLayer DEMO_GLOW = {"glow", "glow.jpg", 560, 60, 160, 160, 3, 1};
+const DemoLayer DEMO_SPRITE = {"sprite", "sprite.png", 40, 240, 96, 96, 4, 0};
+
+int32_t DemoSpriteX(int64_t frame)
+{
+    return DEMO_SPRITE.x + int32_t(frame * DEMO_SPRITE_STEP % DEMO_SPRITE_RANGE);
+}
+
+namespace {
+
+// A gradient from left to right in red and top to bottom in green over a checkerboard of two blues.
+Bytes Background()
+{
+    PngImage png;
+    png.width = uint32_t(DEMO_WIDTH);
+    png.height = uint32_t(DEMO_HEIGHT);
+    for (int y = 0; y < DEMO_HEIGHT; y++)
+        for (int x = 0; x < DEMO_WIDTH; x++)
+            png.data.insert(png.data.end(), {uint8_t(x * 255 / (DEMO_WIDTH - 1)), uint8_t(y * 255 / (DEMO_HEIGHT - 1)),
+                                             uint8_t((x / 50 + y / 50) % 2 ? 160 : 64)});
+    return BuildPng(png);
+}
+
+// A yellow diamond with an orange rim; index 0 is transparent.
+Bytes Star()
+{
+    GifFile gif;
+    gif.width = gif.height = uint16_t(DEMO_GROUP_STAR.width);
+    gif.globalPalette = {0x000000, 0xFFD020, 0xFF8000, 0x000000};
+    GifImageSpec image;
+    image.width = image.height = gif.width;
+    image.minCodeSize = 2;
+    image.control = true;
+    image.transparent = true;
+    image.transparentIndex = 0;
+    const int half = gif.width / 2;
+    for (int y = 0; y < gif.height; y++)
+        for (int x = 0; x < gif.width; x++) {
+            const int d = std::abs(x - half) + std::abs(y - half);
+            image.indices.push_back(d <= 22 ? 1 : d <= 28 ? 2 : 0);
+        }
+    gif.images.push_back(image);
+    return BuildGif(gif);
+}
+
+// Diagonal stripes of blue and cyan.
+Bytes Tile()
+{
+    BmpImage bmp;
+    bmp.width = DEMO_GROUP_TILE.width;
+    bmp.height = DEMO_GROUP_TILE.height;
+    for (int y = 0; y < bmp.height; y++)
+        for (int x = 0; x < bmp.width; x++) bmp.pixels.push_back((x + y) / 10 % 2 ? 0x2040C0u : 0x30D0E0u);
+    return BuildBmp(bmp);
+}
+
+// A warm light fading to black at its edge, to be added to the picture below it.
+Bytes Glow()
+{
+    const int side = DEMO_GLOW.width, half = side / 2;
+    Bytes rgb;
+    for (int y = 0; y < side; y++)
+        for (int x = 0; x < side; x++) {
+            const double d = std::hypot(x - half + 0.5, y - half + 0.5);
+            const int v = std::max(0, int(255 - d * 255 / half));
+            rgb.insert(rgb.end(), {uint8_t(v), uint8_t(v * 3 / 4), uint8_t(v / 3)});
+        }
+    return BuildJpeg(uint32_t(side), uint32_t(side), 3, rgb, 95);
+}
+
+// A ball whose edge fades out over 8 pixels; the corners are fully transparent.
+Bytes Sprite()
+{
+    PngImage png;
+    png.width = png.height = uint32_t(DEMO_SPRITE.width);
+    png.colourType = 6;
+    const double half = DEMO_SPRITE.width / 2.0;
+    for (int y = 0; y < DEMO_SPRITE.height; y++)
+        for (int x = 0; x < DEMO_SPRITE.width; x++) {
+            const double d = std::hypot(x + 0.5 - half, y + 0.5 - half);
+            const int alpha = std::clamp(int((44 - d) * 32), 0, 255);
+            png.data.insert(png.data.end(), {uint8_t(40 + x * 2), 120, uint8_t(220 - y), uint8_t(alpha)});
+        }
+    return BuildPng(png);
+}
+
+void CreatePicture(ScriptAssembler& s, const DemoLayer& l)
+{
+    std::vector<AsmArg> args = {TextArg(0, l.path), TextArg(29, l.file), IntArg(7, l.priority), IntArg(3, l.x),
+                                IntArg(4, l.y)};
+    if (l.blendMode) args.push_back(IntArg(36, l.blendMode));
+    s.Emit(1, args);
+}
+
+}  // namespace
+
+std::vector<DemoFile> DemoPictures()
+{
+    return {{DEMO_BACKGROUND.file, Background()},
+            {DEMO_GROUP_STAR.file, Star()},
+            {DEMO_GROUP_TILE.file, Tile()},
+            {DEMO_GLOW.file, Glow()},
+            {DEMO_SPRITE.file, Sprite()}};
+}
+
+CompiledProject DemoProject()
 {
     CompiledProject project;
-    ScriptAssembler script;
-    script.Label("SYSTEM_START").Loop(-1).Add(1000, 1).Wait(1).EndLoop();
-    project.scripts.push_back(script.Build());
-    for (LabelDef label : script.labels) project.labels.labels.push_back(label);
+    ScriptAssembler s;
+    s.Label("SYSTEM_START");
+    CreatePicture(s, DEMO_BACKGROUND);
+    s.Emit(1, {TextArg(0, DEMO_GROUP.path), IntArg(5, DEMO_GROUP.width), IntArg(6, DEMO_GROUP.height),
+               IntArg(7, DEMO_GROUP.priority), IntArg(3, DEMO_GROUP.x), IntArg(4, DEMO_GROUP.y)});
+    CreatePicture(s, DEMO_GROUP_STAR);
+    CreatePicture(s, DEMO_GROUP_TILE);
+    CreatePicture(s, DEMO_GLOW);
+    CreatePicture(s, DEMO_SPRITE);
+    // x := first x + frame * step % range, then one frame.
+    const ExprCode x = ExprCode()
+                           .Var(DEMO_FRAME_VAR)
+                           .Num(DEMO_SPRITE_STEP)
+                           .Op('*')
+                           .Num(DEMO_SPRITE_RANGE)
+                           .Op('%')
+                           .Num(DEMO_SPRITE.x)
+                           .Op('+');
+    s.Loop(-1).Emit(1, {TextArg(0, DEMO_SPRITE.path), ExprArg(3, x)}).Add(DEMO_FRAME_VAR, 1).Wait(1).EndLoop();
+    project.scripts.push_back(s.Build());
+    for (LabelDef label : s.labels) project.labels.labels.push_back(label);
     project.list.entries.push_back({0, "start.txt"});
     InitialValue frames;
-    frames.id = 1000;
+    frames.id = DEMO_FRAME_VAR;
     project.initialValues.push_back(frames);
     return project;
 }

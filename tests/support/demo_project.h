@@ -1,8 +1,41 @@
-// The demo's compiled project: its SYSTEM_START counts frames into variable 1000 for ever, one frame
-// wait a pass, until the window is closed.
+// The bundled demo game: its pictures and its compiled project. The main script builds a scene on a
+// background picture (a group with two children, an added glow, a sprite with alpha) and then moves the
+// sprite along a row, one step a frame, until the window is closed. The numbers of the scene are here so
+// that a test can work out what a frame shows.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "tests/support/image_writers.h"
 #include "tests/support/project_writer.h"
 
-CompiledProject FrameCounterProject();
+constexpr int32_t DEMO_WIDTH = 800, DEMO_HEIGHT = 600;
+
+// One layer of the scene: its path, its picture file (none for the group), place, size and priority.
+struct DemoLayer {
+    const char* path;
+    const char* file;
+    int32_t x, y;
+    int32_t width, height;  // the group's canvas; a picture's own size
+    int32_t priority;
+    int32_t blendMode;
+};
+
+// In drawing order within each parent: the background, the group and its two children, the glow (added
+// to what is below it) and the sprite (drawn with its alpha).
+extern const DemoLayer DEMO_BACKGROUND, DEMO_GROUP, DEMO_GROUP_STAR, DEMO_GROUP_TILE, DEMO_GLOW, DEMO_SPRITE;
+
+// The frame counter variable; the sprite's x in the pass that sees `frame` in it.
+constexpr uint16_t DEMO_FRAME_VAR = 1000;
+constexpr int32_t DEMO_SPRITE_STEP = 4, DEMO_SPRITE_RANGE = 640;
+int32_t DemoSpriteX(int64_t frame);
+
+// The picture files of the scene, by file name.
+struct DemoFile {
+    std::string name;
+    Bytes bytes;
+};
+std::vector<DemoFile> DemoPictures();
+
+CompiledProject DemoProject();
