@@ -77,6 +77,9 @@ void VirtualSleep(uint32_t ms)
     if (PlatformIsMainThread()) ServeMainThreadRequests();
     std::unique_lock<std::mutex> lock(g_virtualMutex);
     if (std::this_thread::get_id() == g_frameThread) {
+        // A thread that slept on the clock before it became the frame thread is no longer waited for.
+        if (t_sleeper.known) g_awakeSleepers--;
+        t_sleeper.known = false;
         g_sleepersSettled.wait_for(lock, AWAKE_SLEEPER_GRACE, SleepersSettled);
         g_virtualNow += ms;
         lock.unlock();
