@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/image_decode.h"
@@ -38,9 +39,9 @@ struct Bgr {
     bool operator==(const Bgr&) const = default;
 };
 
-struct Picture {
-    const DemoLayer* where;
-    LayerRecord image;
+// The demo's pictures as the engine decodes them.
+struct ScenePictures {
+    LayerRecord background, star, tile, glow, sprite;
 };
 
 struct Frame {
@@ -79,43 +80,44 @@ Bgr Over(Bgr d, const uint8_t* s, int x, int left, int right)
 }
 
 // What the scene shows at (x, y) when the sprite is at spriteX.
-Bgr Expected(const std::vector<Picture>& pictures, int x, int y, int spriteX)
+Bgr Expected(const ScenePictures& pictures, int x, int y, int spriteX)
 {
-    const uint8_t* bg = PictureBytes(pictures[0].image, x, y);
+    const uint8_t* bg = PictureBytes(pictures.background, x, y);
     Bgr d{bg[0], bg[1], bg[2]};
     if (Inside(DEMO_GROUP, x, y)) {
         const int gx = x - DEMO_GROUP.x, gy = y - DEMO_GROUP.y;
         d = {};
         if (Inside(DEMO_GROUP_STAR, gx, gy))
-            d = Over(d, PictureBytes(pictures[1].image, gx - DEMO_GROUP_STAR.x, gy - DEMO_GROUP_STAR.y), gx,
+            d = Over(d, PictureBytes(pictures.star, gx - DEMO_GROUP_STAR.x, gy - DEMO_GROUP_STAR.y), gx,
                      DEMO_GROUP_STAR.x, DEMO_GROUP_STAR.x + DEMO_GROUP_STAR.width);
         if (Inside(DEMO_GROUP_TILE, gx, gy)) {
-            const uint8_t* s = PictureBytes(pictures[2].image, gx - DEMO_GROUP_TILE.x, gy - DEMO_GROUP_TILE.y);
+            const uint8_t* s = PictureBytes(pictures.tile, gx - DEMO_GROUP_TILE.x, gy - DEMO_GROUP_TILE.y);
             d = {s[0], s[1], s[2]};
         }
     }
     if (Inside(DEMO_GLOW, x, y)) {
-        const uint8_t* s = PictureBytes(pictures[3].image, x - DEMO_GLOW.x, y - DEMO_GLOW.y);
+        const uint8_t* s = PictureBytes(pictures.glow, x - DEMO_GLOW.x, y - DEMO_GLOW.y);
         d = {std::min(255, d.b + s[0]), std::min(255, d.g + s[1]), std::min(255, d.r + s[2])};
     }
     DemoLayer sprite = DEMO_SPRITE;
     sprite.x = spriteX;
     if (Inside(sprite, x, y))
-        d = Over(d, PictureBytes(pictures[4].image, x - spriteX, y - sprite.y), x, spriteX, spriteX + sprite.width);
+        d = Over(d, PictureBytes(pictures.sprite, x - spriteX, y - sprite.y), x, spriteX, spriteX + sprite.width);
     return d;
 }
 
-std::vector<Picture> LoadPictures(GameFolder& folder)
+void LoadPictures(GameFolder& folder, ScenePictures* pictures)
 {
-    std::vector<Picture> pictures;
-    for (const DemoLayer* l : {&DEMO_BACKGROUND, &DEMO_GROUP_STAR, &DEMO_GROUP_TILE, &DEMO_GLOW, &DEMO_SPRITE}) {
-        pictures.push_back({l, {}});
-        LayerRecord& image = pictures.back().image;
-        EXPECT_EQ(LoadGamePicture(folder, l->file, &image), 0) << l->file;
-        EXPECT_EQ(image.width, l->width) << l->file;
-        EXPECT_EQ(image.height, l->height) << l->file;
+    const std::pair<const DemoLayer*, LayerRecord*> all[] = {{&DEMO_BACKGROUND, &pictures->background},
+                                                             {&DEMO_GROUP_STAR, &pictures->star},
+                                                             {&DEMO_GROUP_TILE, &pictures->tile},
+                                                             {&DEMO_GLOW, &pictures->glow},
+                                                             {&DEMO_SPRITE, &pictures->sprite}};
+    for (const auto& [l, image] : all) {
+        EXPECT_EQ(LoadGamePicture(folder, l->file, image), 0) << l->file;
+        EXPECT_EQ(image->width, l->width) << l->file;
+        EXPECT_EQ(image->height, l->height) << l->file;
     }
-    return pictures;
 }
 
 class DemoEndToEndTest : public ::testing::Test {
@@ -127,7 +129,7 @@ protected:
     }
     void TearDown() override
     {
-        for (Picture& p : pictures_) FreeGifFrames(&p.image);
+        FreeGifFrames(&pictures_.star);
     }
 
     // Runs the program in the copied folder until the backend has closed its window; the exit status.
@@ -148,13 +150,13 @@ protected:
     }
 
     GameFolder folder_{false};
-    std::vector<Picture> pictures_;
+    ScenePictures pictures_;
 };
 
 TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFrame)
 {
     ASSERT_EQ(Run(), 0) << "the run ends when the backend closes the window after the last capture";
-    pictures_ = LoadPictures(folder_);
+    LoadPictures(folder_, &pictures_);
     ASSERT_FALSE(HasFailure());
     for (int present : CAPTURED) {
         SCOPED_TRACE("present " + std::to_string(present));
@@ -178,8 +180,8 @@ TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFra
         EXPECT_EQ(frame.At(DEMO_GROUP.x + DEMO_GROUP.width - 2, DEMO_GROUP.y + 2), Bgr{});
         EXPECT_EQ(frame.At(DEMO_GROUP.x + DEMO_GROUP_STAR.x, DEMO_GROUP.y + DEMO_GROUP_STAR.y), Bgr{});
         const int cx = DEMO_GLOW.x + DEMO_GLOW.width / 2, cy = DEMO_GLOW.y + DEMO_GLOW.height / 2;
-        const uint8_t* under = PictureBytes(pictures_[0].image, cx, cy);
-        const uint8_t* glow = PictureBytes(pictures_[3].image, cx - DEMO_GLOW.x, cy - DEMO_GLOW.y);
+        const uint8_t* under = PictureBytes(pictures_.background, cx, cy);
+        const uint8_t* glow = PictureBytes(pictures_.glow, cx - DEMO_GLOW.x, cy - DEMO_GLOW.y);
         EXPECT_EQ(frame.At(cx, cy), (Bgr{std::min(255, under[0] + glow[0]), std::min(255, under[1] + glow[1]),
                                          std::min(255, under[2] + glow[2])}));
     }
