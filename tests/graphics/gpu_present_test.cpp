@@ -255,8 +255,7 @@ TEST_F(GpuPresentTest, TextureFailureHandsOverToProcessorDrawing)
     PresentWindow(&record_);
     HeadlessFrame f = Frame();
     ASSERT_EQ(f.presentCount, 1);
-    for (int y = 0; y < 6; y++)
-        for (int x = 0; x < 10; x++) ExpectBgr(f, x, y, Pixel(x, y));
+    ExpectLayerShown(f);
     EXPECT_EQ(gpu_.Count("createTexture"), 1);
     EXPECT_EQ(HeadlessDialogs().size(), 1u);
 }

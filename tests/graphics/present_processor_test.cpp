@@ -91,8 +91,7 @@ TEST_F(PresentProcessorTest, WholeChangeIsBlitted1To1WithoutTheScreenBuffer)
     EXPECT_EQ(PresentWindow(&record_), 0);
     HeadlessFrame f = Frame();
     ASSERT_EQ(f.presentCount, 1);
-    for (int y = 0; y < 6; y++)
-        for (int x = 0; x < 8; x++) ExpectBgr(f, x, y, Pixel(x, y));
+    ExpectLayerShown(f);
     EXPECT_EQ(g_letterboxOffset[0], 0);
     EXPECT_EQ(record_.presented, 1);
     EXPECT_EQ(record_.bitmapInfo.width, 8);
@@ -109,8 +108,7 @@ TEST_F(PresentProcessorTest, PartialChangeGoesThroughTheScalerAt1To1)
     PresentWindow(&record_);
     HeadlessFrame f = Frame();
     ASSERT_EQ(f.presentCount, 1);
-    for (int y = 0; y < 6; y++)
-        for (int x = 0; x < 8; x++) ExpectBgr(f, x, y, Pixel(x, y));
+    ExpectLayerShown(f);
     EXPECT_EQ(0, std::memcmp(g_screenBuffer.pixels.data(), layer_.pixels.get(), 8 * 6 * 4))
         << "the whole layer went through the screen buffer";
 }
@@ -125,8 +123,7 @@ TEST_F(PresentProcessorTest, PartialChangeIsShownThroughALargerScreenBuffer)
     PresentWindow(&record_);
     HeadlessFrame f = Frame();
     ASSERT_EQ(f.presentCount, 1);
-    for (int y = 0; y < 6; y++)
-        for (int x = 0; x < 8; x++) ExpectBgr(f, x, y, Pixel(x, y));
+    ExpectLayerShown(f);
 }
 
 // A buffer too small for the scaled size is not written, and nothing is shown.

@@ -84,6 +84,12 @@ protected:
             << "at (" << x << ", " << y << "): " << int(got[0]) << "," << int(got[1]) << "," << int(got[2])
             << " for " << int(want[0]) << "," << int(want[1]) << "," << int(want[2]);
     }
+    // The frame shows the whole layer 1:1 from the window's origin.
+    void ExpectLayerShown(const HeadlessFrame& f)
+    {
+        for (int y = 0; y < layer_.height; y++)
+            for (int x = 0; x < layer_.width; x++) ExpectBgr(f, x, y, Pixel(x, y));
+    }
 
     HeadlessPlatform platform_;
     WindowRecord record_;

@@ -67,8 +67,7 @@ TEST_F(ThreadedScreenBuffer, PresentsThroughTheBufferMeetItsReallocation)
     Update(2, 1, 4, 3);
     PresentWindow(&record_);
     HeadlessFrame f = Frame();
-    for (int y = 0; y < 6; y++)
-        for (int x = 0; x < 8; x++) ExpectBgr(f, x, y, Pixel(x, y));
+    ExpectLayerShown(f);
 }
 
 }  // namespace
