@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "graphics/blend_tables.h"
 
 namespace {

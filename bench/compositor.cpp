@@ -12,8 +12,10 @@
 
 #include "bench/ratio_reporter.h"
 #include "core/object_tree.h"
-#include "core/span_kernels.h"
+#include "shell/root_objects.h"
+#include "graphics/span_kernels.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "core/window_record.h"
 #include "graphics/blend_tables.h"
 #include "graphics/compositor.h"

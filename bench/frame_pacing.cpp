@@ -9,7 +9,7 @@
 #include <ctime>
 #include <vector>
 
-#include "core/frame.h"
+#include "shell/frame.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 

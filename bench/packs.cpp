@@ -18,6 +18,7 @@
 #include "core/config.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "resource/loader.h"
 #include "resource/pack_index.h"
 #include "tests/support/game_folder.h"

@@ -10,6 +10,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "graphics/render_worker.h"
 #include "graphics/scale_images.h"
 #include "tests/graphics/scale_reference.h"

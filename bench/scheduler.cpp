@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/ratio_reporter.h"
-#include "core/frame.h"
+#include "shell/frame.h"
 #include "core/object_tree.h"
 #include "script/scheduler.h"
 #include "script/types.h"

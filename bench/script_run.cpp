@@ -6,6 +6,7 @@
 #include "bench/ratio_reporter.h"
 #include "core/errors.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "script/project.h"
 #include "script/variables.h"
 #include "tests/support/project_world.h"

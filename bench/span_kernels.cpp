@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/config.h"
-#include "core/cursor.h"
 #include "core/errors.h"
 #include "core/sjis.h"
 #include "platform/dialogs.h"
@@ -19,7 +18,11 @@ std::string g_errorDialogCrLf;
 
 void OnEditPressed(void*) { ErrorDialogProc(ERROR_DIALOG_EDIT, nullptr); }
 
+ErrorDialogShellCalls g_errorDialogShellCalls;
+
 }  // namespace
+
+void SetErrorDialogShellCalls(const ErrorDialogShellCalls& calls) { g_errorDialogShellCalls = calls; }
 
 std::string SetDialogTextCrLf(const char* text)
 {
@@ -63,7 +66,7 @@ int ErrorDialogProc(ErrorDialogCommand command, ErrorDialogDesc* desc)
     }
     case ERROR_DIALOG_EDIT:
         // The dialog stays open; nothing is reported when the file cannot be opened.
-        OpenErrorFileInEditor();
+        if (g_errorDialogShellCalls.openInEditor) g_errorDialogShellCalls.openInEditor();
         return 0;
     case ERROR_DIALOG_QUIT: return ERROR_DIALOG_QUIT;
     }
@@ -75,7 +78,7 @@ void ShowErrorDialog(const char* text)
     // Only the first report of a run is shown; the flag is never cleared.
     if (g_errorShown) return;
     g_errorShown = 1;
-    RequestCursorShow();
+    if (g_errorDialogShellCalls.showCursor) g_errorDialogShellCalls.showCursor();
     g_errorDialogText = text;
     ErrorDialogDesc desc{};
     ErrorDialogProc(ERROR_DIALOG_INIT, &desc);

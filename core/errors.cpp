@@ -6,8 +6,6 @@
 
 #include "core/reader.h"
 #include "core/startup.h"
-#include "resource/loader.h"
-#include "script/types.h"
 
 int32_t g_errorCodes[ERROR_TEXT_SLOTS];
 const char* g_errorTexts[ERROR_TEXT_SLOTS];
@@ -34,24 +32,13 @@ void StoreText(char* buffer, std::string text)
     buffer[text.size()] = '\0';
 }
 
-// The script location of the instruction being executed: false when no thread is current, the file
-// name table is missing, or the file number has no name. An instruction index outside the thread's line
-// table gives line 0 (the file is still named).
-bool CurrentLocation(const char** file, int32_t* line)
-{
-    const ScriptThread* thread = g_currentThread;
-    if (!thread || !g_scriptFileNames) return false;
-    if (int32_t(thread->fileNumber) >= g_scriptFileCount) return false;
-    const char* name = g_scriptFileNames[thread->fileNumber];
-    if (!name) return false;
-    *file = name;
-    *line = 0;
-    if (thread->lineTable && g_currentInstruction >= 0 && g_currentInstruction < thread->lineCount)
-        *line = thread->lineTable[g_currentInstruction];
-    return true;
-}
+ReportLocationFn g_reportLocation = nullptr;
+
+bool CurrentLocation(const char** file, int32_t* line) { return g_reportLocation && g_reportLocation(file, line); }
 
 }  // namespace
+
+void SetReportLocationSource(ReportLocationFn source) { g_reportLocation = source; }
 
 void ReportError(int32_t code, uint8_t fatal) { ReportErrorArgs(code, fatal, false, nullptr, 0); }
 
@@ -96,11 +83,9 @@ const char* LookupErrorText(int32_t code)
     return text ? text : INTERNAL_ERROR_TEXT;
 }
 
-int LoadErrorTexts()
+int ParseErrorTexts(std::vector<uint8_t> image)
 {
-    FileRecord record;
-    if (LoadWholeFile(&record, "ovbin\\ove.obn", 1, 1) != 0) return -1;
-    g_errorTextFile = std::move(record.data);
+    g_errorTextFile = std::move(image);
     for (int n = 0; n < ERROR_TEXT_SLOTS; n++) {
         g_errorCodes[n] = 0;
         g_errorTexts[n] = "";

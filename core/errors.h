@@ -52,8 +52,16 @@ const char* BuiltInErrorText(int32_t code);
 extern const char* const INTERNAL_ERROR_TEXT;
 extern const char* const ERROR_LOCATION_PREFIX;
 
-// Loads the game's error texts. 0, or -1 when the file cannot be loaded (the loader has reported why).
-int LoadErrorTexts();
+// Takes the image of the game's error-text file (ovbin\ove.obn) as the error-text table; the texts point
+// into it for the rest of the run. A damaged or short file gives the records that lie whole inside it,
+// with nothing reported. Answers 0.
+int ParseErrorTexts(std::vector<uint8_t> image);
+
+// Where the instruction being executed comes from: the script file's name and the line. Answers false
+// when no script instruction is being executed. The script machine registers its source at start-up;
+// without one, reports carry no location.
+using ReportLocationFn = bool (*)(const char** file, int32_t* line);
+void SetReportLocationSource(ReportLocationFn source);
 
 // Shows the error dialog IDD_OVE with the text, once per run (g_errorShown); later calls do nothing.
 void ShowErrorDialog(const char* text);
@@ -70,17 +78,14 @@ int ErrorDialogProc(ErrorDialogCommand command, ErrorDialogDesc* desc);
 // is cut, never between "\r" and "\n" nor inside a double-byte character.
 std::string SetDialogTextCrLf(const char* text);
 
-// The editor launch of the edit button (Linux form of WM_COMMAND 1033): the native path of
-// g_baseFolder + g_errorFile is opened by the desktop's default handler, with the line number where the
-// handler is a known editor. 0 started; -1 nothing to open, no handler, or the start failed (nothing is
-// reported).
-int OpenErrorFileInEditor();
-// The argument vector for a handler (its Exec words, program first), a native path and a line: the
-// handler's words, then the arguments of the editor table's row for the program's file name (matched
-// without regard to case, with or without ".exe"; first match wins), split as a Windows command line
-// splits, the path always one argument; for a program not in the table the path alone.
-std::vector<std::string> BuildEditorArgv(const std::vector<std::string>& handler, const std::string& path,
-                                         int32_t line);
+// What the error dialog asks of the process shell, registered at start-up: the pointer is shown before
+// the dialog opens, and the edit button opens the reported file in an editor (0 started, -1 not).
+// Without them neither happens.
+struct ErrorDialogShellCalls {
+    void (*showCursor)() = nullptr;
+    int (*openInEditor)() = nullptr;
+};
+void SetErrorDialogShellCalls(const ErrorDialogShellCalls& calls);
 
 // The plain system-modal message box without owner; caption NULL: the default caption. The text is
 // formatted into at most 1023 bytes (longer output is cut).

@@ -35,6 +35,10 @@ extern uint8_t g_keyboardState[256];
 extern std::atomic<int32_t> g_activeWindowIndex;
 extern uint8_t g_mouseInputEnabled;
 extern uint8_t g_keyboardInputEnabled;
+// The window procedure's pointer events since the last frame: 128 when the pointer moved, and the last
+// wheel step (120 a notch, signed).
+extern std::atomic<uint8_t> g_mouseMoved;
+extern std::atomic<int16_t> g_wheelDelta;
 
 void CountKeyReleased(int slot);
 void PressKey(int slot);
@@ -42,9 +46,5 @@ void ReleaseKey(int slot);
 void CountKeyHeld(int slot);
 // Fills g_keyTransitions (once, at start-up).
 void RegisterCounterOps();
-struct WindowRecord;
-// A point of the window's client area in game coordinates (window 0: less the letterbox, scaled back from
-// the scaled size).
-void MapClientToGame(const WindowRecord& record, int32_t* x, int32_t* y);
 // Runs the transition of one slot for this frame's down state.
 void RunKeyTransition(int slot, bool down);

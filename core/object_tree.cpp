@@ -8,6 +8,14 @@
 #include "core/object_tree.h"
 
 namespace {
+char g_basePathBuffers[TREE_COUNT][TREE_BASE_PATH_BYTES] = {"W0", "M0", "", "S0"};
+}  // namespace
+
+ObjectNode* g_treeRoots[TREE_COUNT] = {};
+char* g_treeBasePaths[TREE_COUNT] = {g_basePathBuffers[0], g_basePathBuffers[1], g_basePathBuffers[2],
+                                     g_basePathBuffers[3]};
+
+namespace {
 constexpr int32_t ERROR_OUT_OF_MEMORY = 100010;
 constexpr int32_t ERROR_NO_PATH = 900020;
 }  // namespace

@@ -112,8 +112,3 @@ void UnlinkTreeNode(ObjectNode* node);
 int32_t SetNodeSortKey(ObjectNode* node, int64_t sortKey);
 // The n-th child in sibling order counting from 1 (n <= 1 gives the first), or NULL when there are fewer.
 ObjectNode* GetNthChildNode(ObjectNode* node, int64_t n);
-
-// Makes the four roots and their first-level nodes: the layer group "W0" of the main window's game size
-// (window 0's root layer), the thread folder "" and the main thread "SYSTEM", the sound folder "S0" and
-// the menu folder "M0". Needs the window records. 0, or -1 after a reported failure.
-int CreateRootObjects();

@@ -39,20 +39,8 @@ int32_t g_monitorSize[2] = {0, 0};
 int32_t g_desktopBpp = 0;
 uint32_t g_timerPeriodMin = 0;
 
-ThreadHandle g_workerThreads[MAX_RENDER_WORKERS];
-AutoResetEvent g_workerStartEvent[MAX_RENDER_WORKERS];
-AutoResetEvent g_workerAckEvent[MAX_RENDER_WORKERS];
-AutoResetEvent g_workerDoneEvent[MAX_RENDER_WORKERS];
-RenderJob g_renderJobs[MAX_RENDER_WORKERS];
-ThreadHandle g_engineThread;
-ThreadHandle g_soundThread;
 
 uint32_t g_scriptTimerBase[SCRIPT_TIMER_COUNT] = {0, 0, 0, 0};
 LocalTime g_startTime = {};
 uint8_t g_engineTablesReady = 0;
 
-int g_screenSaverPreviewWindow = 0;
-uintptr_t g_screenSaverParentWindow = 0;
-BitmapInfoHeader g_screenSaverBitmapHeader = {};
-std::vector<uint8_t> g_screenSaverPixels;
-std::vector<uint8_t*> g_screenSaverRowTable;

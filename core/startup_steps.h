@@ -29,9 +29,6 @@ extern uint8_t g_reportMissingObject[MISSING_OBJECT_KINDS];
 
 // Graphics: message text, fonts and the GPU device. InitDirect3D: 0 ready, 1 GPU drawing impossible,
 // -1 fatal (reported).
-int CreateMessageText();
-int BuildFontList();
-void DeleteFontSlotObjects();
 int InitDirect3D();
 int ReleaseDirect3D();
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/engine_window.h"
+#include "core/input_state.h"
 
 WindowRecord* g_windowRecords[WINDOW_COUNT] = {};
 int32_t g_windowSlotState[WINDOW_COUNT] = {-1, -1, -1, -1};

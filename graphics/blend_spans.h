@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "graphics/blend_tables.h"
 
 // Store the spans of one table; InitBlendTables calls each once.

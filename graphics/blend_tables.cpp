@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "graphics/blend_spans.h"
 
 uint8_t g_addLut[511];

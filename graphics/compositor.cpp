@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 #include "core/object_tree.h"
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "core/startup.h"
 #include "core/window_record.h"
 #include "graphics/blend_tables.h"

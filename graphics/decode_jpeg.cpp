@@ -6,7 +6,7 @@
 
 #include "core/config.h"
 #include "core/errors.h"
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "resource/loader.h"

@@ -1,7 +1,7 @@
 // The GPU device: made at start-up (context, adapter, device, capability check, fixed states, vertex
 // layout, screen effect), made anew after a reset, and released at shutdown.
 #include "core/config.h"
-#include "core/display_state.h"
+#include "graphics/display_state.h"
 #include "core/errors.h"
 #include "core/startup.h"
 #include "core/window_record.h"

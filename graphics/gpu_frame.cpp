@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "core/config.h"
-#include "core/display_state.h"
+#include "graphics/display_state.h"
 #include "core/errors.h"
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "core/window_record.h"
 #include "graphics/gpu_screen.h"
 #include "graphics/presentation.h"
-#include "sound/movie_state.h"
+#include "core/movie_state.h"
 
 namespace {
 

@@ -107,8 +107,16 @@ int MarkLayerChainDirty(ObjectNode* node);
 uint8_t* AllocLayerPixels(PixelBuffer& pixels, int32_t width, int32_t height, const char* name);
 // Every pixel of the record's image whose alpha byte is 0 becomes the neutral 0x00808080.
 void NormalizeTransparentPixels(LayerRecord* record);
-// Restarts the frame deadline's reference at the current time, so that a long load is not lateness.
+// Restarts the frame deadline's reference at the current time, so that a long load is not lateness:
+// the frame pacing registers how at start-up; without it nothing happens.
 void ResetFrameClock();
+void SetFrameClockReset(void (*reset)());
+
+// The drag map: a layer whose non-black pixels drag the window as a title bar does. One for all windows.
+// The window command sets it; freeing the layer's node or record clears the pointer to it.
+extern uint8_t g_dragMapEnabled;
+extern ObjectNode* g_dragMapNode;
+extern LayerRecord* g_dragMapLayer;
 
 // Modes of SwapLayers: what the two records exchange besides the nodes' names and priorities.
 constexpr int32_t SWAP_NAMES = 0;

@@ -3,9 +3,7 @@
 #include <cstdlib>
 
 #include "core/errors.h"
-#include "core/frame.h"
 #include "graphics/layer.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -49,4 +47,13 @@ void NormalizeTransparentPixels(LayerRecord* record)
     }
 }
 
-void ResetFrameClock() { g_frameClockRef = ClockNowMs(); }
+namespace {
+void (*g_frameClockReset)() = nullptr;
+}
+
+void SetFrameClockReset(void (*reset)()) { g_frameClockReset = reset; }
+
+void ResetFrameClock()
+{
+    if (g_frameClockReset) g_frameClockReset();
+}

@@ -2,11 +2,14 @@
 // buffers go with the last of them.
 #include <utility>
 
-#include "core/engine_window.h"
 #include "core/object_tree.h"
 #include "core/window_record.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
+
+uint8_t g_dragMapEnabled = 0;
+ObjectNode* g_dragMapNode = nullptr;
+LayerRecord* g_dragMapLayer = nullptr;
 
 namespace {
 

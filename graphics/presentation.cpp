@@ -4,9 +4,10 @@
 #include "graphics/presentation.h"
 
 #include "core/config.h"
-#include "core/display_state.h"
+#include "graphics/display_state.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "graphics/render_worker.h"
 #include "core/window_record.h"
 #include "graphics/gpu_screen.h"
 #include "graphics/layer.h"

@@ -5,6 +5,12 @@
 #include "graphics/compositor.h"
 #include "graphics/scale_images.h"
 
+ThreadHandle g_workerThreads[MAX_RENDER_WORKERS];
+AutoResetEvent g_workerStartEvent[MAX_RENDER_WORKERS];
+AutoResetEvent g_workerAckEvent[MAX_RENDER_WORKERS];
+AutoResetEvent g_workerDoneEvent[MAX_RENDER_WORKERS];
+RenderJob g_renderJobs[MAX_RENDER_WORKERS];
+
 std::atomic<uint8_t> g_renderWorkerStop{0};
 std::recursive_mutex g_renderPostLock;
 

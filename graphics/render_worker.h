@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/startup.h"
+#include "platform/sync.h"
+
 struct LayerRecord;
 
 // Job kinds. Kind 41 has no routine yet: a worker does nothing for it.
@@ -61,6 +64,13 @@ void RenderWorkerThreadMain(void* job);
 // every band is done. When no worker runs (before start-up made them, after shutdown stopped them) the
 // caller runs the whole job itself.
 void PostRenderJob(const RenderJob& job, int32_t firstRow, int32_t rows);
+
+// The render workers: per worker its thread, its start, acknowledge and done events, and its job record.
+extern ThreadHandle g_workerThreads[MAX_RENDER_WORKERS];
+extern AutoResetEvent g_workerStartEvent[MAX_RENDER_WORKERS];
+extern AutoResetEvent g_workerAckEvent[MAX_RENDER_WORKERS];
+extern AutoResetEvent g_workerDoneEvent[MAX_RENDER_WORKERS];
+extern RenderJob g_renderJobs[MAX_RENDER_WORKERS];
 
 // Runs the job in g_renderJobs[workerIndex] on the calling thread; a kind without a routine does nothing.
 void RunRenderJob(int32_t workerIndex);

@@ -2,7 +2,7 @@
 // weight G and then between the two rows by the row's weight B, both steepened by the contrast curves:
 // top = (p00 (256 - G) + p10 G) >> 8, bottom likewise one row down, result = (top (256 - B) + bottom B) >> 8.
 #include "core/config.h"
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "graphics/scale_images.h"
 #include "graphics/scale_rows.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/errors.h"
-#include "core/span_kernels.h"
+#include <cstring>
 #include "core/startup.h"
 #include "resource/memory_sources.h"
 #include "resource/names.h"
@@ -189,7 +189,7 @@ int CopyIntoRecord(FileRecord* record, const uint8_t* data, int32_t size, const 
         LoaderReport(report, 104030, name);
         return -3;
     }
-    if (size > 0) SpanKernel<SPAN_COPY>()(record->data.data(), data, size_t(size));
+    if (size > 0) std::memcpy(record->data.data(), data, size_t(size));
     record->size = size;
     return 0;
 }

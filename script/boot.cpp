@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "resource/error_text_file.h"
 #include "core/object_tree.h"
 #include "core/startup_steps.h"
 #include "script/flow.h"

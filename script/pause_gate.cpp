@@ -37,12 +37,18 @@ int UpdatePauseState()
     return 0;
 }
 
+namespace {
+MainLoopPumpFn g_mainLoopPump = nullptr;
+}
+
+void SetMainLoopPump(MainLoopPumpFn pump) { g_mainLoopPump = pump; }
+
 int RunInstructionPauseGate()
 {
     while (g_pausedByFocus == 1) {
         UpdatePauseState();
         // Events are pumped on the main thread only; an engine thread waits for the main thread's pumping.
-        if (PlatformIsMainThread() && PumpMainLoop() != 0) g_appRunning = 0;
+        if (PlatformIsMainThread() && g_mainLoopPump && g_mainLoopPump() != 0) g_appRunning = 0;
         if (!g_appRunning || g_quitRequested) return 1;
         if (g_pausedByFocus != 1) break;
         ClockSleep(10);

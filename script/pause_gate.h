@@ -15,3 +15,8 @@ void BeginPause();
 void EndPause();
 // The handler of array 0: waits out the pause, then runs the instruction's own handler.
 int RunInstructionPauseGate();
+// The pump the gate runs on the main thread while it waits: one pump of the main loop, answering nonzero
+// when the quit message came. The process shell registers it at start-up; without one the gate only
+// waits.
+using MainLoopPumpFn = int (*)();
+void SetMainLoopPump(MainLoopPumpFn pump);

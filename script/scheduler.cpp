@@ -5,7 +5,6 @@
 
 #include "core/config.h"
 #include "core/errors.h"
-#include "core/frame.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
 #include "platform/clock.h"
@@ -14,6 +13,8 @@
 #include "script/focus_pause.h"
 #include "script/project.h"
 
+uint64_t g_frameCounter = 0;
+int32_t g_rerunScheduler = 0;
 uint64_t g_debugHandlerCount = 0;
 uint8_t g_debugCornerBits = 0;
 
@@ -109,3 +110,6 @@ void CheckDebugCorners()
     if (DialogMessageBox(CORNER_TITLE, CORNER_TEXT, DIALOG_YES_NO, DIALOG_ICON_INFORMATION) == DIALOG_ANSWER_YES)
         g_quitRequested = 1;
 }
+
+// There is no message text to advance.
+void ContinueMessageText() {}

@@ -5,6 +5,12 @@
 
 struct ObjectNode;
 
+// Scheduler passes run so far (a frame with re-runs advances it several times): the frame counts them, a
+// thread runs at most once per pass.
+extern uint64_t g_frameCounter;
+// Set by the thread commands to ask for another scheduler pass in the same frame.
+extern int32_t g_rerunScheduler;
+
 // Runs every runnable thread under the node at most once in this pass, children with the highest sort
 // keys first, folders recursively. 0.
 uint8_t RunScriptThreads(ObjectNode* root);

@@ -12,6 +12,20 @@ std::vector<std::vector<const char*>> g_commandParamNames;
 std::vector<std::vector<uint8_t>> g_commandParamTypes;
 std::vector<std::vector<uint8_t>> g_commandParamChecks;
 
+bool CurrentScriptLocation(const char** file, int32_t* line)
+{
+    const ScriptThread* thread = g_currentThread;
+    if (!thread || !g_scriptFileNames) return false;
+    if (int32_t(thread->fileNumber) >= g_scriptFileCount) return false;
+    const char* name = g_scriptFileNames[thread->fileNumber];
+    if (!name) return false;
+    *file = name;
+    *line = 0;
+    if (thread->lineTable && g_currentInstruction >= 0 && g_currentInstruction < thread->lineCount)
+        *line = thread->lineTable[g_currentInstruction];
+    return true;
+}
+
 bool CommandDeclaresParam(uint32_t slot, uint32_t paramIndex)
 {
     if (slot >= g_commandNames.size() || slot >= g_commandParamCounts.size()) return false;

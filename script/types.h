@@ -113,6 +113,10 @@ extern int32_t g_currentInstruction;
 // Names of the compiled script files, by file number; NULL until the project is booted.
 extern char** g_scriptFileNames;
 extern int32_t g_scriptFileCount;
+// The script location of the instruction being executed, for error reports: false when no thread is
+// current, the file name table is missing, or the file number has no name. An instruction index outside
+// the thread's line table gives line 0 (the file is still named).
+bool CurrentScriptLocation(const char** file, int32_t* line);
 
 // Value types of a declared parameter.
 enum : uint8_t { PARAM_INT = 0, PARAM_STRING = 1, PARAM_RAW = 2 };

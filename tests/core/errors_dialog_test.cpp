@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "script/types.h"
 #include "tests/support/headless.h"
+#include "shell/subsystem_calls.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ struct ErrorDialogTest : ::testing::Test {
     char name[16] = "main.txt";
     char* names[1] = {name};
     ScriptThread thread;
+
+    void SetUp() override { RegisterSubsystemCalls(); }
 
     void TearDown() override
     {

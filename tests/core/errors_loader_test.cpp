@@ -6,9 +6,11 @@
 
 #include "core/errors.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "tests/support/error_text_writer.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
+#include "resource/error_text_file.h"
 
 namespace {
 

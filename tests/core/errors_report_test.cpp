@@ -7,10 +7,13 @@
 
 #include "core/errors.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "script/types.h"
 #include "tests/support/error_text_writer.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
+#include "resource/error_text_file.h"
+#include "shell/subsystem_calls.h"
 
 namespace {
 
@@ -24,6 +27,8 @@ struct ReportTest : ::testing::Test {
     char name1[32] = "main.txt";
     char* names[2] = {name0, name1};
     ScriptThread thread;
+
+    void SetUp() override { RegisterSubsystemCalls(); }
 
     void TearDown() override
     {

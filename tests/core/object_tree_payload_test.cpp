@@ -2,7 +2,7 @@
 #include <climits>
 #include <string>
 
-#include "core/menu_item.h"
+#include "shell/menu_item.h"
 #include "graphics/layer.h"
 #include "script/types.h"
 #include "sound/sound_channel.h"

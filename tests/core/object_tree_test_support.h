@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "graphics/layer.h"
 #include "tests/support/headless.h"
 

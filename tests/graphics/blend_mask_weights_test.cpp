@@ -1,7 +1,7 @@
 // The mask weights of a masked child against the reference formula, and the shapes the weights must have.
 #include <gtest/gtest.h>
 
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "graphics/blend_tables.h"
 #include "tests/graphics/blend_reference.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "graphics/blend_tables.h"
 #include "tests/graphics/blend_reference.h"
 

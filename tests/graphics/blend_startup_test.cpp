@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "graphics/blend_tables.h"
 #include "tests/support/headless.h"
 

@@ -11,12 +11,14 @@
 
 #include "core/errors.h"
 #include "core/object_tree.h"
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "core/window_record.h"
 #include "graphics/layer.h"
 #include "graphics/render_worker.h"
 #include "tests/support/headless.h"
+#include "shell/root_objects.h"
 
 // Starts `count` render workers as start-up does (done events signalled, start and acknowledge not);
 // the destructor stops and joins them as shutdown does.

@@ -3,7 +3,7 @@
 #include <csetjmp>
 #include <vector>
 
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "tests/graphics/decode_test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frame.h"
+#include "shell/frame.h"
 #include "platform/clock.h"
 #include "resource/loader.h"
 #include "resource/pack_index.h"

@@ -10,11 +10,13 @@
 #include "core/errors.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
 #include "tests/support/image_writers.h"
+#include "shell/subsystem_calls.h"
 
 struct DecodeTest : ::testing::Test {
     HeadlessPlatform platform;
@@ -23,6 +25,7 @@ struct DecodeTest : ::testing::Test {
 
     void SetUp() override
     {
+        RegisterSubsystemCalls();
         g_baseFolderNative = folder.native;
         InitPathSpecialChars();
         const uint8_t order[8] = {2, 1, 3, 4};

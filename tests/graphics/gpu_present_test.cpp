@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "graphics/gpu_screen.h"
 #include "graphics/presentation.h"
-#include "sound/movie_state.h"
+#include "core/movie_state.h"
 #include "tests/graphics/present_test_support.h"
 #include "tests/support/fake_gpu.h"
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "core/config.h"
-#include "core/engine_window.h"
+#include "shell/engine_window.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "core/window_record.h"
 #include "graphics/gpu_screen.h"
 #include "tests/support/config_writers.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/engine_window.h"
+#include "shell/engine_window.h"
 #include "graphics/image_decode.h"
 #include "graphics/compositor.h"
 #include "tests/graphics/compositor_test_support.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "core/config.h"
-#include "core/display_state.h"
+#include "graphics/display_state.h"
 #include "core/object_tree.h"
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "core/window_record.h"
 #include "graphics/layer.h"
 #include "platform/window.h"

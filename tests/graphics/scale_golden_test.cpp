@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/config.h"
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "graphics/scale_images.h"
 #include "tests/graphics/scale_reference.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "graphics/render_worker.h"
 #include "graphics/scale_images.h"
 #include "tests/graphics/compositor_test_support.h"

@@ -20,6 +20,7 @@
 #include "tests/support/config_writers.h"
 #include "tests/support/error_text_writer.h"
 #include "tests/support/pack_writer.h"
+#include "resource/error_text_file.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "core/errors.h"
-#include "core/span_kernels.h"
+#include "graphics/span_kernels.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "resource/pack_index.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"

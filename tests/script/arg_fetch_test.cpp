@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "core/window_record.h"
 #include "script/args.h"
 #include "script/expr.h"

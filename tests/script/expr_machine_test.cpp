@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "script/expr.h"
 #include "tests/support/expr_builder.h"
 #include "tests/support/script_world.h"

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "script/command_slots.h"
 #include "script/project.h"
 #include "script/variables.h"

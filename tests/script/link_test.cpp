@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "script/command_slots.h"
 #include "script/dispatch.h"
 #include "script/pause_gate.h"

@@ -11,6 +11,7 @@
 #include "script/system_values_flow.h"
 #include "script/variables.h"
 #include "tests/support/project_world.h"
+#include "shell/subsystem_calls.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ using C = ExprCode;
 
 TEST(DispatchTest, EverySlotHasAHandlerAndTheEmptyOnesReport)
 {
+    RegisterSubsystemCalls();
     FillCommandHandlers();
     const int unknown[] = {24, 25, 26, 27, 45, 68, 95, 96, 97, 98, 99};
     for (int slot = 0; slot < COMMAND_SLOTS; slot++) {

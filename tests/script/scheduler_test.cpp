@@ -4,9 +4,10 @@
 
 #include "core/config.h"
 #include "core/errors.h"
-#include "core/frame.h"
+#include "shell/frame.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "core/window_record.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"

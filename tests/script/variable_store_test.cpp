@@ -7,6 +7,7 @@
 
 #include "core/input_state.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "script/variables.h"
 #include "tests/support/script_world.h"
 

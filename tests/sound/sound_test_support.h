@@ -44,6 +44,7 @@ inline std::vector<uint8_t> DecodeHalves(SoundChannel* ch, int32_t startMs, int 
 
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "sound/sound_control.h"
 #include "sound/sound_thread.h"
 #include "platform/audio.h"

@@ -1,6 +1,6 @@
 // The canonical command table of the test projects: names, parameter value types and check kinds of the
-// commands the script machine runs, by slot. Slots without a definition here stay nameless (no
-// parameters); later subsystems add theirs.
+// commands, by slot, as the engine's command table gives them. Slots whose row has no name stay nameless
+// (no parameters).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -10,6 +10,7 @@
 
 #include "core/sjis.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "platform/files.h"
 #include "platform/text.h"
 

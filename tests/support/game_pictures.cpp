@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "graphics/image_decode.h"
 #include "tests/support/headless.h"
 

@@ -4,15 +4,17 @@
 #include <cstring>
 
 #include "core/errors.h"
-#include "core/frame.h"
+#include "shell/frame.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "resource/pack_index.h"
 #include "script/args.h"
 #include "script/expr.h"
 #include "script/project.h"
 #include "script/scheduler.h"
 #include "script/variables.h"
+#include "shell/subsystem_calls.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ ObjectNode* Track(ObjectNode* node)
 
 ProjectWorld::ProjectWorld()
 {
+    RegisterSubsystemCalls();
     InitUnscrambleTables();
     RegisterAssignOps();
     RegisterExprOpcodes(1);

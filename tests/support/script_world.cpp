@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/startup.h"
+#include "shell/process_shell.h"
 #include "script/args.h"
 #include "script/expr.h"
 #include "script/variables.h"

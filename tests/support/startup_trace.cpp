@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/startup.h"
+#include "shell/process_shell.h"
 
 namespace {
 

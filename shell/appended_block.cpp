@@ -1,0 +1,116 @@
+// The data block that a packing step may append to the executable: its offset B is a word stored in the
+// program ("OV_RES" 201), the block at B holds the magic "OVER", the offset of the appended packs, and the
+// size of a screen-saver picture that follows the block's 16-byte head.
+//
+// Every number read from the file is checked against the file: a head that does not lie whole inside it is
+// no block, and a picture that does not lie whole inside it is not read (the build still counts as a
+// screen-saver build, since the size says so).
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/reader.h"
+#include "core/startup.h"
+#include "shell/process_shell.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr uint32_t BLOCK_HEAD_BYTES = 16;
+
+struct BlockHead {
+    uint32_t packOffset = 0;
+    uint32_t pictureSize = 0;
+};
+
+uint64_t FileSizeOf(std::FILE* f)
+{
+    if (std::fseek(f, 0, SEEK_END) != 0) return 0;
+    long end = std::ftell(f);
+    return end < 0 ? 0 : uint64_t(end);
+}
+
+bool ReadAt(std::FILE* f, uint64_t offset, void* out, size_t size)
+{
+    if (offset > uint64_t(LONG_MAX) || std::fseek(f, long(offset), SEEK_SET) != 0) return false;
+    return std::fread(out, 1, size, f) == size;
+}
+
+// The head of the block at B: true when B > 0, the head lies inside the file and starts with "OVER".
+bool ReadBlockHead(std::FILE* f, uint32_t b, uint64_t fileSize, BlockHead* head)
+{
+    uint8_t bytes[BLOCK_HEAD_BYTES];
+    if (b == 0 || uint64_t(b) + BLOCK_HEAD_BYTES > fileSize || !ReadAt(f, b, bytes, sizeof bytes)) return false;
+    if (std::memcmp(bytes, "OVER", 4) != 0) return false;
+    PeekU32(bytes, sizeof bytes, 4, &head->packOffset);
+    PeekU32(bytes, sizeof bytes, 8, &head->pictureSize);
+    return true;
+}
+
+}  // namespace
+
+// The resource word. The packing step finds the tag in the executable file and writes B into the word
+// after it; the volatile read makes the program see the patched value and never a constant folded in.
+volatile ExeResourceWord g_exeResourceWord = {{'@', 'O', 'V', '_', 'R', 'E', 'S', '#', '2', '0', '1', '#', 'B', '@', '@', '@'},
+                                              APPENDED_BLOCK_NONE};
+
+uint32_t ReadAppendedBlockOffset() { return g_exeResourceWord.value; }
+
+uint32_t ProbeAppendedBlock()
+{
+    std::FILE* f = FilesOpenNative(g_exeNativePath, "rb");
+    if (!f) return 0;
+    uint64_t size = FileSizeOf(f);
+    BlockHead head;
+    if (ReadBlockHead(f, g_exeDataBase, size, &head)) {
+        g_exeDataOffset = head.packOffset;
+        if (head.pictureSize != 0) g_screenSaverMode = 1;
+    }
+    std::fclose(f);
+    return size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
+}
+
+int HasAppendedBlock()
+{
+    std::FILE* f = FilesOpenNative(g_exeNativePath, "rb");
+    if (!f) return 0;
+    BlockHead head;
+    bool found = ReadBlockHead(f, g_exeDataBase, FileSizeOf(f), &head);
+    std::fclose(f);
+    return found ? 1 : 0;
+}
+
+std::vector<uint8_t> ReadEmbeddedBitmap(uint32_t* size)
+{
+    *size = 0;
+    std::vector<uint8_t> picture;
+    std::FILE* f = FilesOpenNative(g_exeNativePath, "rb");
+    if (!f) return picture;
+    BlockHead head;
+    uint64_t fileSize = FileSizeOf(f);
+    if (ReadBlockHead(f, g_exeDataBase, fileSize, &head) && head.pictureSize != 0 &&
+        uint64_t(g_exeDataBase) + BLOCK_HEAD_BYTES + head.pictureSize <= fileSize) {
+        picture.resize(head.pictureSize);
+        if (ReadAt(f, uint64_t(g_exeDataBase) + BLOCK_HEAD_BYTES, picture.data(), picture.size()))
+            *size = head.pictureSize;
+        else
+            picture.clear();
+    }
+    std::fclose(f);
+    return picture;
+}
+
+void ApplyAppendedBlock()
+{
+    uint32_t b = ReadAppendedBlockOffset();
+    g_exeDataBase = b;
+    g_exeFileSize = ProbeAppendedBlock();
+    if (b == 0) ShowMessageBoxF(nullptr, "FS");
+    // A released game keeps the executable's own size in the word: then nothing is appended.
+    if (b != APPENDED_BLOCK_NONE && b > 0 && g_exeFileSize > 0 && g_exeFileSize != b && HasAppendedBlock() == 1) {
+        g_releaseDataMode = 1;
+        g_packsInExecutable = 1;
+    }
+}

@@ -1,0 +1,183 @@
+// The command table: one row per command slot that holds a command, with the command's name, its
+// handler (none: the command reads and checks its arguments only) and the parameters it declares. Slots
+// without a row report that the command does not exist.
+#include "shell/command_table.h"
+
+#include <iterator>
+
+#include "graphics/layer_commands.h"
+#include "graphics/text_setup.h"
+#include "script/command_slots.h"
+#include "script/command_table.h"
+#include "script/dispatch.h"
+#include "script/flow.h"
+#include "script/variables.h"
+
+namespace {
+
+constexpr uint8_t I = PARAM_INT, S = PARAM_STRING, R = PARAM_RAW;
+
+constexpr CommandParam RESERVED_PARAMS[] = {{"p0", I, 0}, {"p1", I, 0}, {"p2", I, 0}, {"p3", I, 0}};
+
+// The layer command: parameters by argument id.
+constexpr CommandParam LAYER_SET_PARAMS[] = {
+    {"path", S, 0},     {"visible", I, 3},  {"opacity", I, 11},  {"x", I, 0},         {"y", I, 0},
+    {"width", I, 0},    {"height", I, 0},   {"priority", I, 0},  {"p8", I, 0},        {"p9", I, 0},
+    {"p10", I, 0},      {"p11", I, 0},      {"p12", I, 0},       {"capture", I, 0},   {"draw0", I, 0},
+    {"draw1", I, 0},    {"draw2", I, 0},    {"draw3", I, 0},     {"float0", I, 0},    {"float1", I, 0},
+    {"float2", I, 0},   {"spritex", I, 0},  {"spritey", I, 0},   {"level", I, 0},     {"colour", I, 0},
+    {"flag", I, 0},     {"attr", S, 0},     {"gpulevel", I, 0},  {"keep", I, 0},      {"file", S, 0},
+    {"share", S, 0},    {"alphafrom", S, 0}, {"p32", I, 0},      {"maskprogress", I, 0}, {"mask", S, 0},
+    {"vague", I, 0},    {"blend", I, 10},
+};
+
+constexpr CommandParam LAYER_DELETE_PARAMS[] = {{"path", S, 0}};
+
+constexpr CommandParam LAYER_QUERY_PARAMS[] = {
+    {"path", S, 0},   {"exists", I, 0},   {"visible", I, 0},  {"opacity", I, 0},      {"x", I, 0},
+    {"y", I, 0},      {"priority", I, 0}, {"p7", I, 0},       {"maskprogress", I, 0}, {"mask", I, 0},
+    {"vague", I, 0},  {"blend", I, 0},    {"width", I, 0},    {"height", I, 0},       {"wincolour", I, 0},
+    {"winalpha", I, 0}, {"winpixel", I, 0}, {"pixel", I, 0},  {"alphabox", I, 0},     {"out", I, 0},
+    {"px", I, 0},     {"py", I, 0},
+};
+
+// The missing-object report switches: p0 to p99.
+struct MissingObjectParams {
+    char names[100][4] = {};
+    CommandParam params[100] = {};
+    constexpr MissingObjectParams()
+    {
+        for (int i = 0; i < 100; i++) {
+            int n = 0;
+            names[i][n++] = 'p';
+            if (i >= 10) names[i][n++] = char('0' + i / 10);
+            names[i][n++] = char('0' + i % 10);
+            params[i] = {names[i], I, 0};
+        }
+    }
+};
+constexpr MissingObjectParams MISSING_OBJECT = MissingObjectParams();
+
+constexpr CommandParam ELSE_PARAMS[] = {{"cond", I, 0}, {"next", R, 0}};
+constexpr CommandParam EXIT_PARAMS[] = {{"restart", I, 0}};
+constexpr CommandParam DECLARE_PARAMS[] = {{"name", R, 0}, {"value", R, 0}};
+constexpr CommandParam GOTO_PARAMS[] = {{"label", S, 0}};
+// Gosub: 0 the label, 1..10 integers, 11..20 raw, 21..30 texts. Return: the same without the label.
+constexpr CommandParam GOSUB_PARAMS[] = {
+    {"label", S, 0},
+    {"i1", I, 0}, {"i2", I, 0}, {"i3", I, 0}, {"i4", I, 0}, {"i5", I, 0},
+    {"i6", I, 0}, {"i7", I, 0}, {"i8", I, 0}, {"i9", I, 0}, {"i10", I, 0},
+    {"f1", R, 0}, {"f2", R, 0}, {"f3", R, 0}, {"f4", R, 0}, {"f5", R, 0},
+    {"f6", R, 0}, {"f7", R, 0}, {"f8", R, 0}, {"f9", R, 0}, {"f10", R, 0},
+    {"s1", S, 0}, {"s2", S, 0}, {"s3", S, 0}, {"s4", S, 0}, {"s5", S, 0},
+    {"s6", S, 0}, {"s7", S, 0}, {"s8", S, 0}, {"s9", S, 0}, {"s10", S, 0},
+};
+constexpr CommandParam IF_PARAMS[] = {{"cond", I, 0}, {"next", R, 0}, {"end", R, 0}};
+constexpr CommandParam COUNT_PARAMS[] = {{"n", I, 0}};
+constexpr CommandParam LABEL_EXISTS_PARAMS[] = {{"label", S, 0}, {"out", I, 0}, {"test", I, 0}};
+constexpr CommandParam ASSIGN_PARAMS[] = {{"var", R, 0}, {"value", R, 0}};
+// The loop fetches all its records: the jump record is declared raw, without a check.
+constexpr CommandParam LOOP_PARAMS[] = {{"count", I, 0}, {"end", R, 0}};
+constexpr CommandParam WAIT_PARAMS[] = {{"frames", I, 0}, {"ms", I, 0}};
+
+#define PARAMS(list) list, std::size(list)
+#define NO_PARAMS nullptr, 0
+
+const CommandRow COMMAND_TABLE[] = {
+    {SLOT_ARGS_ONLY_0, "reserve0", nullptr, PARAMS(RESERVED_PARAMS)},
+    {1, "layer", CmdLayerSet, PARAMS(LAYER_SET_PARAMS)},
+    {2, nullptr, nullptr, NO_PARAMS},
+    {3, "layerdelete", CmdLayerDelete, PARAMS(LAYER_DELETE_PARAMS)},
+    {4, "layerquery", CmdLayerQuery, PARAMS(LAYER_QUERY_PARAMS)},
+    {5, nullptr, nullptr, NO_PARAMS},
+    {6, nullptr, nullptr, NO_PARAMS},
+    {7, nullptr, nullptr, NO_PARAMS},
+    {8, nullptr, nullptr, NO_PARAMS},
+    {9, "nop9", CmdNoOp, NO_PARAMS},
+    {10, nullptr, nullptr, NO_PARAMS},
+    {SLOT_ELSE, "else", CmdElse, PARAMS(ELSE_PARAMS)},
+    {SLOT_EXIT, "end", CmdExit, PARAMS(EXIT_PARAMS)},
+    {SLOT_MISSING_OBJECT_REPORT, "errmode", CmdMissingObjectReport, MISSING_OBJECT.params, 100},
+    {SLOT_ARGS_ONLY_14, "reserve14", nullptr, PARAMS(RESERVED_PARAMS)},
+    {15, nullptr, nullptr, NO_PARAMS},
+    {16, nullptr, nullptr, NO_PARAMS},
+    {17, nullptr, nullptr, NO_PARAMS},
+    {18, nullptr, nullptr, NO_PARAMS},
+    {19, nullptr, nullptr, NO_PARAMS},
+    {SLOT_DECLARE_FLOAT, "real", CmdDeclareFloat, PARAMS(DECLARE_PARAMS)},
+    {21, nullptr, nullptr, NO_PARAMS},
+    {22, nullptr, nullptr, NO_PARAMS},
+    {23, nullptr, nullptr, NO_PARAMS},
+    {SLOT_GOTO, "goto", CmdGoto, PARAMS(GOTO_PARAMS)},
+    {SLOT_GOSUB, "gosub", CmdGosub, PARAMS(GOSUB_PARAMS)},
+    {SLOT_IF, "if", CmdIf, PARAMS(IF_PARAMS)},
+    {SLOT_IF_JUMP_END, "ifjump", CmdIfJumpEnd, NO_PARAMS},
+    {SLOT_IF_BREAK, "ifbreak", CmdIfBreak, PARAMS(COUNT_PARAMS)},
+    {SLOT_IF_REPEAT, "ifrepeat", CmdIfRepeat, PARAMS(COUNT_PARAMS)},
+    {SLOT_IF_END, "endif", CmdIfEnd, NO_PARAMS},
+    {35, nullptr, nullptr, NO_PARAMS},
+    {SLOT_DECLARE_INT, "int", CmdDeclareInt, PARAMS(DECLARE_PARAMS)},
+    {37, "nop37", CmdNoOp, NO_PARAMS},
+    {SLOT_LABEL_EXISTS, "labelexist", CmdLabelExists, PARAMS(LABEL_EXISTS_PARAMS)},
+    {SLOT_ASSIGN, "let", CmdAssign, PARAMS(ASSIGN_PARAMS)},
+    {40, nullptr, nullptr, NO_PARAMS},
+    {SLOT_LOOP, "loop", CmdLoop, PARAMS(LOOP_PARAMS)},
+    {SLOT_LOOP_BREAK, "loopbreak", CmdLoopBreak, PARAMS(COUNT_PARAMS)},
+    {SLOT_LOOP_CONTINUE, "loopcontinue", CmdLoopContinue, PARAMS(COUNT_PARAMS)},
+    {SLOT_LOOP_END, "loopend", CmdLoopEnd, NO_PARAMS},
+    {46, nullptr, nullptr, NO_PARAMS},
+    {47, nullptr, nullptr, NO_PARAMS},
+    {48, nullptr, nullptr, NO_PARAMS},
+    {49, nullptr, nullptr, NO_PARAMS},
+    {50, nullptr, nullptr, NO_PARAMS},
+    {51, nullptr, nullptr, NO_PARAMS},
+    {52, nullptr, nullptr, NO_PARAMS},
+    {53, nullptr, nullptr, NO_PARAMS},
+    {54, nullptr, nullptr, NO_PARAMS},
+    {55, nullptr, nullptr, NO_PARAMS},
+    {56, nullptr, nullptr, NO_PARAMS},
+    {57, nullptr, nullptr, NO_PARAMS},
+    {58, nullptr, nullptr, NO_PARAMS},
+    {59, nullptr, nullptr, NO_PARAMS},
+    {60, "nop60", CmdNoOp, NO_PARAMS},
+    {61, nullptr, nullptr, NO_PARAMS},
+    {SLOT_RETURN, "return", CmdReturn, GOSUB_PARAMS + 1, std::size(GOSUB_PARAMS) - 1},
+    {63, "nop63", CmdNoOp, NO_PARAMS},
+    {64, nullptr, CmdMessageEnd, NO_PARAMS},
+    {65, "nop65", CmdNoOp, NO_PARAMS},
+    {66, "nop66", CmdNoOp, NO_PARAMS},
+    {67, "nop67", CmdNoOp, NO_PARAMS},
+    {69, nullptr, nullptr, NO_PARAMS},
+    {70, nullptr, nullptr, NO_PARAMS},
+    {71, nullptr, nullptr, NO_PARAMS},
+    {72, nullptr, nullptr, NO_PARAMS},
+    {73, nullptr, nullptr, NO_PARAMS},
+    {74, nullptr, nullptr, NO_PARAMS},
+    {SLOT_DECLARE_STRING, "str", CmdDeclareString, PARAMS(DECLARE_PARAMS)},
+    {76, nullptr, nullptr, NO_PARAMS},
+    {77, nullptr, nullptr, NO_PARAMS},
+    {78, nullptr, nullptr, NO_PARAMS},
+    {79, nullptr, nullptr, NO_PARAMS},
+    {80, nullptr, nullptr, NO_PARAMS},
+    {81, nullptr, nullptr, NO_PARAMS},
+    {82, nullptr, nullptr, NO_PARAMS},
+    {SLOT_ARGS_ONLY_83, "reserve83", nullptr, PARAMS(RESERVED_PARAMS)},
+    {84, nullptr, nullptr, NO_PARAMS},
+    {85, nullptr, nullptr, NO_PARAMS},
+    {86, nullptr, nullptr, NO_PARAMS},
+    {SLOT_WAIT, "wait", CmdWait, PARAMS(WAIT_PARAMS)},
+    {88, nullptr, nullptr, NO_PARAMS},
+    {89, nullptr, nullptr, NO_PARAMS},
+    {90, nullptr, nullptr, NO_PARAMS},
+    {91, nullptr, nullptr, NO_PARAMS},
+    {92, nullptr, nullptr, NO_PARAMS},
+    {93, nullptr, nullptr, NO_PARAMS},
+    {94, nullptr, nullptr, NO_PARAMS},
+};
+
+#undef PARAMS
+#undef NO_PARAMS
+
+}  // namespace
+
+void RegisterCommandTable() { SetCommandTable(COMMAND_TABLE, std::size(COMMAND_TABLE)); }

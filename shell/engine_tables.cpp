@@ -1,0 +1,61 @@
+// The engine's one-time table set-up: random seeds, the path characters, the blend tables, the
+// expression, assignment and key-counter tables, missing-object reporting, the message text, the font
+// list and the DirectX version. Development runs call it while they wait for the compiler and again from
+// start-up; the tables are built once.
+#include <cstdlib>
+#include <ctime>
+
+#include "core/input_state.h"
+#include "core/object_tree.h"
+#include "core/startup.h"
+#include "shell/process_shell.h"
+#include "core/startup_steps.h"
+#include "graphics/text_setup.h"
+#include "graphics/blend_tables.h"
+#include "graphics/blend_tables.h"
+#include "platform/clock.h"
+#include "script/expr.h"
+#include "script/variables.h"
+
+namespace {
+
+// The DirectX version packed as major * 65536 + minor * 256 + letter number ('a' 1, 'b' 2, ...; none 0),
+// of which only the upper 16 bits, the major version, are kept.
+int32_t DirectXMajorVersion()
+{
+    int32_t major = 0, minor = 0;
+    char letter = ' ';
+    DetectDirectXVersion(&major, &minor, &letter);
+    char lower = letter >= 'A' && letter <= 'Z' ? char(letter - 'A' + 'a') : letter;
+    int32_t letterNumber = lower >= 'a' && lower <= 'z' ? lower - 'a' + 1 : 0;
+    uint32_t packed = uint32_t(major) * 65536u + uint32_t(minor) * 256u + uint32_t(letterNumber);
+    return int32_t(packed >> 16);
+}
+
+}  // namespace
+
+void InitEngineTables()
+{
+    if (g_engineTablesReady) return;
+    g_engineTablesReady = 1;
+
+    SeedMersenneTwister(ClockNowMs());
+    std::srand(unsigned(std::time(nullptr)));
+
+    InitPathSpecialChars();
+
+    BuildMulDivTables();
+    InitBlendTables();
+
+    FillExprEvalTables();
+    RegisterCounterOps();
+    RegisterAssignOps();
+    RegisterExprOpcodes(1);
+
+    for (uint8_t& report : g_reportMissingObject) report = 1;
+
+    CreateMessageText();
+    BuildFontList();
+
+    g_directXVersion = DirectXMajorVersion();
+}

@@ -1,0 +1,96 @@
+// Creation of the engine windows and the state their procedure keeps.
+#include "shell/engine_window.h"
+
+#include <cstdio>
+
+#include "core/config.h"
+#include "core/object_tree.h"
+#include "core/startup.h"
+#include "shell/process_shell.h"
+#include "core/window_record.h"
+#include "graphics/layer.h"
+#include "graphics/presentation.h"
+#include "platform/display.h"
+#include "platform/window.h"
+
+std::atomic<int32_t> g_lastKeyDown{0};
+std::atomic<int32_t> g_lastMouseButton{0};
+std::atomic<int64_t> g_lastMenuCommand{0};
+std::atomic<uint8_t> g_windowRequests[4] = {0, 0, 0, 0};
+
+std::atomic<uint8_t> g_dragRequestWindow{0};
+std::atomic<uint32_t> g_dragRequestPoint{0};
+
+int32_t g_mainMaximized = 0;
+uint8_t g_restorePending = 0;
+int32_t g_savedDisplaySize[2] = {0, 0};
+int32_t g_savedScaledSize[2] = {0, 0};
+uint8_t g_recentrePending = 0;
+int32_t g_savedFrameExtent[2] = {0, 0};
+
+int DragMapTest(int window, int x, int y, void* ctx);
+
+namespace {
+
+uint32_t WindowFlagsFor(const WindowRecord& record)
+{
+    uint32_t saver = g_screenSaverMode ? uint32_t(WINDOW_TOPMOST) : 0u;
+    if (record.number == 0 && !g_framedMainWindow) return uint32_t(WINDOW_NO_TASKBAR);
+    if (record.number == 0) return WINDOW_FRAMED | saver | (g_resizableMainWindow ? uint32_t(WINDOW_RESIZABLE) : 0u);
+    return uint32_t(WINDOW_FRAMED) | (g_framedMainWindow ? saver : 0u);
+}
+
+// Windows 1 to 3 of a framed game start at the top-left corner; the others are centred in the work area.
+void InitialPosition(const WindowRecord& record, int* x, int* y)
+{
+    *x = *y = 0;
+    if (record.number > 0 && g_framedMainWindow) return;
+    DisplayRect area{};
+    if (DisplayGetWorkArea(&area) != 0) return;
+    *x = area.x + area.width / 2 - record.width / 2;
+    *y = area.y + area.height / 2 - record.height / 2;
+}
+
+}  // namespace
+
+int32_t CreateEngineWindow(WindowRecord* record, void* /*hInstance*/, const char* className, const char* title)
+{
+    if (!record->classRegistered) {
+        if (WindowRegisterClass(className) != 0) return 0;
+        record->classRegistered = 1;
+    }
+    WindowDesc desc{};
+    desc.title = title;
+    InitialPosition(*record, &desc.x, &desc.y);
+    desc.width = record->width;
+    desc.height = record->height;
+    desc.flags = WindowFlagsFor(*record);
+    desc.className = className;
+    int window = WindowCreate(desc);
+    if (!window) return 0;
+    record->hwnd = window;
+    // A left press on a non-black pixel of the drag map moves the window as its title bar would.
+    WindowSetDragTest(window, DragMapTest, record);
+    ApplySizeLimits(record);
+    return 1;
+}
+
+void RedrawWindowLayer(WindowRecord* record)
+{
+    if (!record->rootLayer) return;
+    auto* layer = static_cast<LayerRecord*>(record->rootLayer->payload);
+    if (!layer) return;
+    layer->updateRect = {0, 0, layer->width - 1, layer->height - 1};
+    PresentRootLayer(record, layer);
+    layer->changed = 1;
+}
+
+void MarkRootLayerFullyChanged(WindowRecord* record)
+{
+    if (!record || !record->rootLayer || !record->rootLayer->payload) return;
+    auto* layer = static_cast<LayerRecord*>(record->rootLayer->payload);
+    layer->dirtyRect = {0, 0, layer->width - 1, layer->height - 1};
+    layer->dirtyRectValid = 1;
+    layer->fullRedraw = 1;
+    layer->changed = 1;
+}

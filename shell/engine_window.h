@@ -1,0 +1,113 @@
+// The engine windows: creation with their styles, the menu-strip window, and the one window procedure that
+// turns platform events into engine state (last key, button, wheel and menu command, requests to the
+// script, aspect-keeping sizing, close modes, activation, dropped files, the drag map, the tray icon).
+// Everything here runs on the main thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+
+struct WindowRecord;
+struct ObjectNode;
+struct LayerRecord;
+
+// Numbers of the messages the engine posts to its own windows (EVENT_POSTED's key).
+constexpr int ENGINE_MSG_CLOSE = 0x0010;
+constexpr int ENGINE_MSG_QUIT = 0x0012;     // x: the exit code
+constexpr int ENGINE_MSG_COMMAND = 0x0111;  // x: the menu command id
+
+// The system-menu item that asks the script to reset the window size.
+constexpr int SYSTEM_MENU_RESET_SIZE = 30001;
+constexpr int MAX_DROPPED_FILES = 65536;
+constexpr int DROPPED_FILE_BYTES = 261;
+
+// System commands, as the close box, the title-bar buttons and the window manager ask for them.
+enum SystemCommand {
+    SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030,
+    SC_CLOSE = 0xF060, SC_RESTORE = 0xF120, SC_SCREENSAVE = 0xF140,
+};
+// The edge a sizing drag holds.
+enum SizingEdge {
+    SIZING_LEFT = 1, SIZING_RIGHT = 2, SIZING_TOP = 3, SIZING_TOPLEFT = 4, SIZING_TOPRIGHT = 5,
+    SIZING_BOTTOM = 6, SIZING_BOTTOMLEFT = 7, SIZING_BOTTOMRIGHT = 8,
+};
+
+// ---- State the window procedure leaves for the frame and the scripts.
+extern std::atomic<int32_t> g_lastKeyDown;
+extern std::atomic<int32_t> g_lastMouseButton;
+extern std::atomic<int64_t> g_lastMenuCommand;
+// Maximise (window number + 1), minimise (window number + 1), close (1), title double-click (number + 1).
+enum { WINDOW_REQUEST_MAXIMIZE = 0, WINDOW_REQUEST_MINIMIZE = 1, WINDOW_REQUEST_CLOSE = 2,
+       WINDOW_REQUEST_TITLE_DOUBLE_CLICK = 3 };
+extern std::atomic<uint8_t> g_windowRequests[4];
+
+// A press on the drag map: window number + 1 (0 none) and the press's client point (x | y << 16).
+extern std::atomic<uint8_t> g_dragRequestWindow;
+extern std::atomic<uint32_t> g_dragRequestPoint;
+
+// The files of the last drop: logical paths (Shift-JIS, '\' separators) of at most 260 bytes.
+extern int32_t g_droppedFileCount;
+extern std::vector<std::string> g_droppedFiles;
+
+extern int32_t g_mainMaximized;
+extern uint8_t g_restorePending;
+extern int32_t g_savedDisplaySize[2];
+extern int32_t g_savedScaledSize[2];
+extern uint8_t g_recentrePending;
+extern int32_t g_savedFrameExtent[2];
+
+// The menu-strip window that carries the menu bar in full screen, and its height.
+extern int g_menuStripWindow;
+extern int32_t g_menuStripHeight;
+
+// Registers the record's class once, creates its window (hidden) and binds it to the record. 1 on success,
+// 0 when the class cannot be registered or the window cannot be made.
+int32_t CreateEngineWindow(WindowRecord* record, void* hInstance, const char* className, const char* title);
+// Makes the hidden menu-strip window owned by window 0.
+void CreateMenuPopupWindow();
+
+// The window procedure of every engine window: one platform event for one record.
+void EngineWindowProc(WindowRecord* record, const PlatformEvent& event);
+// The menu strip's: a menu command is stored, a close is swallowed.
+void MenuStripWindowProc(const PlatformEvent& event);
+// Routes one pumped event to the procedure of the window it is for. Answers 1 for the quit message (the
+// main loop ends; *exitCode receives its code), else 0.
+int DispatchEngineEvent(const PlatformEvent& event, uint32_t* exitCode);
+// Pumps once and dispatches every event. Answers 1 when the quit message came (*exitCode its code).
+int PumpEngineEvents(uint32_t* exitCode);
+// Posts a close to engine window `number`, and the quit message that ends the main loop.
+void PostEngineWindowClose(int number);
+void PostQuitMessage(int exitCode);
+
+// The handlers, also called directly after the engine's own geometry changes.
+// Answer 1 = the command goes on (the default action), 0 = swallowed.
+int HandleSystemCommand(WindowRecord* record, int command);
+// As HandleSystemCommand for a change the window manager has already made: `wasMinimized` tells whether
+// the window was minimised before it (a restore from there keeps the sizes).
+int HandleSystemCommandFrom(WindowRecord* record, int command, bool wasMinimized);
+// Blocks the screen saver while set (the system command of the scripts sets it).
+extern uint8_t g_blockScreenSaver;
+void HandleSize(WindowRecord* record);
+struct SizingRect {
+    int32_t left, top, right, bottom;
+};
+void HandleSizing(WindowRecord* record, int edge, SizingRect* rect);
+struct MinMaxInfo {
+    int32_t minTrackWidth, minTrackHeight, maxTrackWidth, maxTrackHeight;
+};
+void HandleGetMinMaxInfo(WindowRecord* record, MinMaxInfo* info);
+void HandleWindowPosChanged(WindowRecord* record);
+void HandleMove(WindowRecord* record);
+void HandleDestroy(WindowRecord* record);
+void HandleDropFiles(const std::vector<std::string>& nativePaths);
+// What the frame adds to the client area: extraW and extraH. 0, or -1 without a window.
+int GetFrameExtents(int window, int32_t* extraW, int32_t* extraH);
+// Marks the window's root layer wholly updated, presents it at once and marks it changed.
+void RedrawWindowLayer(WindowRecord* record);
+// Marks the window's root layer for a full recomposition.
+void MarkRootLayerFullyChanged(WindowRecord* record);
+// Hands the drag limits of HandleGetMinMaxInfo to the window: the platform holds the size within them.
+void ApplySizeLimits(WindowRecord* record);

@@ -1,0 +1,179 @@
+// The start-up sequence: every subsystem is brought up in a fixed order, and each failure ends start-up at
+// once with its own result. Every step passes through StartupStep, so a test can trace the order and make
+// any step fail.
+#include <cstring>
+#include <ctime>
+
+#include "core/config.h"
+#include "graphics/display_state.h"
+#include "shell/engine_window.h"
+#include "core/errors.h"
+#include "shell/frame.h"
+#include "core/object_tree.h"
+#include "shell/root_objects.h"
+#include "graphics/span_kernels.h"
+#include "core/startup.h"
+#include "shell/process_shell.h"
+#include "shell/subsystem_calls.h"
+#include "core/startup_steps.h"
+#include "core/window_record.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+
+namespace {
+
+StartupStepHook g_startupStepHook = nullptr;
+
+bool EqualsIgnoringAsciiCase(const char* a, const char* b)
+{
+    for (;; a++, b++) {
+        char x = *a >= 'A' && *a <= 'Z' ? char(*a - 'A' + 'a') : *a;
+        char y = *b >= 'A' && *b <= 'Z' ? char(*b - 'A' + 'a') : *b;
+        if (x != y) return false;
+        if (x == '\0') return true;
+    }
+}
+
+bool FirstArgumentIs(const char* word)
+{
+    return g_commandLineArgCount >= 1 && g_commandLineArgs[1] && EqualsIgnoringAsciiCase(g_commandLineArgs[1], word);
+}
+
+// "/ovcfg": the engine-settings tool from the current folder, not waited for.
+void StartSettingsTool() { ProcessSpawn({"./velmorin", "/ovcfg"}); }
+
+// The main window's game size, the output size, and the picture size: the game size, or half the
+// monitor when the game does not fit on it.
+void SetOutputSizes()
+{
+    WindowRecord* main = g_windowRecords[0];
+    g_displaySize[0] = main->width;
+    g_displaySize[1] = main->height;
+    if (g_screenSaverMode) {
+        main->width = g_monitorSize[0];
+        main->height = g_monitorSize[1];
+    }
+    bool fits = main->width <= g_monitorSize[0] && main->height <= g_monitorSize[1];
+    g_scaledSize[0] = fits ? main->width : g_monitorSize[0] / 2;
+    g_scaledSize[1] = fits ? main->height : g_monitorSize[1] / 2;
+}
+
+// The main window: its record, its slot, and the window with the instance name as its class.
+int OpenMainWindow()
+{
+    WindowRecord* main = g_windowRecords[0];
+    SetupWindowRecord(main, g_windowTitle);
+    g_windowSlotState[0] = 1;
+    int created = CreateEngineWindow(main, g_hInstance, g_instanceName, g_windowTitle);
+    return StartupStep("CreateEngineWindow", created ? 0 : -1);
+}
+
+void StampStartTime()
+{
+    g_frameStartTime = 0;
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    std::tm local{};
+    if (const std::tm* t = std::localtime(&now.tv_sec)) local = *t;
+    g_startTime = {uint16_t(local.tm_year + 1900), uint16_t(local.tm_mon + 1), uint16_t(local.tm_wday),
+                   uint16_t(local.tm_mday),        uint16_t(local.tm_hour),    uint16_t(local.tm_min),
+                   uint16_t(local.tm_sec),         uint16_t(now.tv_nsec / 1000000)};
+}
+
+// The last step: the GPU device. 1 falls back to processor drawing and start-up goes on; -1 is fatal.
+int StartGpuDrawing()
+{
+    int result = StartupStep("InitDirect3D", InitDirect3D());
+    if (result == 0) return 0;
+    g_gpuQualityLevel = 0;
+    g_bilinearScaling = 1;
+    g_useGpu = 0;
+    if (result == 1) {
+        ShowMessageBoxF("", "GPU描画が出来ませんでした。CPU描画に移行します。");
+        return 0;
+    }
+    g_quitRequested = 1;
+    return -1;
+}
+
+// Steps 1 to 10: the command line, the settings, the machine, the packs and the project folder.
+int PrepareEngine(int argc, char** argv)
+{
+    CopyCommandLineArgs(argc, argv);
+    StartupStep("CopyCommandLineArgs", 0);
+    StartupStep("LoadEngineConfigDat", LoadEngineConfigDat());
+    SelectSpanKernels();
+    StartupStep("SelectSpanKernels", 0);
+    QuerySystemMetrics();
+    StartupStep("QuerySystemMetrics", 0);
+    if (g_osVersionCode >= 1 && g_osVersionCode <= 19) {
+        ShowMessageBoxF("エラー", "Windows95/NT3.5/NT4 では起動できません。");
+        return -1;
+    }
+    if (StartupStep("InitUnscrambleTables", InitUnscrambleTables()) != 0) return -1;
+    if (FirstArgumentIs("/ovcfg")) {
+        StartSettingsTool();
+        return -1;
+    }
+    if (FirstArgumentIs("/info")) {
+        g_errorDialogTitle = "License Information";
+        ReportError(100000, 1);
+        return -1;
+    }
+    if (StartupStep("BuildPackIndex", BuildPackIndex()) != 0) return -1;
+    if (g_releaseDataMode) {
+        std::memcpy(g_projectFolder, g_baseFolder, sizeof g_projectFolder);
+    } else if (StartupStep("RunScriptCompiler", RunScriptCompiler()) != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+// Steps 11 to 23: the tables, the windows and the object trees.
+int OpenWindows()
+{
+    InitEngineTables();
+    StartupStep("InitEngineTables", 0);
+    StartupStep("ProbeWorkingDirWritable", ProbeWorkingDirWritable());
+    // The common controls of the original system have nothing to initialise here.
+    if (StartupStep("AllocWindowRecords", AllocWindowRecords()) != 0) return -1;
+    if (StartupStep("LoadProjectConfig", LoadProjectConfig()) != 0) return -1;
+    SetOutputSizes();
+    StartupStep("ReallocScreenBuffer", ReallocScreenBufferOrReport(g_scaledSize[0], g_scaledSize[1]));
+    if (OpenMainWindow() != 0) {
+        ShowMessageBoxF("エラー", "ウィンドウが生成できませんでした。");
+        return -1;
+    }
+    // A screen saver detaches the input method from its window; the platform attaches none to begin with.
+    InitTimerResolution();
+    StartupStep("InitTimerResolution", 0);
+    g_displayBpp = g_desktopBpp;
+    CreateMenuPopupWindow();
+    StartupStep("CreateMenuPopupWindow", 0);
+    StartupStep("CreateRootObjects", CreateRootObjects());
+    return 0;
+}
+
+}  // namespace
+
+void SetStartupStepHook(StartupStepHook hook) { g_startupStepHook = hook; }
+
+int StartupStep(const char* step, int result) { return g_startupStepHook ? g_startupStepHook(step, result) : result; }
+
+int InitApplication(int argc, char** argv)
+{
+    RegisterSubsystemCalls();
+    if (PrepareEngine(argc, argv) != 0) return -1;
+    if (OpenWindows() != 0) return -1;
+    if (g_soundEnabled) g_soundEnabled = StartupStep("InitDirectSound", InitDirectSound()) == 1 ? 1 : 0;
+    StampStartTime();
+    if (g_useGpu) StartupStep("ProbeSystemInfo", ProbeSystemInfo());
+    if (StartupStep("BootScripts", BootScripts()) != 0) {
+        RequestQuit();
+        return 1;
+    }
+    if (StartEngineThreads() != 0) return -1;
+    for (uint32_t& base : g_scriptTimerBase) base = ClockNowMs();
+    if (g_useGpu) return StartGpuDrawing();
+    return 0;
+}
