@@ -1,4 +1,4 @@
-# make run    installs what is missing, builds, and starts the engine on the bundled demo game
+# make run    installs what is missing, builds the two programs and the demo, and starts the engine on it
 # make test   installs what is missing, builds with ASan and UBSan, and runs every test
 # make bench  builds the benchmarks in Release and runs them
 # make tsan   builds with ThreadSanitizer and runs the threaded tests (test suites named Threaded...)
@@ -12,7 +12,7 @@ setup:
 	@bash tools/setup.sh
 
 build: setup
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF
 	cmake --build build -j $(JOBS)
 
 run: build
