@@ -1,6 +1,9 @@
 // The sdl audio output: one device of 16-bit stereo at the mixer's rate, blocks of 1024 frames mixed in
 // SDL's callback under the audio module's lock (SDL converts to whatever the device takes).
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdio>
 
 #include "../audio_internal.h"
 
@@ -15,9 +18,34 @@ void MixCallback(void*, Uint8* stream, int length)
     AudioMixFramesLocked(reinterpret_cast<int16_t*>(stream), uint32_t(length) / 4);
 }
 
+// alsa-lib's error handler prints to standard error whenever a device cannot be opened; SDL tries ALSA
+// while it looks for a device, and without one the engine carries on without sound anyway. The library
+// is loaded here (SDL loads the same copy) and given a handler that prints nothing.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaErrors()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(QuietAlsaError);
+}
+
+// No device: the engine goes on without sound, and says so once.
+int NoDevice()
+{
+    std::fprintf(stderr, "orvane: sound is off: no audio device could be opened (%s)\n", SDL_GetError());
+    return -1;
+}
+
 int Open()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return -1;
+    SilenceAlsaErrors();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return NoDevice();
     SDL_AudioSpec want{};
     want.freq = int(AUDIO_OUTPUT_RATE);
     want.format = AUDIO_S16SYS;
@@ -27,6 +55,7 @@ int Open()
     SDL_AudioSpec have{};
     g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (g_device == 0) {
+        NoDevice();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return -1;
     }
