@@ -29,7 +29,8 @@ struct HeadlessDialogRecord {
     DialogButtons buttons;
     DialogIcon icon;
     ErrorEditButton editButton;
-    int answer;                // message box: the answer given
+    int answer;                // message box: the answer given (the error dialog ends by its quit button)
+    bool scripted;             // the answer (or the edit presses) came from a queued test answer
     int editPresses;           // error dialog: how often its edit button was pressed
 };
 // Answers for the next message boxes, in order. Without one a box answers its first button

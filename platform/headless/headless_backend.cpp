@@ -450,6 +450,7 @@ int MessageBoxImpl(const char* caption, const char* text, DialogButtons buttons,
     record.answer = FirstButton(buttons);
     if (!s.answers.empty()) {
         record.answer = s.answers.front();
+        record.scripted = true;
         s.answers.pop_front();
     }
     s.dialogs.push_back(record);
@@ -460,10 +461,12 @@ void ShowErrorImpl(const ErrorDialogDesc& desc)
 {
     HeadlessState& s = State();
     int presses = 0;
+    bool scripted = false;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!s.errorEdits.empty()) {
             presses = s.errorEdits.front();
+            scripted = true;
             s.errorEdits.pop_front();
         }
     }
@@ -480,6 +483,7 @@ void ShowErrorImpl(const ErrorDialogDesc& desc)
     record.rawText = desc.text ? desc.text : "";
     record.editButton = desc.editButton;
     record.editPresses = presses;
+    record.scripted = scripted;
     s.dialogs.push_back(record);
 }
 

@@ -10,6 +10,7 @@
 
 #include "../clock.h"
 #include "../platform.h"
+#include "control.h"
 
 namespace {
 
@@ -67,6 +68,36 @@ bool WritePpm(const std::string& path, int width, int height, const std::vector<
     return std::fclose(out) == 0;
 }
 
+// A text as one line: backslash, double quote, line breaks and tabs written as C escapes.
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+void WriteDialogLines(std::FILE* out)
+{
+    const std::vector<HeadlessDialogRecord> dialogs = HeadlessDialogs();
+    std::fprintf(out, "dialogs %zu\n", dialogs.size());
+    for (const HeadlessDialogRecord& d : dialogs) {
+        const bool box = d.kind == HEADLESS_MESSAGE_BOX;
+        if (box) std::fprintf(out, "dialog message-box answer %d", d.answer);
+        else std::fprintf(out, "dialog error answer quit edits %d", d.editPresses);
+        std::fprintf(out, " %s", d.scripted ? "scripted" : "default");
+        std::fprintf(out, " caption %s text %s\n", Quoted(d.caption).c_str(), Quoted(d.text).c_str());
+    }
+}
+
 }  // namespace
 
 bool HeadlessCaptureFrame(int window, int presentNumber, int width, int height, const std::vector<uint8_t>& pixels)
@@ -101,5 +132,6 @@ void HeadlessWriteRunReport()
         for (size_t i = 0; i < argv.size(); i++) std::fprintf(out, "%s%s", i ? " " : "", argv[i].c_str());
         std::fprintf(out, "\n");
     }
+    WriteDialogLines(out);
     std::fclose(out);
 }

@@ -16,5 +16,9 @@ bool HeadlessCaptureFrame(int window, int presentNumber, int width, int height, 
 // True when the spawn was recorded instead of made (headless, with a report file named).
 bool HeadlessRecordSpawn(const std::vector<std::string>& argv);
 // Writes the report, when one is asked for: "clock N" (the virtual clock in ms), "presents N" (frames
-// presented by all windows over the run), "spawns N", then one line per recorded spawn, its arguments separated by spaces.
+// presented by all windows over the run), "spawns N", then one line per recorded spawn, its arguments
+// separated by spaces; then "dialogs N" and one line per dialog shown, in order:
+//   dialog message-box answer A scripted|default caption "..." text "..."
+//   dialog error answer quit edits N scripted|default caption "..." text "..."
+// (texts in UTF-8, with \\, \", \n, \r and \t escaped; the error dialog's caption is its title).
 void HeadlessWriteRunReport();

@@ -12,39 +12,18 @@
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/project_writer.h"
+#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
 
 constexpr int LOOPS = 30;
 
-struct RunReport {
-    long clock = -1, presents = -1, spawns = -1;
-    std::vector<std::string> spawned;
-};
-
-RunReport ReadReport(const std::string& path)
-{
-    RunReport r;
-    std::ifstream in(path);
-    std::string key;
-    in >> key >> r.clock >> key >> r.presents >> key >> r.spawns;
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) r.spawned.push_back(line);
-    return r;
-}
-
-// Runs the program on a project whose script waits LOOPS single frames, then ends (with the restart
-// parameter when given). The exit status, and the report.
-int RunCountingGame(int restart, RunReport* report)
+// Runs the program on the project's script (one file, "start.txt"). The exit status, and the report.
+int RunScript(ScriptAssembler& s, const std::string& tag, RunReport* report)
 {
     GameFolder folder(false);
     CompiledProject project;
-    ScriptAssembler s;
-    s.Label("SYSTEM_START").Loop(LOOPS).Add(1000, 1).Wait(1).EndLoop();
-    if (restart < 0) s.Exit();
-    else s.Exit(restart);
     project.scripts.push_back(s.Build());
     for (LabelDef l : s.labels) project.labels.labels.push_back(l);
     project.list.entries.push_back({0, "start.txt"});
@@ -56,13 +35,23 @@ int RunCountingGame(int restart, RunReport* report)
     const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
     const std::string reportPath = folder.native + "run_report.txt";
     setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    UseOwnInstanceNamespace("e2e" + std::to_string(restart));
+    UseOwnInstanceNamespace("e2e" + tag);
     const int pid = StartChild({program});
     const int status = pid > 0 ? WaitChild(pid, 60000) : -2;
     if (status == -1) KillChild(pid);
     unsetenv("ORVANE_HEADLESS_REPORT");
-    *report = ReadReport(reportPath);
+    *report = ReadRunReport(reportPath);
     return status;
+}
+
+// A script that waits LOOPS single frames, then ends (with the restart parameter when given).
+int RunCountingGame(int restart, RunReport* report)
+{
+    ScriptAssembler s;
+    s.Label("SYSTEM_START").Loop(LOOPS).Add(1000, 1).Wait(1).EndLoop();
+    if (restart < 0) s.Exit();
+    else s.Exit(restart);
+    return RunScript(s, std::to_string(restart), report);
 }
 
 TEST(EndToEndTest, CountingScriptEndsTheRunWithoutRestart)
@@ -70,7 +59,9 @@ TEST(EndToEndTest, CountingScriptEndsTheRunWithoutRestart)
     RunReport report;
     EXPECT_EQ(RunCountingGame(-1, &report), 0);
     ASSERT_GE(report.clock, 0) << "the run wrote its report";
-    EXPECT_EQ(report.spawns, 0) << "no restart";
+    EXPECT_TRUE(report.complete);
+    EXPECT_TRUE(report.spawned.empty()) << "no restart";
+    EXPECT_TRUE(report.dialogs.empty()) << "a clean run shows no dialog";
     // Only frames with changes are presented; the window showed at least its first.
     EXPECT_GE(report.presents, 1);
     std::printf("frames presented %ld, virtual clock at exit %ld ms\n", report.presents, report.clock);
@@ -80,9 +71,27 @@ TEST(EndToEndTest, EndWithRestartAsksForARestart)
 {
     RunReport report;
     EXPECT_EQ(RunCountingGame(1, &report), 0);
-    ASSERT_EQ(report.spawns, 1);
     ASSERT_EQ(report.spawned.size(), 1u);
     EXPECT_NE(report.spawned[0].find("orvane"), std::string::npos) << report.spawned[0];
+}
+
+// A run that ends on an error looks like a clean one from outside (exit status 0); the report's dialog
+// lines tell them apart.
+TEST(EndToEndTest, AnErrorDialogIsListedInTheReport)
+{
+    ScriptAssembler s;
+    s.Label("SYSTEM_START").Emit(24).Exit();
+    RunReport report;
+    EXPECT_EQ(RunScript(s, "error", &report), 0);
+    ASSERT_TRUE(report.complete);
+    ASSERT_EQ(report.dialogs.size(), 1u);
+    const ReportedDialog& d = report.dialogs[0];
+    EXPECT_EQ(d.kind, "error");
+    EXPECT_EQ(d.answer, "quit");
+    EXPECT_FALSE(d.scripted);
+    EXPECT_EQ(d.caption, "ORVANE Debug Info.");
+    EXPECT_NE(d.text.find("start.txt"), std::string::npos) << d.text;
+    EXPECT_NE(d.text.find("900050"), std::string::npos) << d.text;
 }
 
 }  // namespace

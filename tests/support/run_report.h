@@ -1,0 +1,22 @@
+// Reading the run report a headless run of the real program writes (ORVANE_HEADLESS_REPORT).
+#pragma once
+#include <string>
+#include <vector>
+
+struct ReportedDialog {
+    std::string kind;     // "message-box" or "error"
+    std::string answer;   // the message box's answer as a number, "quit" for the error dialog
+    int edits = 0;        // error dialog: presses of its edit button
+    bool scripted = false;
+    std::string caption;  // UTF-8
+    std::string text;     // UTF-8
+};
+
+struct RunReport {
+    long clock = -1, presents = -1;
+    std::vector<std::string> spawned;  // one line per recorded spawn: its arguments separated by spaces
+    std::vector<ReportedDialog> dialogs;
+    bool complete = false;             // every section was read
+};
+
+RunReport ReadRunReport(const std::string& path);
