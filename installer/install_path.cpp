@@ -1,9 +1,9 @@
-#include <cstdlib>
 #include <string>
 
 #include "installer/setup_controller.h"
 #include "installer/sjis_text.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "platform/text.h"
 
 // The home folder takes the place of the system drive's root: it is the one folder a user can always write
@@ -12,9 +12,8 @@ void FindDefaultInstallPath(char* dst, int dstSize)
 {
     if (!dst || dstSize <= 0) return;
     dst[0] = '\0';
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') return;
-    std::string native(home);
+    std::string native = SystemHomeFolder();
+    if (native.empty() || native[0] != '/') return;
     // A name that CP932 cannot hold would come back with replacement characters and name another folder.
     if (TextCp932ToUtf8(TextUtf8ToCp932(native)) != native) return;
     std::string logical = FilesLogicalFromNative(native);

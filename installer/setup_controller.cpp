@@ -31,10 +31,8 @@ SetupController::~SetupController()
 void SetupController::ClearRunState()
 {
     lastFile = -1;
-    if (copySource) std::fclose(copySource);
-    if (copyTarget) std::fclose(copyTarget);
-    copySource = nullptr;
-    copyTarget = nullptr;
+    FilesClose(copySource);
+    FilesClose(copyTarget);
     totalKb = 0;
     chunksDone = 0;
     currentFile = 0;

@@ -2,13 +2,13 @@
 // copy list of a run, the main window and its pictures. It is several megabytes large.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 #include "installer/regions.h"
 #include "installer/setup_records.h"
 #include "installer/surface.h"
 #include "installer/text_buffer.h"
+#include "platform/files.h"
 
 // Values of `mode`: the parser's state while the script is read, the run mode afterwards.
 enum SetupMode {
@@ -50,8 +50,8 @@ public:
     int32_t lastPage = -1;
     TextBuffer tokenizer;
     int32_t defaultPreset = -1;
-    std::FILE* copySource = nullptr;
-    std::FILE* copyTarget = nullptr;
+    FileHandle copySource;
+    FileHandle copyTarget;
     InstallPage progressPage;
     int32_t lastFile = -1;
     uint32_t totalKb = 0, chunksDone = 0;

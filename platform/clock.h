@@ -14,3 +14,18 @@ void ClockSleep(uint32_t ms);
 
 // Names the thread whose sleeping drives the headless clock (initially the main thread).
 void ClockSetFrameThread();
+
+// The local date and time as a calendar shows it.
+struct ClockLocalTime {
+    int year = 0;
+    int month = 0;      // 1 January .. 12 December
+    int day = 0;        // of the month, from 1
+    int dayOfWeek = 0;  // 0 Sunday .. 6 Saturday
+    int hour = 0, minute = 0, second = 0, milliseconds = 0;
+};
+// The local time now. Headless: the time fixed with HeadlessSetLocalTime, else the one in the environment
+// variable ORVANE_HEADLESS_LOCAL_TIME ("YYYY-MM-DD HH:MM:SS.mmm"), else the real local time; a fixed time
+// stands still.
+ClockLocalTime ClockLocalNow();
+// Seconds since 1970-01-01 00:00 UTC by the real clock, whatever the backend.
+int64_t ClockWallSeconds();

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <unordered_map>
@@ -262,36 +262,6 @@ std::string FilesLogicalFromNative(std::string_view native)
         else if (c == '/') logical[i] = '\\';
     }
     return logical;
-}
-
-std::FILE* FilesOpenNative(const std::string& native, const char* mode)
-{
-    bool creates = std::strpbrk(mode, "wa+") != nullptr;
-    if (creates && AskHook(FILE_OP_WRITE, native) != 0) {
-        errno = EACCES;
-        return nullptr;
-    }
-    if (creates) ForgetListings();
-    std::string m(mode);
-    if (m.find('e') == std::string::npos) m += 'e';
-    return std::fopen(native.c_str(), m.c_str());
-}
-
-std::FILE* FilesOpen(std::string_view logical, const char* mode)
-{
-    return FilesOpenNative(FilesResolvePath(logical), mode);
-}
-
-std::FILE* FilesOpenRegularNative(const std::string& native)
-{
-    std::FILE* f = std::fopen(native.c_str(), "rbe");
-    if (!f) return nullptr;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    return f;
 }
 
 int FilesReadWholeNative(const std::string& native, std::vector<uint8_t>& out)

@@ -7,10 +7,11 @@
 // are kept while a folder's modification time stays the same and dropped on every write made through this
 // module; every function here may be called from several threads at once.
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Registers the pair (logical base folder, native base folder); both end in their separator.
@@ -23,11 +24,41 @@ std::string FilesResolvePathIn(const std::string& nativeFolder, std::string_view
 // The logical form of a native path: UTF-8 to CP932, '/' to '\'. Nothing is lower-cased.
 std::string FilesLogicalFromNative(std::string_view native);
 
-// Opens a logical path with an fopen mode; the descriptor is close-on-exec. NULL on failure.
-std::FILE* FilesOpen(std::string_view logical, const char* mode);
-std::FILE* FilesOpenNative(const std::string& native, const char* mode);
-// Opens a native path for reading when it names a regular file (not a folder or a device). NULL otherwise.
-std::FILE* FilesOpenRegularNative(const std::string& native);
+// An open file, read through the functions below: a close-on-exec descriptor, or -1 when nothing is
+// open. The handle owns the descriptor and closes it when it goes; it moves but is not copied.
+struct FileHandle {
+    int descriptor = -1;
+
+    FileHandle() = default;
+    explicit FileHandle(int fd) : descriptor(fd) {}
+    FileHandle(FileHandle&& other) noexcept : descriptor(std::exchange(other.descriptor, -1)) {}
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+    explicit operator bool() const { return descriptor >= 0; }
+};
+
+// Opens a logical or a native path for reading. A folder opens too (its reads fail). Closed on failure.
+FileHandle FilesOpenRead(std::string_view logical);
+FileHandle FilesOpenReadNative(const std::string& native);
+// Opens a native path for reading when it names a regular file (not a folder or a device). Closed otherwise.
+FileHandle FilesOpenRegularNative(const std::string& native);
+void FilesClose(FileHandle& file);
+// Reads up to `count` bytes at the current position; `*got` is how many came. 0 when the read stopped at
+// `count` or at the end of the file, -1 on a read error (`*got` still counts the bytes before it).
+int FilesRead(FileHandle& file, void* out, size_t count, size_t* got);
+// Exactly `count` bytes. 0, or -1 on a short read or an error.
+int FilesReadExact(FileHandle& file, void* out, size_t count);
+// One byte, or -1 at the end or on an error.
+int FilesReadByte(FileHandle& file);
+// Moves to a position from the start (it may lie past the end). 0 or -1.
+int FilesSeek(FileHandle& file, uint64_t position);
+// The position from the start, or -1.
+int64_t FilesTell(const FileHandle& file);
+// The size of the open file, or -1.
+int64_t FilesSize(const FileHandle& file);
+
 // Reads a whole file. 0, or -1 when it cannot be opened or read.
 int FilesReadWhole(std::string_view logical, std::vector<uint8_t>& out);
 int FilesReadWholeNative(const std::string& native, std::vector<uint8_t>& out);

@@ -10,8 +10,8 @@ namespace {
 
 std::string Home()
 {
-    const char* home = std::getenv("HOME");
-    return home && *home ? home : "/";
+    std::string home = SystemHomeFolder();
+    return home.empty() ? "/" : home;
 }
 
 std::string WithoutTrailingSlash(std::string path)
@@ -38,6 +38,12 @@ std::string UserDirsDocuments()
 }
 
 }  // namespace
+
+std::string SystemHomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
+}
 
 int SystemProcessorCount()
 {

@@ -7,6 +7,8 @@
 int SystemProcessorCount();
 // Native path of the running program.
 std::string SystemExecutablePath();
+// The home folder: $HOME as it is set, native; empty when it is unset or empty.
+std::string SystemHomeFolder();
 // The XDG data folder ($XDG_DATA_HOME or ~/.local/share) and documents folder (xdg-user-dirs' DOCUMENTS,
 // else ~/Documents), native, with no trailing '/'. Neither is created.
 std::string SystemDataFolder();

@@ -10,6 +10,7 @@
 #include "resource/loader.h"
 #include "resource/names.h"
 #include "resource/pack_stream.h"
+#include "platform/files.h"
 
 std::string g_packFiles[MAX_PACK_FILES];
 int32_t g_packFileCount = 0;
@@ -191,7 +192,8 @@ int ReadPackHeader(PackStream* s, PackHeader* header)
     uint8_t bytes[16] = {};
     *header = PackHeader{};
     if (RewindPackStream(s) != 0) return -1;
-    size_t got = std::fread(bytes, 1, sizeof bytes, s->file);
+    size_t got = 0;
+    FilesRead(s->file, bytes, sizeof bytes, &got);
     if (got >= 4) header->magic = PeekLe32(bytes);
     if (got < sizeof bytes) return -1;
     header->magic = PeekLe32(bytes);

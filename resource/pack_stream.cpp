@@ -1,32 +1,21 @@
 #include "resource/pack_stream.h"
 
-#include <sys/stat.h>
+#include <utility>
 
 #include "core/startup.h"
 #include "platform/files.h"
 
 namespace {
 
-int64_t NativeFileSize(std::FILE* f)
-{
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0) return -1;
-    return int64_t(st.st_size);
-}
-
 // Takes the open file, sets the base and the length behind it and rewinds. Reads go straight to the file:
 // whole entries are read with one call.
-int AttachStream(PackStream* s, std::FILE* f, uint64_t base, uint8_t inExecutable)
+int AttachStream(PackStream* s, FileHandle file, uint64_t base, uint8_t inExecutable)
 {
     *s = PackStream{};
-    if (!f) return -1;
-    int64_t size = NativeFileSize(f);
-    if (size < 0 || uint64_t(size) < base) {
-        std::fclose(f);
-        return -1;
-    }
-    std::setvbuf(f, nullptr, _IOFBF, 4096);
-    s->file = f;
+    if (!file) return -1;
+    int64_t size = FilesSize(file);
+    if (size < 0 || uint64_t(size) < base) return -1;
+    s->file = std::move(file);
     s->isOpen = 1;
     s->inExecutable = inExecutable;
     s->base = base;
@@ -58,11 +47,7 @@ int OpenLooseStream(PackStream* s, const char* name)
     return AttachStream(s, FilesOpenRegularNative(FilesResolvePath(name)), 0, 0);
 }
 
-void ClosePackStream(PackStream* s)
-{
-    if (s->file) std::fclose(s->file);
-    *s = PackStream{};
-}
+void ClosePackStream(PackStream* s) { *s = PackStream{}; }
 
 int RewindPackStream(PackStream* s) { return SeekPackStream(s, 0); }
 
@@ -70,20 +55,19 @@ int SeekPackStream(PackStream* s, uint64_t position)
 {
     uint64_t at = s->base + position;
     if (!s->isOpen || at > uint64_t(INT64_MAX)) return -1;
-    return fseeko(s->file, off_t(at), SEEK_SET) == 0 ? 0 : -1;
+    return FilesSeek(s->file, at);
 }
 
 uint64_t TellPackStream(PackStream* s)
 {
-    off_t at = s->isOpen ? ftello(s->file) : -1;
+    int64_t at = s->isOpen ? FilesTell(s->file) : -1;
     return at < 0 || uint64_t(at) < s->base ? 0 : uint64_t(at) - s->base;
 }
 
 int ReadFileByte(PackStream* s)
 {
     if (!s->isOpen) return -1;
-    int c = std::fgetc(s->file);
-    return c == EOF ? -1 : c;
+    return FilesReadByte(s->file);
 }
 
 int ReadPackU32(PackStream* s, uint32_t* out)
@@ -98,7 +82,7 @@ int ReadPackBytes(PackStream* s, void* out, size_t count)
 {
     if (!s->isOpen) return -1;
     if (count == 0) return 0;
-    return std::fread(out, 1, count, s->file) == count ? 0 : -1;
+    return FilesReadExact(s->file, out, count);
 }
 
-int64_t GetFileLength(PackStream* s) { return s->isOpen ? NativeFileSize(s->file) : -1; }
+int64_t GetFileLength(PackStream* s) { return s->isOpen ? FilesSize(s->file) : -1; }

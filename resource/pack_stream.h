@@ -3,11 +3,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "platform/files.h"
+
 struct PackStream {
-    std::FILE* file = nullptr;
+    FileHandle file;
     uint8_t isOpen = 0;
     uint8_t inExecutable = 0;
     uint64_t base = 0;    // file offset of position 0

@@ -5,9 +5,7 @@
 // Every number read from the file is checked against the file: a head that does not lie whole inside it is
 // no block, and a picture that does not lie whole inside it is not read (the build still counts as a
 // screen-saver build, since the size says so).
-#include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "core/errors.h"
@@ -25,21 +23,19 @@ struct BlockHead {
     uint32_t pictureSize = 0;
 };
 
-uint64_t FileSizeOf(std::FILE* f)
+uint64_t FileSizeOf(const FileHandle& f)
 {
-    if (std::fseek(f, 0, SEEK_END) != 0) return 0;
-    long end = std::ftell(f);
-    return end < 0 ? 0 : uint64_t(end);
+    int64_t size = FilesSize(f);
+    return size < 0 ? 0 : uint64_t(size);
 }
 
-bool ReadAt(std::FILE* f, uint64_t offset, void* out, size_t size)
+bool ReadAt(FileHandle& f, uint64_t offset, void* out, size_t size)
 {
-    if (offset > uint64_t(LONG_MAX) || std::fseek(f, long(offset), SEEK_SET) != 0) return false;
-    return std::fread(out, 1, size, f) == size;
+    return FilesSeek(f, offset) == 0 && FilesReadExact(f, out, size) == 0;
 }
 
 // The head of the block at B: true when B > 0, the head lies inside the file and starts with "OVER".
-bool ReadBlockHead(std::FILE* f, uint32_t b, uint64_t fileSize, BlockHead* head)
+bool ReadBlockHead(FileHandle& f, uint32_t b, uint64_t fileSize, BlockHead* head)
 {
     uint8_t bytes[BLOCK_HEAD_BYTES];
     if (b == 0 || uint64_t(b) + BLOCK_HEAD_BYTES > fileSize || !ReadAt(f, b, bytes, sizeof bytes)) return false;
@@ -60,7 +56,7 @@ uint32_t ReadAppendedBlockOffset() { return g_exeResourceWord.value; }
 
 uint32_t ProbeAppendedBlock()
 {
-    std::FILE* f = FilesOpenNative(g_exeNativePath, "rb");
+    FileHandle f = FilesOpenReadNative(g_exeNativePath);
     if (!f) return 0;
     uint64_t size = FileSizeOf(f);
     BlockHead head;
@@ -68,25 +64,22 @@ uint32_t ProbeAppendedBlock()
         g_exeDataOffset = head.packOffset;
         if (head.pictureSize != 0) g_screenSaverMode = 1;
     }
-    std::fclose(f);
     return size > UINT32_MAX ? UINT32_MAX : uint32_t(size);
 }
 
 int HasAppendedBlock()
 {
-    std::FILE* f = FilesOpenNative(g_exeNativePath, "rb");
+    FileHandle f = FilesOpenReadNative(g_exeNativePath);
     if (!f) return 0;
     BlockHead head;
-    bool found = ReadBlockHead(f, g_exeDataBase, FileSizeOf(f), &head);
-    std::fclose(f);
-    return found ? 1 : 0;
+    return ReadBlockHead(f, g_exeDataBase, FileSizeOf(f), &head) ? 1 : 0;
 }
 
 std::vector<uint8_t> ReadEmbeddedBitmap(uint32_t* size)
 {
     *size = 0;
     std::vector<uint8_t> picture;
-    std::FILE* f = FilesOpenNative(g_exeNativePath, "rb");
+    FileHandle f = FilesOpenReadNative(g_exeNativePath);
     if (!f) return picture;
     BlockHead head;
     uint64_t fileSize = FileSizeOf(f);
@@ -98,7 +91,6 @@ std::vector<uint8_t> ReadEmbeddedBitmap(uint32_t* size)
         else
             picture.clear();
     }
-    std::fclose(f);
     return picture;
 }
 

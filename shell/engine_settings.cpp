@@ -1,7 +1,6 @@
 // The engine settings file ovcfg.dat beside the executable: 32 little-endian words written by
 // the separate engine-settings tool. Only the exact values listed act; any other value leaves the
 // global at its default.
-#include <cstdio>
 #include <string>
 
 #include "core/config.h"
@@ -20,12 +19,9 @@ constexpr size_t SETTING_BYTES = SETTING_WORDS * 4;
 bool ReadSettingBytes(uint8_t* buffer)
 {
     std::string path = std::string(g_baseFolder) + "ovcfg.dat";
-    std::FILE* f = FilesOpen(path, "rb");
-    if (!f) return false;
-    std::fread(buffer, 1, SETTING_BYTES, f);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return !failed;
+    FileHandle f = FilesOpenRead(path);
+    size_t got = 0;
+    return f && FilesRead(f, buffer, SETTING_BYTES, &got) == 0;
 }
 
 void ApplyDrawingMethod(uint32_t value)

@@ -3,7 +3,6 @@
 // list and the DirectX version. Development runs call it while they wait for the compiler and again from
 // start-up; the tables are built once.
 #include <cstdlib>
-#include <ctime>
 
 #include "core/input_state.h"
 #include "core/object_tree.h"
@@ -40,7 +39,7 @@ void InitEngineTables()
     g_engineTablesReady = 1;
 
     SeedMersenneTwister(ClockNowMs());
-    std::srand(unsigned(std::time(nullptr)));
+    std::srand(unsigned(ClockWallSeconds()));
 
     InitPathSpecialChars();
 

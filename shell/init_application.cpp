@@ -2,7 +2,6 @@
 // once with its own result. Every step passes through StartupStep, so a test can trace the order and make
 // any step fail.
 #include <cstring>
-#include <ctime>
 
 #include "core/config.h"
 #include "graphics/display_state.h"
@@ -71,13 +70,9 @@ int OpenMainWindow()
 void StampStartTime()
 {
     g_frameStartTime = 0;
-    std::timespec now{};
-    std::timespec_get(&now, TIME_UTC);
-    std::tm local{};
-    if (const std::tm* t = std::localtime(&now.tv_sec)) local = *t;
-    g_startTime = {uint16_t(local.tm_year + 1900), uint16_t(local.tm_mon + 1), uint16_t(local.tm_wday),
-                   uint16_t(local.tm_mday),        uint16_t(local.tm_hour),    uint16_t(local.tm_min),
-                   uint16_t(local.tm_sec),         uint16_t(now.tv_nsec / 1000000)};
+    const ClockLocalTime t = ClockLocalNow();
+    g_startTime = {uint16_t(t.year), uint16_t(t.month),  uint16_t(t.dayOfWeek), uint16_t(t.day),
+                   uint16_t(t.hour), uint16_t(t.minute), uint16_t(t.second),    uint16_t(t.milliseconds)};
 }
 
 // The last step: the GPU device. 1 falls back to processor drawing and start-up goes on; -1 is fatal.

@@ -50,11 +50,9 @@ TEST(FilesOpenRegular, FoldersAndMissingFilesDoNotOpen)
 {
     GameFolder game;
     game.Write("sub\\file.bin", "abc");
-    std::FILE* f = FilesOpenRegularNative(game.native + "sub/file.bin");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-    EXPECT_EQ(FilesOpenRegularNative(game.native + "sub"), nullptr);
-    EXPECT_EQ(FilesOpenRegularNative(game.native + "sub/none.bin"), nullptr);
+    EXPECT_TRUE(FilesOpenRegularNative(game.native + "sub/file.bin"));
+    EXPECT_FALSE(FilesOpenRegularNative(game.native + "sub"));
+    EXPECT_FALSE(FilesOpenRegularNative(game.native + "sub/none.bin"));
 }
 
 namespace {

@@ -126,9 +126,61 @@ TEST(FilesOpen, DescriptorsAreCloseOnExec)
 {
     GameFolder game;
     Touch(game.native + "a.bin");
-    std::FILE* f = FilesOpen("a.bin", "rb");
-    ASSERT_NE(f, nullptr);
-    int flags = fcntl(fileno(f), F_GETFD);
-    std::fclose(f);
-    EXPECT_TRUE(flags & FD_CLOEXEC);
+    FileHandle f = FilesOpenRead("a.bin");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(fcntl(f.descriptor, F_GETFD) & FD_CLOEXEC);
+}
+
+TEST(FilesHandle, ReadsSeeksAndTellsLikeAStream)
+{
+    GameFolder game;
+    Touch(game.native + "Data.bin", "0123456789");
+    FileHandle f = FilesOpenRead("data.BIN");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(FilesSize(f), 10);
+    uint8_t bytes[16] = {};
+    ASSERT_EQ(FilesReadExact(f, bytes, 4), 0);
+    EXPECT_EQ(std::string(bytes, bytes + 4), "0123");
+    EXPECT_EQ(FilesTell(f), 4);
+    EXPECT_EQ(FilesReadByte(f), '4');
+    ASSERT_EQ(FilesSeek(f, 8), 0);
+    size_t got = 99;
+    EXPECT_EQ(FilesRead(f, bytes, sizeof bytes, &got), 0) << "the end of the file is no error";
+    EXPECT_EQ(got, 2u);
+    EXPECT_EQ(FilesReadByte(f), -1);
+    ASSERT_EQ(FilesSeek(f, 2), 0);
+    EXPECT_EQ(FilesReadExact(f, bytes, 9), -1) << "a short read";
+    EXPECT_EQ(FilesSeek(f, uint64_t(INT64_MAX) + 1), -1);
+    ASSERT_EQ(FilesSeek(f, 20), 0) << "past the end, as a stream may";
+    EXPECT_EQ(FilesRead(f, bytes, 1, &got), 0);
+    EXPECT_EQ(got, 0u);
+}
+
+TEST(FilesHandle, AFolderOpensButDoesNotRead)
+{
+    GameFolder game;
+    FileHandle f = FilesOpenReadNative(game.native);
+    ASSERT_TRUE(f);
+    uint8_t byte = 0;
+    size_t got = 0;
+    EXPECT_EQ(FilesRead(f, &byte, 1, &got), -1);
+    EXPECT_EQ(FilesReadByte(f), -1);
+    EXPECT_FALSE(FilesOpenRead("missing.bin"));
+}
+
+TEST(FilesHandle, TheOwnerClosesOnce)
+{
+    GameFolder game;
+    Touch(game.native + "a.bin");
+    FileHandle first = FilesOpenRead("a.bin");
+    ASSERT_TRUE(first);
+    int descriptor = first.descriptor;
+    FileHandle second = std::move(first);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.descriptor, descriptor);
+    EXPECT_NE(fcntl(descriptor, F_GETFD), -1) << "a move keeps the file open";
+    second = FileHandle();
+    EXPECT_EQ(fcntl(descriptor, F_GETFD), -1) << "replacing the handle closed it";
+    FilesClose(second);  // closing a closed handle does nothing
+    EXPECT_FALSE(second);
 }

@@ -31,6 +31,16 @@ TEST(SystemFolders, DocumentsComeFromTheUserDirsFile)
     EXPECT_EQ(SystemDocumentsFolder(), "/home/ann/\xe6\x96\x87\xe6\x9b\xb8");
 }
 
+TEST(SystemFolders, HomeIsTheVariableAsSet)
+{
+    setenv("HOME", "/home/ann/", 1);
+    EXPECT_EQ(SystemHomeFolder(), "/home/ann/");
+    setenv("HOME", "", 1);
+    EXPECT_EQ(SystemHomeFolder(), "");
+    unsetenv("HOME");
+    EXPECT_EQ(SystemHomeFolder(), "");
+}
+
 TEST(SystemFacts, ProcessorCountAndExecutable)
 {
     EXPECT_GE(SystemProcessorCount(), 1);

@@ -280,6 +280,22 @@ TEST_F(StartupSequenceTest, OtherArgumentsStartNormally)
     EXPECT_EQ(EngineWindows(), 1u);
 }
 
+// The start time is the local time, in the record's own field order.
+TEST_F(StartupSequenceTest, StampsTheLocalStartTime)
+{
+    ASSERT_EQ(HeadlessSetLocalTime("2026-12-20 13:45:07.250"), 0);
+    ASSERT_EQ(Run(), 0);
+    const LocalTime& t = g_startTime;
+    EXPECT_EQ(t.year, 2026);
+    EXPECT_EQ(t.month, 12);
+    EXPECT_EQ(t.dayOfWeek, 0);
+    EXPECT_EQ(t.day, 20);
+    EXPECT_EQ(t.hour, 13);
+    EXPECT_EQ(t.minute, 45);
+    EXPECT_EQ(t.second, 7);
+    EXPECT_EQ(t.milliseconds, 250);
+}
+
 struct SizeCase {
     uint32_t width, height;
     int32_t scaledWidth, scaledHeight;
