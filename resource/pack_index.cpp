@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "common/ascii_case.h"
 #include "core/errors.h"
 #include "core/startup.h"
 #include "resource/checksum.h"
@@ -68,15 +69,13 @@ std::string DecodeName(std::string_view stored)
     return name;
 }
 
-char FoldStoredByte(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 // Between ordinary packs names are compared as stored: complemented bytes, ASCII letters among those bytes
 // folded.
 bool EqualStoredNames(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); i++)
-        if (FoldStoredByte(a[i]) != FoldStoredByte(b[i])) return false;
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
     return true;
 }
 

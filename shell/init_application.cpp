@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/ascii_case.h"
 #include "core/config.h"
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
@@ -27,8 +28,8 @@ StartupStepHook g_startupStepHook = nullptr;
 bool EqualsIgnoringAsciiCase(const char* a, const char* b)
 {
     for (;; a++, b++) {
-        char x = *a >= 'A' && *a <= 'Z' ? char(*a - 'A' + 'a') : *a;
-        char y = *b >= 'A' && *b <= 'Z' ? char(*b - 'A' + 'a') : *b;
+        char x = ToLowerAscii(*a);
+        char y = ToLowerAscii(*b);
         if (x != y) return false;
         if (x == '\0') return true;
     }
