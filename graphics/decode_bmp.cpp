@@ -2,6 +2,7 @@
 // uncompressed, rows stored bottom-up and padded to 4 bytes.
 #include <cstring>
 
+#include "common/le_load.h"
 #include "core/errors.h"
 #include "core/reader.h"
 #include "graphics/image_decode.h"
@@ -34,6 +35,11 @@ struct BmpBytes {
     const uint8_t* data;
     size_t size;
     uint8_t At(size_t offset) const { return offset < size ? data[offset] : 0; }
+    uint32_t U32At(size_t offset) const
+    {
+        const uint8_t b[4] = {At(offset), At(offset + 1), At(offset + 2), At(offset + 3)};
+        return LoadU32Le(b);
+    }
 };
 
 int ReadBmpHeader(const std::vector<uint8_t>& data, BmpHeader* h)
@@ -76,8 +82,7 @@ void ReadBmpPalette(const BmpBytes& bytes, const BmpHeader& h, uint32_t* table, 
     for (uint32_t i = 0; i < count; i++) {
         size_t at = BMP_PALETTE_OFFSET + size_t(i) * 4;
         if (at + 4 > bytes.size) break;
-        table[i] = OPAQUE_BLACK | uint32_t(bytes.At(at)) | uint32_t(bytes.At(at + 1)) << 8 |
-                   uint32_t(bytes.At(at + 2)) << 16;
+        table[i] = OPAQUE_BLACK | (LoadU32Le(bytes.data + at) & 0x00FFFFFF);
     }
 }
 
@@ -114,10 +119,9 @@ void DecodeBmpRows(const BmpBytes& bytes, const BmpHeader& h, const uint32_t* pa
         for (int32_t x = 0; x < h.width; x++, out += 4) {
             size_t at = row + size_t(x) * (h.bitsPerPixel / 8);
             if (h.bitsPerPixel == 24)
-                PutPixel(out, OPAQUE_BLACK | bytes.At(at) | bytes.At(at + 1) << 8 | bytes.At(at + 2) << 16);
+                PutPixel(out, OPAQUE_BLACK | (bytes.U32At(at) & 0x00FFFFFF));
             else if (h.bitsPerPixel == 32)
-                PutPixel(out, bytes.At(at) | bytes.At(at + 1) << 8 | bytes.At(at + 2) << 16 |
-                                  uint32_t(bytes.At(at + 3)) << 24);
+                PutPixel(out, bytes.U32At(at));
             else
                 PutPixel(out, palette[IndexAt(bytes, row, x, h.bitsPerPixel)]);
         }

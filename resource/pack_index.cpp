@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "common/ascii_case.h"
+#include "common/le_load.h"
 #include "core/errors.h"
 #include "core/startup.h"
 #include "resource/checksum.h"
@@ -34,8 +35,6 @@ int RefusePack(const char* path)
     ReportErrorF(104120, 1, path);
     return -1;
 }
-
-uint32_t PeekLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // A pack's directory as read during the build; names are taken from here instead of being read back.
 struct LoadedDirectory {
@@ -164,7 +163,7 @@ int IndexPack(IndexBuild& build, int32_t pack, uint32_t registeredCount, int32_t
         uint8_t length = g_packNameLengthMap[255 - dir.bytes[at + 4]];
         if (length == 0 || dir.bytes.size() - at < PACK_ENTRY_FIXED_BYTES + size_t(length)) return RefusePack(path);
         int32_t n = (*next)++;
-        g_packIndex[size_t(n)] = {PeekLe32(&dir.bytes[at]), pack, int32_t(PACK_HEADER_BYTES + at + 4)};
+        g_packIndex[size_t(n)] = {LoadU32Le(&dir.bytes[at]), pack, int32_t(PACK_HEADER_BYTES + at + 4)};
         std::string_view stored = StoredName(build, g_packIndex[size_t(n)]);
         if (stored.size() == sizeof RELEASE_MARKER - 1 && EqualNamesNoCase(DecodeName(stored), RELEASE_MARKER))
             g_releaseDataMode = 1;
@@ -191,12 +190,12 @@ int ReadPackHeader(PackStream* s, PackHeader* header)
     *header = PackHeader{};
     if (RewindPackStream(s) != 0) return -1;
     size_t got = std::fread(bytes, 1, sizeof bytes, s->file);
-    if (got >= 4) header->magic = PeekLe32(bytes);
+    if (got >= 4) header->magic = LoadU32Le(bytes);
     if (got < sizeof bytes) return -1;
-    header->magic = PeekLe32(bytes);
-    header->version = PeekLe32(bytes + 4);
-    header->entryCount = PeekLe32(bytes + PACK_ENTRY_COUNT_OFFSET);
-    header->directorySize = PeekLe32(bytes + PACK_DIRECTORY_SIZE_OFFSET);
+    header->magic = LoadU32Le(bytes);
+    header->version = LoadU32Le(bytes + 4);
+    header->entryCount = LoadU32Le(bytes + PACK_ENTRY_COUNT_OFFSET);
+    header->directorySize = LoadU32Le(bytes + PACK_DIRECTORY_SIZE_OFFSET);
     return 0;
 }
 
