@@ -5,6 +5,7 @@
 #include "common/le_load.h"
 #include "core/errors.h"
 #include "core/reader.h"
+#include "graphics/error_codes.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "resource/loader.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr int32_t ERROR_NOT_BMP = 100070;
 constexpr int32_t ERROR_BAD_PIXEL_OFFSET = 100080;
 constexpr int32_t ERROR_BMP_COMPRESSED = 100090;
-constexpr int32_t ERROR_IMAGE_TOO_LARGE = 100091;
 constexpr int32_t ERROR_BMP_TOP_DOWN = 100092;
 
 constexpr size_t BMP_HEADERS_BYTES = 54;  // file header 14, info header 40
@@ -68,7 +68,7 @@ int32_t CheckBmpHeader(const BmpHeader& h, size_t fileSize, bool haveHeaders)
     // An offset past the file's end would leave no pixel data to read.
     if (h.pixelOffset <= 10 || h.pixelOffset > fileSize) return ERROR_BAD_PIXEL_OFFSET;
     // A negative width would give a negative image size.
-    if (h.width > MAX_IMAGE_SIDE || h.height > MAX_IMAGE_SIDE || h.width < 0) return ERROR_IMAGE_TOO_LARGE;
+    if (h.width > MAX_IMAGE_SIDE || h.height > MAX_IMAGE_SIDE || h.width < 0) return ERR_IMAGE_TOO_LARGE;
     if (h.height < 0) return ERROR_BMP_TOP_DOWN;
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/startup.h"
 #include "resource/checksum.h"
+#include "resource/error_codes.h"
 #include "resource/loader.h"
 #include "resource/names.h"
 #include "resource/pack_stream.h"
@@ -32,7 +33,7 @@ uint32_t g_registeredEntryCounts[MAX_PACK_FILES];
 // A pack whose layout does not hold together ends the build.
 int RefusePack(const char* path)
 {
-    ReportErrorF(104120, 1, path);
+    ReportErrorF(ERR_PACK_LAYOUT, 1, path);
     return -1;
 }
 
@@ -115,7 +116,7 @@ int CheckDuplicates(IndexBuild& build, int32_t n, bool isUpdate)
             continue;
         }
         if (!isUpdate) {
-            ReportErrorF(104150, 0, decoded.c_str());
+            ReportErrorF(ERR_DUPLICATE_PACK_ENTRY, 0, decoded.c_str());
             return -1;
         }
         earlier.packHash = earlier.packHash == 0 ? 1 : 0;
@@ -136,7 +137,7 @@ int LoadDirectory(int32_t pack, uint32_t registeredCount, PackHeader* header, Lo
     const char* path = g_packFiles[pack].c_str();
     PackStream s;
     if (OpenPackStream(&s, path) != 0) {
-        ReportErrorF(901040, 1, path);
+        ReportErrorF(ERR_PACK_UNOPENED, 1, path);
         return -1;
     }
     bool ok = ReadPackHeader(&s, header) == 0 && header->entryCount <= registeredCount &&
@@ -203,7 +204,7 @@ int RegisterPackFile(const char* path)
 {
     PackStream s;
     if (OpenPackStream(&s, path) != 0) {
-        ReportErrorF(901040, 1, path);
+        ReportErrorF(ERR_PACK_UNOPENED, 1, path);
         return -2;
     }
     PackHeader header;
@@ -211,16 +212,16 @@ int RegisterPackFile(const char* path)
     ClosePackStream(&s);
     if (header.magic != PACK_MAGIC) return 0;
     if (read != 0 || header.version < PACK_MIN_VERSION) {
-        ReportErrorF(104120, 1, path);
+        ReportErrorF(ERR_PACK_LAYOUT, 1, path);
         return -1;
     }
     uint64_t total = uint64_t(uint32_t(g_packEntryCount)) + header.entryCount;
     if (total > MAX_PACK_ENTRIES) {
-        ReportErrorF(104140, 1, int32_t(MAX_PACK_ENTRIES));
+        ReportErrorF(ERR_TOO_MANY_PACK_ENTRIES, 1, int32_t(MAX_PACK_ENTRIES));
         return -1;
     }
     if (g_packFileCount >= MAX_PACK_FILES) {
-        ReportErrorF(104130, 1, int32_t(MAX_PACK_FILES));
+        ReportErrorF(ERR_TOO_MANY_PACKS, 1, int32_t(MAX_PACK_FILES));
         return -1;
     }
     g_packEntryCount = int32_t(total);

@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
+#include "shell/error_codes.h"
 #include "core/errors.h"
 #include "shell/frame.h"
 #include "core/object_tree.h"
@@ -118,7 +119,7 @@ int PrepareEngine(int argc, char** argv)
     }
     if (FirstArgumentIs("/info")) {
         g_errorDialogTitle = "License Information";
-        ReportError(100000, 1);
+        ReportError(ERR_LICENSE_INFO, 1);
         return -1;
     }
     if (StartupStep("BuildPackIndex", BuildPackIndex()) != 0) return -1;
