@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "common/le_load.h"
 #include "script/expr.h"
 #include "script/variables.h"
 #include "tests/support/expr_builder.h"
@@ -40,7 +41,7 @@ int ItemCount(const ExprCode& code)
 {
     int items = 0;
     for (size_t at = 0; at + 3 <= code.bytes.size(); items++)
-        at += 3 + size_t(code.bytes[at + 1] | (code.bytes[at + 2] << 8));
+        at += 3 + size_t(LoadU16Le(code.bytes.data() + at + 1));
     return items;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "common/le_load.h"
 #include "core/config.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
@@ -100,7 +101,7 @@ void BM_ReadAndInflate(benchmark::State& state)
     std::vector<uint32_t> rawSizes;
     for (int i = 0; i < PACK_ENTRIES; i++) {
         const uint8_t* p = image.bytes.data() + image.entries[size_t(i)].entryPos + 4 + 1 + 12 + 2;
-        rawSizes.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        rawSizes.push_back(LoadU32Le(p));
     }
     for (auto _ : state) {
         for (int i = 0; i < PACK_ENTRIES; i++) {

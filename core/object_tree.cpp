@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/error_codes.h"
 #include "core/errors.h"
 #include "core/object_tree.h"
 
@@ -16,13 +17,12 @@ char* g_treeBasePaths[TREE_COUNT] = {g_basePathBuffers[0], g_basePathBuffers[1],
                                      g_basePathBuffers[3]};
 
 namespace {
-constexpr int32_t ERROR_OUT_OF_MEMORY = 100010;
 constexpr int32_t ERROR_NO_PATH = 900020;
 }  // namespace
 
 uint64_t g_treeChangeCount = 0;
 
-void ReportNodeOutOfMemory() { ReportError(ERROR_OUT_OF_MEMORY, 1); }
+void ReportNodeOutOfMemory() { ReportError(ERR_OUT_OF_MEMORY, 1); }
 
 uint32_t NodeNameHash(const char* name, size_t length, uint8_t isFolder)
 {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/le_load.h"
+
 ByteReader MakeReader(const uint8_t* data, size_t size, size_t start)
 {
     ByteReader r;
@@ -18,11 +20,15 @@ bool ReaderHas(const ByteReader& r, size_t count)
 }
 
 namespace {
+// width is 1, 2, 4 or 8.
 uint64_t LoadLe(const uint8_t* p, int width)
 {
-    uint64_t v = 0;
-    for (int i = width - 1; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
+    switch (width) {
+    case 1: return p[0];
+    case 2: return LoadU16Le(p);
+    case 4: return LoadU32Le(p);
+    default: return LoadU64Le(p);
+    }
 }
 
 int ReadLe(ByteReader& r, int width, uint64_t* out)
@@ -122,13 +128,13 @@ int ReadCString(ByteReader& r, std::string_view* out)
 int PeekU16(const uint8_t* data, size_t size, size_t offset, uint16_t* out)
 {
     if (!data || offset > size || size - offset < 2) return -1;
-    *out = uint16_t(LoadLe(data + offset, 2));
+    *out = LoadU16Le(data + offset);
     return 0;
 }
 
 int PeekU32(const uint8_t* data, size_t size, size_t offset, uint32_t* out)
 {
     if (!data || offset > size || size - offset < 4) return -1;
-    *out = uint32_t(LoadLe(data + offset, 4));
+    *out = LoadU32Le(data + offset);
     return 0;
 }

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 
+#include "common/sjis_lead.h"
+
 namespace {
 constexpr std::array<uint8_t, 256> MakeLeadByteTable()
 {
     std::array<uint8_t, 256> table{};
-    for (int c = 0; c < 256; c++) table[std::size_t(c)] = (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc);
+    for (int c = 0; c < 256; c++) table[std::size_t(c)] = IsSjisLead(uint8_t(c));
     return table;
 }
 }  // namespace

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-// 1 for the lead bytes 0x81..0x9F and 0xE0..0xFC, else 0.
+// 1 for the lead bytes of common/sjis_lead.h, else 0.
 extern const std::array<uint8_t, 256> g_sjisLeadByte;
 
 inline bool IsSjisLeadByte(char c) { return g_sjisLeadByte[static_cast<uint8_t>(c)] != 0; }

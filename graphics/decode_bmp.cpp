@@ -2,8 +2,10 @@
 // uncompressed, rows stored bottom-up and padded to 4 bytes.
 #include <cstring>
 
+#include "common/le_load.h"
 #include "core/errors.h"
 #include "core/reader.h"
+#include "graphics/error_codes.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "resource/loader.h"
@@ -13,7 +15,6 @@ namespace {
 constexpr int32_t ERROR_NOT_BMP = 100070;
 constexpr int32_t ERROR_BAD_PIXEL_OFFSET = 100080;
 constexpr int32_t ERROR_BMP_COMPRESSED = 100090;
-constexpr int32_t ERROR_IMAGE_TOO_LARGE = 100091;
 constexpr int32_t ERROR_BMP_TOP_DOWN = 100092;
 
 constexpr size_t BMP_HEADERS_BYTES = 54;  // file header 14, info header 40
@@ -34,6 +35,11 @@ struct BmpBytes {
     const uint8_t* data;
     size_t size;
     uint8_t At(size_t offset) const { return offset < size ? data[offset] : 0; }
+    uint32_t U32At(size_t offset) const
+    {
+        const uint8_t b[4] = {At(offset), At(offset + 1), At(offset + 2), At(offset + 3)};
+        return LoadU32Le(b);
+    }
 };
 
 int ReadBmpHeader(const std::vector<uint8_t>& data, BmpHeader* h)
@@ -62,7 +68,7 @@ int32_t CheckBmpHeader(const BmpHeader& h, size_t fileSize, bool haveHeaders)
     // An offset past the file's end would leave no pixel data to read.
     if (h.pixelOffset <= 10 || h.pixelOffset > fileSize) return ERROR_BAD_PIXEL_OFFSET;
     // A negative width would give a negative image size.
-    if (h.width > MAX_IMAGE_SIDE || h.height > MAX_IMAGE_SIDE || h.width < 0) return ERROR_IMAGE_TOO_LARGE;
+    if (h.width > MAX_IMAGE_SIDE || h.height > MAX_IMAGE_SIDE || h.width < 0) return ERR_IMAGE_TOO_LARGE;
     if (h.height < 0) return ERROR_BMP_TOP_DOWN;
     return 0;
 }
@@ -76,8 +82,7 @@ void ReadBmpPalette(const BmpBytes& bytes, const BmpHeader& h, uint32_t* table, 
     for (uint32_t i = 0; i < count; i++) {
         size_t at = BMP_PALETTE_OFFSET + size_t(i) * 4;
         if (at + 4 > bytes.size) break;
-        table[i] = OPAQUE_BLACK | uint32_t(bytes.At(at)) | uint32_t(bytes.At(at + 1)) << 8 |
-                   uint32_t(bytes.At(at + 2)) << 16;
+        table[i] = OPAQUE_BLACK | (LoadU32Le(bytes.data + at) & 0x00FFFFFF);
     }
 }
 
@@ -114,10 +119,9 @@ void DecodeBmpRows(const BmpBytes& bytes, const BmpHeader& h, const uint32_t* pa
         for (int32_t x = 0; x < h.width; x++, out += 4) {
             size_t at = row + size_t(x) * (h.bitsPerPixel / 8);
             if (h.bitsPerPixel == 24)
-                PutPixel(out, OPAQUE_BLACK | bytes.At(at) | bytes.At(at + 1) << 8 | bytes.At(at + 2) << 16);
+                PutPixel(out, OPAQUE_BLACK | (bytes.U32At(at) & 0x00FFFFFF));
             else if (h.bitsPerPixel == 32)
-                PutPixel(out, bytes.At(at) | bytes.At(at + 1) << 8 | bytes.At(at + 2) << 16 |
-                                  uint32_t(bytes.At(at + 3)) << 24);
+                PutPixel(out, bytes.U32At(at));
             else
                 PutPixel(out, palette[IndexAt(bytes, row, x, h.bitsPerPixel)]);
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "graphics/error_codes.h"
 #include "graphics/gif_lzw.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t ERROR_IMAGE_TOO_LARGE = 100091;
 constexpr uint8_t BLOCK_IMAGE = 0x2C;
 constexpr uint8_t BLOCK_EXTENSION = 0x21;
 constexpr uint8_t BLOCK_TRAILER = 0x3B;
@@ -192,7 +192,7 @@ int DecodeGifData(LayerRecord* layer, const char* fileName)
     uint8_t globalPalette[256 * 3] = {};
     if (packed & 0x80) ReadPalette(globalPalette, packed);
     if (screenWidth > MAX_IMAGE_SIDE || screenHeight > MAX_IMAGE_SIDE) {
-        ReportErrorAtLineF(ERROR_IMAGE_TOO_LARGE, 1, fileName);
+        ReportErrorAtLineF(ERR_IMAGE_TOO_LARGE, 1, fileName);
         return -1;
     }
     if (!layer->gifFrames) {

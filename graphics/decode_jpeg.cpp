@@ -6,14 +6,13 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "graphics/error_codes.h"
 #include "graphics/span_kernels.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "resource/loader.h"
 
 namespace {
-
-constexpr int32_t ERROR_IMAGE_TOO_LARGE = 100091;
 
 // The decompressor of one decode with its error manager and source; held by the caller, outside the
 // frames libjpeg's error exit leaves.
@@ -76,7 +75,7 @@ int RunJpegDecode(JpegDecode* d)
     JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                  cinfo->output_width * JDIMENSION(components) + 16, 1);
     if (cinfo->output_width > JDIMENSION(MAX_IMAGE_SIDE) || cinfo->output_height > JDIMENSION(MAX_IMAGE_SIDE)) {
-        ReportErrorAtLineF(ERROR_IMAGE_TOO_LARGE, 1, d->fileName);
+        ReportErrorAtLineF(ERR_IMAGE_TOO_LARGE, 1, d->fileName);
         return -1;
     }
     LayerRecord* layer = d->layer;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "graphics/error_codes.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "resource/loader.h"
@@ -17,7 +18,6 @@ size_t g_pngReadOffset = 0;
 
 namespace {
 
-constexpr int32_t ERROR_IMAGE_TOO_LARGE = 100091;
 constexpr int32_t ERROR_PNG_FAILED = 100200;
 // The screen gamma as the single-precision 2.2 that libpng's floating interface is given.
 constexpr double SCREEN_GAMMA = double(2.2f);
@@ -73,7 +73,7 @@ int RunPngDecode(PngDecode* d)
     int bitDepth = 0, colourType = 0;
     png_get_IHDR(d->png, d->info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
     if (width > png_uint_32(MAX_IMAGE_SIDE) || height > png_uint_32(MAX_IMAGE_SIDE)) {
-        d->result = ERROR_IMAGE_TOO_LARGE;
+        d->result = ERR_IMAGE_TOO_LARGE;
         return -1;
     }
     int passes = SetPngTransforms(d->png, d->info, bitDepth, colourType);
@@ -113,7 +113,7 @@ int DecodePngIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileNam
     png_destroy_read_struct(d.png ? &d.png : nullptr, d.info ? &d.info : nullptr, d.endInfo ? &d.endInfo : nullptr);
     g_pngSourceData = nullptr;
     g_pngSourceSize = 0;
-    if (d.result == ERROR_IMAGE_TOO_LARGE) ReportErrorAtLineF(d.result, 1, fileName);
+    if (d.result == ERR_IMAGE_TOO_LARGE) ReportErrorAtLineF(d.result, 1, fileName);
     else if (d.result != 0) ReportError(d.result, 1);
     return status;
 }

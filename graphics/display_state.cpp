@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "graphics/layer.h"
 #include "graphics/render_worker.h"
+#include "resource/error_codes.h"
 
 MonitorEntry g_monitors[MONITOR_SLOTS];
 int32_t g_monitorCount = 0;
@@ -19,10 +20,6 @@ std::atomic<uint8_t> g_fitKind{0};
 int32_t g_displayBpp = 32;
 std::atomic<int32_t> g_frameStyleCountdown{0};
 std::atomic<int32_t> g_letterboxOffset[2] = {0, 0};
-
-namespace {
-constexpr int32_t ERR_SCREEN_BUFFER = 104030;
-}
 
 int ReallocScreenBuffer(int32_t width, int32_t height)
 {
@@ -45,6 +42,6 @@ int ReallocScreenBuffer(int32_t width, int32_t height)
 int ReallocScreenBufferOrReport(int32_t width, int32_t height)
 {
     if (ReallocScreenBuffer(width, height) == 0) return 0;
-    ReportErrorF(ERR_SCREEN_BUFFER, 1, "");
+    ReportErrorF(ERR_NO_MEMORY_TO_LOAD, 1, "");
     return -1;
 }

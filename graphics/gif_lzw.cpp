@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "common/le_load.h"
+
 const uint8_t* g_gifReadData = nullptr;
 size_t g_gifReadPos = 0;
 size_t g_gifReadSize = 0;
@@ -16,8 +18,8 @@ uint8_t ReadGifByte()
 
 uint16_t ReadGifU16()
 {
-    uint16_t low = ReadGifByte();
-    return uint16_t(low | ReadGifByte() << 8);
+    const uint8_t bytes[2] = {ReadGifByte(), ReadGifByte()};
+    return LoadU16Le(bytes);
 }
 
 void SkipGifBytes(size_t count)

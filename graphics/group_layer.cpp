@@ -4,12 +4,7 @@
 #include "core/errors.h"
 #include "core/object_tree.h"
 #include "graphics/layer.h"
-
-namespace {
-
-constexpr int32_t ERROR_NO_IMAGE_MEMORY = 104030;
-
-}  // namespace
+#include "resource/error_codes.h"
 
 LayerRecord* CreateGroupLayer(const char* path, int32_t width, int32_t height, int64_t priority)
 {
@@ -23,7 +18,7 @@ LayerRecord* CreateGroupLayer(const char* path, int32_t width, int32_t height, i
     int64_t bytes = PixelBufferBytes(width, height);
     if (bytes > 0) record->pixels.reset(static_cast<uint8_t*>(std::calloc(size_t(bytes), 1)));
     if (!record->pixels) {
-        ReportErrorF(ERROR_NO_IMAGE_MEMORY, 1, path);
+        ReportErrorF(ERR_NO_MEMORY_TO_LOAD, 1, path);
         return nullptr;
     }
     record->fullRedraw = 1;

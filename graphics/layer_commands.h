@@ -20,7 +20,6 @@ constexpr int32_t ERR_LAYER_MISSING = 101230;         // command, path
 constexpr int32_t ERR_LAYER_NO_SHARE_SOURCE = 101250; // command, path
 constexpr int32_t ERR_LAYER_IMAGE_ON_GROUP = 101280;  // command
 constexpr int32_t ERR_LAYER_QUERY_POINT = 101295;     // command, parameter
-constexpr int32_t ERR_LAYER_NO_MEMORY = 104030;
 
 // Texts stored in a layer (mask name, attribute text) hold at most this many bytes.
 constexpr size_t LAYER_TEXT_MAX = 260;

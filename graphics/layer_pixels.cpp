@@ -2,22 +2,22 @@
 // clock restart after a load.
 #include <cstdlib>
 
+#include "core/error_codes.h"
 #include "core/errors.h"
 #include "graphics/layer.h"
+#include "resource/error_codes.h"
 
 namespace {
 
-constexpr int32_t ERROR_OUT_OF_MEMORY = 100010;
-constexpr int32_t ERROR_NO_IMAGE_MEMORY = 104030;
 // The neutral transparent pixel 0x00808080: B, G, R 0x80, A 0.
 constexpr uint8_t NEUTRAL_GREY = 0x80;
 
 void ReportNoPixels(const char* name)
 {
     if (name)
-        ReportErrorF(ERROR_OUT_OF_MEMORY, 1, name);
+        ReportErrorF(ERR_OUT_OF_MEMORY, 1, name);
     else
-        ReportError(ERROR_NO_IMAGE_MEMORY, 1);
+        ReportError(ERR_NO_MEMORY_TO_LOAD, 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/ascii_case.h"
+
 void CopyTextBounded(char* dst, size_t dstSize, const char* src)
 {
     if (!dst || dstSize == 0) return;
@@ -19,13 +21,11 @@ void AppendTextBounded(char* dst, size_t dstSize, const char* src)
     dst[used + n] = '\0';
 }
 
-static char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 bool EqualsNoCase(const char* a, const char* b)
 {
     if (!a || !b) return false;
     for (; *a && *b; a++, b++) {
-        if (FoldAscii(*a) != FoldAscii(*b)) return false;
+        if (ToUpperAscii(*a) != ToUpperAscii(*b)) return false;
     }
     return *a == *b;
 }

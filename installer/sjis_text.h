@@ -2,9 +2,9 @@
 #pragma once
 #include <cstddef>
 
-// A lead byte opens a double-byte character: 0x81 to 0x9F and 0xE0 to 0xFC. The byte after it belongs to
-// the same character.
-inline bool IsSjisLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+#include "common/sjis_lead.h"
+
+inline bool IsSjisLeadByte(unsigned char b) { return IsSjisLead(b); }
 
 // Copies src into dst of dstSize bytes, cut at dstSize - 1 bytes; a null src gives the empty text.
 void CopyTextBounded(char* dst, size_t dstSize, const char* src);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio_internal.h"
+#include "common/le_load.h"
 
 namespace {
 
@@ -12,8 +13,7 @@ int32_t ReadSample(const AudioBuffer& b, uint32_t frame, int channel)
 {
     const uint8_t* p = b.data.data() + size_t(frame) * b.format.blockAlign;
     if (b.format.bitsPerSample == 8) return (int32_t(p[channel]) - 128) * 256;
-    const uint8_t* s = p + channel * 2;
-    return int16_t(uint16_t(s[0] | (s[1] << 8)));
+    return int16_t(LoadU16Le(p + channel * 2));
 }
 
 int32_t Interpolate(int32_t a, int32_t b, uint32_t frac16)

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "system.h"
 
 namespace {
@@ -38,8 +39,7 @@ std::vector<std::string> DataFolders()
 
 std::string Lower(std::string s)
 {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    for (char& c : s) c = ToLowerAscii(c);
     return s;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/ascii_case.h"
+
 namespace {
 
 // The message box, in pixels.
@@ -291,8 +293,7 @@ char DialogMnemonic(std::string_view label)
 {
     DialogLabel parsed = DialogParseLabel(label);
     if (parsed.mnemonicBegin == std::string::npos || parsed.mnemonicEnd != parsed.mnemonicBegin + 1) return 0;
-    char c = parsed.shown[parsed.mnemonicBegin];
-    if (c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
+    char c = ToUpperAscii(parsed.shown[parsed.mnemonicBegin]);
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
     return 0;
 }

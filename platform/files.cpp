@@ -12,6 +12,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "common/ascii_case.h"
+#include "common/sjis_lead.h"
 #include "text.h"
 
 namespace {
@@ -21,8 +23,6 @@ std::string g_logicalBase;
 std::string g_nativeBase;
 FileFailureHook g_failureHook = nullptr;
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9f) || (c >= 0xe0 && c <= 0xfc); }
-
 // Splits a logical path at '\' and '/', stepping over double-byte characters (a trail byte 0x5C is no
 // separator). Empty and "." components are dropped.
 std::vector<std::string> SplitLogical(std::string_view path)
@@ -31,7 +31,7 @@ std::vector<std::string> SplitLogical(std::string_view path)
     std::string current;
     for (size_t i = 0; i < path.size(); i++) {
         unsigned char c = path[i];
-        if (IsLeadByte(c) && i + 1 < path.size()) {
+        if (IsSjisLead(c) && i + 1 < path.size()) {
             current += path[i];
             current += path[++i];
         } else if (c == '\\' || c == '/') {
@@ -48,8 +48,7 @@ std::vector<std::string> SplitLogical(std::string_view path)
 std::string FoldAscii(std::string_view s)
 {
     std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    for (char& c : out) c = ToLowerAscii(c);
     return out;
 }
 
@@ -177,9 +176,7 @@ bool StartsWithFolded(std::string_view text, std::string_view prefix)
         char a = text[i], b = prefix[i];
         if (a == '/') a = '\\';
         if (b == '/') b = '\\';
-        if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
-        if (a != b) return false;
+        if (ToLowerAscii(a) != ToLowerAscii(b)) return false;
     }
     return true;
 }
@@ -258,7 +255,7 @@ std::string FilesLogicalFromNative(std::string_view native)
     std::string logical = TextUtf8ToCp932(native);
     for (size_t i = 0; i < logical.size(); i++) {
         unsigned char c = logical[i];
-        if (IsLeadByte(c) && i + 1 < logical.size()) i++;
+        if (IsSjisLead(c) && i + 1 < logical.size()) i++;
         else if (c == '/') logical[i] = '\\';
     }
     return logical;

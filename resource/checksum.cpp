@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/le_load.h"
+
 namespace {
 
 using Crc32Tables = std::array<std::array<uint32_t, 256>, 4>;
@@ -31,7 +33,7 @@ uint32_t ComputeCrc32(const void* bytes, size_t length)
     const auto& t = CRC32_TABLES;
     uint32_t crc = 0xFFFFFFFFu;
     for (; length >= 4; p += 4, length -= 4) {
-        crc ^= uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        crc ^= LoadU32Le(p);
         crc = t[3][crc & 0xFF] ^ t[2][(crc >> 8) & 0xFF] ^ t[1][(crc >> 16) & 0xFF] ^ t[0][crc >> 24];
     }
     for (; length > 0; p++, length--) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include <cstring>
 #include "core/startup.h"
+#include "resource/error_codes.h"
 #include "resource/memory_sources.h"
 #include "resource/names.h"
 #include "resource/pack_index.h"
@@ -52,18 +53,18 @@ int LoadLooseFile(FileRecord* record, const char* name, uint8_t report)
 {
     PackStream s;
     if (OpenLooseStream(&s, name) != 0) {
-        LoaderReport(report, 104010, name);
+        LoaderReport(report, ERR_FILE_UNREADABLE, name);
         return -3;
     }
     int64_t length = GetFileLength(&s);
     if (length < 0 || length > INT32_MAX) {
         ClosePackStream(&s);
-        LoaderReport(report, 104010, name);
+        LoaderReport(report, ERR_FILE_UNREADABLE, name);
         return -3;
     }
     if (!Allocate(record->data, size_t(length))) {
         ClosePackStream(&s);
-        LoaderReport(report, 104030, name);
+        LoaderReport(report, ERR_NO_MEMORY_TO_LOAD, name);
         return -3;
     }
     int read = ReadPackBytes(&s, record->data.data(), size_t(length));
@@ -109,25 +110,25 @@ int LoadZlibEntry(FileRecord* record, PackStream* s, const PackDirectoryEntry& t
 {
     std::vector<uint8_t> stored;
     if (!Allocate(stored, t.storedSize)) {
-        LoaderReport(report, 104030, name);
+        LoaderReport(report, ERR_NO_MEMORY_TO_LOAD, name);
         return -3;
     }
     if (ReadPackBytes(s, stored.data(), stored.size()) != 0) {
-        LoaderReport(report, 104100, packPath, name);
+        LoaderReport(report, ERR_PACK_DAMAGED_FILE, packPath, name);
         return -2;
     }
     InflateResult r = InflateEntry(record->data, stored);
     if (r == INFLATE_DAMAGED || r == INFLATE_NO_ROOM) {
         if (RepairPackEntry(s, stored.data(), int32_t(stored.size()), t.checksum, name) < 0) {
-            LoaderReport(report, 104100, packPath, name);
+            LoaderReport(report, ERR_PACK_DAMAGED_FILE, packPath, name);
             return -2;
         }
         r = InflateEntry(record->data, stored);
     }
     if (r == INFLATED) return 0;
-    if (r == INFLATE_DAMAGED) LoaderReport(report, 104100, packPath, name);
-    else if (r == INFLATE_NO_ROOM) LoaderReport(report, 900040, name);
-    else LoaderReport(report, 106010, name);
+    if (r == INFLATE_DAMAGED) LoaderReport(report, ERR_PACK_DAMAGED_FILE, packPath, name);
+    else if (r == INFLATE_NO_ROOM) LoaderReport(report, ERR_INFLATE_BUFFER, name);
+    else LoaderReport(report, ERR_NO_MEMORY_TO_INFLATE, name);
     return -2;
 }
 
@@ -135,11 +136,11 @@ int LoadEntryFrom(FileRecord* record, PackStream* s, const char* packPath, const
 {
     PackDirectoryEntry t;
     if (ReadEntryTail(s, record->entryHeaderPos, &t) != 0) {
-        LoaderReport(report, 104100, packPath, name);
+        LoaderReport(report, ERR_PACK_DAMAGED_FILE, packPath, name);
         return -2;
     }
     if (t.compression != PACK_STORED && t.compression != PACK_ZLIB) {
-        LoaderReport(report, 901040, packPath);
+        LoaderReport(report, ERR_PACK_UNOPENED, packPath);
         return -3;
     }
     // Sizes and offsets are checked against the pack before anything is allocated or read.
@@ -147,17 +148,17 @@ int LoadEntryFrom(FileRecord* record, PackStream* s, const char* packPath, const
                 (t.compression != PACK_STORED || t.rawSize == t.storedSize) &&
                 uint64_t(t.dataOffset) + t.storedSize <= s->length && SeekPackStream(s, t.dataOffset) == 0;
     if (!sane) {
-        LoaderReport(report, 104100, packPath, name);
+        LoaderReport(report, ERR_PACK_DAMAGED_FILE, packPath, name);
         return -2;
     }
     if (!Allocate(record->data, t.rawSize)) {
-        LoaderReport(report, 104030, name);
+        LoaderReport(report, ERR_NO_MEMORY_TO_LOAD, name);
         return -3;
     }
     if (t.compression == PACK_ZLIB) return LoadZlibEntry(record, s, t, packPath, name, report);
     if (ReadPackBytes(s, record->data.data(), t.rawSize) != 0 ||
         RepairPackEntry(s, record->data.data(), int32_t(t.rawSize), t.checksum, name) < 0) {
-        LoaderReport(report, 104100, packPath, name);
+        LoaderReport(report, ERR_PACK_DAMAGED_FILE, packPath, name);
         return -2;
     }
     return 0;
@@ -169,7 +170,7 @@ int LoadPackEntry(FileRecord* record, const char* name, uint8_t report)
     const char* packPath = g_packFiles[record->packNumber].c_str();
     PackStream s;
     if (OpenPackStream(&s, packPath) != 0) {
-        LoaderReport(report, 901040, packPath);
+        LoaderReport(report, ERR_PACK_UNOPENED, packPath);
         return -3;
     }
     int result = LoadEntryFrom(record, &s, packPath, name, report);
@@ -186,7 +187,7 @@ int CopyIntoRecord(FileRecord* record, const uint8_t* data, int32_t size, const 
 {
     if (size < 0 || (size > 0 && !data)) return -3;
     if (!Allocate(record->data, size_t(size))) {
-        LoaderReport(report, 104030, name);
+        LoaderReport(report, ERR_NO_MEMORY_TO_LOAD, name);
         return -3;
     }
     if (size > 0) std::memcpy(record->data.data(), data, size_t(size));
@@ -244,7 +245,8 @@ int LoadWholeFile(FileRecord* record, const char* name, uint8_t report, uint8_t 
         record->fileType = FILE_TYPE_UNKNOWN;
         int r = LocateInSources(record, name, 0);
         if (r <= 0) {
-            if (report != 0 && report != LOAD_REPORT_NONE) ReportErrorF(r == -2 ? 901040 : 104060, 1, name);
+            if (report != 0 && report != LOAD_REPORT_NONE)
+                ReportErrorF(r == -2 ? ERR_PACK_UNOPENED : ERR_FILE_MISSING, 1, name);
             return -1;
         }
     }

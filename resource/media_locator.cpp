@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/object_tree.h"
 #include "core/sjis.h"
+#include "resource/error_codes.h"
 #include "resource/loader.h"
 #include "resource/names.h"
 
@@ -99,6 +100,6 @@ int RejectPsdImage(FileRecord* record, const char* name)
         record->data.shrink_to_fit();
         record->size = 0;
     }
-    ReportErrorAtLineF(100220, 1, name);
+    ReportErrorAtLineF(ERR_PSD_IMAGE, 1, name);
     return -1;
 }

@@ -1,12 +1,7 @@
 #include "resource/names.h"
 
+#include "common/ascii_case.h"
 #include "core/sjis.h"
-
-namespace {
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 void LowerCaseAscii(char* text)
 {
@@ -16,7 +11,7 @@ void LowerCaseAscii(char* text)
             p++;
             continue;
         }
-        *p = FoldAscii(*p);
+        *p = ToLowerAscii(*p);
     }
 }
 
@@ -25,7 +20,7 @@ bool HasSuffixNoCase(std::string_view text, std::string_view suffix)
     if (text.size() < suffix.size()) return false;
     std::string_view tail = text.substr(text.size() - suffix.size());
     for (size_t i = 0; i < suffix.size(); i++)
-        if (FoldAscii(tail[i]) != FoldAscii(suffix[i])) return false;
+        if (ToLowerAscii(tail[i]) != ToLowerAscii(suffix[i])) return false;
     return true;
 }
 
@@ -38,7 +33,7 @@ bool EqualNamesNoCase(std::string_view a, std::string_view b)
             i++;
             continue;
         }
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
     }
     return true;
 }

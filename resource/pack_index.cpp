@@ -4,9 +4,12 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "common/ascii_case.h"
+#include "common/le_load.h"
 #include "core/errors.h"
 #include "core/startup.h"
 #include "resource/checksum.h"
+#include "resource/error_codes.h"
 #include "resource/loader.h"
 #include "resource/names.h"
 #include "resource/pack_stream.h"
@@ -31,11 +34,9 @@ uint32_t g_registeredEntryCounts[MAX_PACK_FILES];
 // A pack whose layout does not hold together ends the build.
 int RefusePack(const char* path)
 {
-    ReportErrorF(104120, 1, path);
+    ReportErrorF(ERR_PACK_LAYOUT, 1, path);
     return -1;
 }
-
-uint32_t PeekLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 // A pack's directory as read during the build; names are taken from here instead of being read back.
 struct LoadedDirectory {
@@ -69,15 +70,13 @@ std::string DecodeName(std::string_view stored)
     return name;
 }
 
-char FoldStoredByte(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 // Between ordinary packs names are compared as stored: complemented bytes, ASCII letters among those bytes
 // folded.
 bool EqualStoredNames(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); i++)
-        if (FoldStoredByte(a[i]) != FoldStoredByte(b[i])) return false;
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
     return true;
 }
 
@@ -118,7 +117,7 @@ int CheckDuplicates(IndexBuild& build, int32_t n, bool isUpdate)
             continue;
         }
         if (!isUpdate) {
-            ReportErrorF(104150, 0, decoded.c_str());
+            ReportErrorF(ERR_DUPLICATE_PACK_ENTRY, 0, decoded.c_str());
             return -1;
         }
         earlier.packHash = earlier.packHash == 0 ? 1 : 0;
@@ -139,7 +138,7 @@ int LoadDirectory(int32_t pack, uint32_t registeredCount, PackHeader* header, Lo
     const char* path = g_packFiles[pack].c_str();
     PackStream s;
     if (OpenPackStream(&s, path) != 0) {
-        ReportErrorF(901040, 1, path);
+        ReportErrorF(ERR_PACK_UNOPENED, 1, path);
         return -1;
     }
     bool ok = ReadPackHeader(&s, header) == 0 && header->entryCount <= registeredCount &&
@@ -166,7 +165,7 @@ int IndexPack(IndexBuild& build, int32_t pack, uint32_t registeredCount, int32_t
         uint8_t length = g_packNameLengthMap[255 - dir.bytes[at + 4]];
         if (length == 0 || dir.bytes.size() - at < PACK_ENTRY_FIXED_BYTES + size_t(length)) return RefusePack(path);
         int32_t n = (*next)++;
-        g_packIndex[size_t(n)] = {PeekLe32(&dir.bytes[at]), pack, int32_t(PACK_HEADER_BYTES + at + 4)};
+        g_packIndex[size_t(n)] = {LoadU32Le(&dir.bytes[at]), pack, int32_t(PACK_HEADER_BYTES + at + 4)};
         std::string_view stored = StoredName(build, g_packIndex[size_t(n)]);
         if (stored.size() == sizeof RELEASE_MARKER - 1 && EqualNamesNoCase(DecodeName(stored), RELEASE_MARKER))
             g_releaseDataMode = 1;
@@ -194,12 +193,12 @@ int ReadPackHeader(PackStream* s, PackHeader* header)
     if (RewindPackStream(s) != 0) return -1;
     size_t got = 0;
     FilesRead(s->file, bytes, sizeof bytes, &got);
-    if (got >= 4) header->magic = PeekLe32(bytes);
+    if (got >= 4) header->magic = LoadU32Le(bytes);
     if (got < sizeof bytes) return -1;
-    header->magic = PeekLe32(bytes);
-    header->version = PeekLe32(bytes + 4);
-    header->entryCount = PeekLe32(bytes + PACK_ENTRY_COUNT_OFFSET);
-    header->directorySize = PeekLe32(bytes + PACK_DIRECTORY_SIZE_OFFSET);
+    header->magic = LoadU32Le(bytes);
+    header->version = LoadU32Le(bytes + 4);
+    header->entryCount = LoadU32Le(bytes + PACK_ENTRY_COUNT_OFFSET);
+    header->directorySize = LoadU32Le(bytes + PACK_DIRECTORY_SIZE_OFFSET);
     return 0;
 }
 
@@ -207,7 +206,7 @@ int RegisterPackFile(const char* path)
 {
     PackStream s;
     if (OpenPackStream(&s, path) != 0) {
-        ReportErrorF(901040, 1, path);
+        ReportErrorF(ERR_PACK_UNOPENED, 1, path);
         return -2;
     }
     PackHeader header;
@@ -215,16 +214,16 @@ int RegisterPackFile(const char* path)
     ClosePackStream(&s);
     if (header.magic != PACK_MAGIC) return 0;
     if (read != 0 || header.version < PACK_MIN_VERSION) {
-        ReportErrorF(104120, 1, path);
+        ReportErrorF(ERR_PACK_LAYOUT, 1, path);
         return -1;
     }
     uint64_t total = uint64_t(uint32_t(g_packEntryCount)) + header.entryCount;
     if (total > MAX_PACK_ENTRIES) {
-        ReportErrorF(104140, 1, int32_t(MAX_PACK_ENTRIES));
+        ReportErrorF(ERR_TOO_MANY_PACK_ENTRIES, 1, int32_t(MAX_PACK_ENTRIES));
         return -1;
     }
     if (g_packFileCount >= MAX_PACK_FILES) {
-        ReportErrorF(104130, 1, int32_t(MAX_PACK_FILES));
+        ReportErrorF(ERR_TOO_MANY_PACKS, 1, int32_t(MAX_PACK_FILES));
         return -1;
     }
     g_packEntryCount = int32_t(total);

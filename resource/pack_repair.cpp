@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/le_load.h"
 #include "resource/checksum.h"
 #include "resource/loader.h"
 #include "resource/pack_format.h"
@@ -32,7 +33,7 @@ int ReadRepairTrailer(PackStream* s, uint32_t length, RepairTrailer* t)
     t->parity.resize(P);
     if (ReadPackBytes(s, checks.data(), checks.size()) != 0 || ReadPackBytes(s, t->parity.data(), P) != 0) return -1;
     t->checks.resize(blockCount);
-    for (uint32_t j = 0; j < blockCount; j++) t->checks[j] = uint16_t(checks[2 * j] | checks[2 * j + 1] << 8);
+    for (uint32_t j = 0; j < blockCount; j++) t->checks[j] = LoadU16Le(&checks[2 * j]);
     return 0;
 }
 

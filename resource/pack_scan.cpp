@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "resource/error_codes.h"
 #include "resource/loader.h"
 #include "resource/names.h"
 #include "resource/pack_index.h"
@@ -70,11 +71,11 @@ int ScanPackFolders(int32_t maxDepth, const char* start)
             if (e.isFolder) {
                 if (!EqualNamesNoCase(e.name, "pac") || depth > maxDepth) continue;
                 if (queue.size() >= MAX_SCAN_FOLDERS) {
-                    ReportErrorF(104110, 1);
+                    ReportErrorF(ERR_TOO_MANY_PACK_FOLDERS, 1);
                     return -1;
                 }
                 if (depth >= MAX_SCAN_DEPTH) {
-                    ReportErrorF(104111, 1);
+                    ReportErrorF(ERR_PACK_FOLDERS_TOO_DEEP, 1);
                     return -1;
                 }
                 queue.push_back({folder + "\\" + e.name, uint8_t(depth + 1)});

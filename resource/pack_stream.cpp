@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/le_load.h"
 #include "core/startup.h"
 #include "platform/files.h"
 
@@ -74,7 +75,7 @@ int ReadPackU32(PackStream* s, uint32_t* out)
 {
     uint8_t b[4];
     if (ReadPackBytes(s, b, 4) != 0) return -1;
-    *out = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    *out = LoadU32Le(b);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/error_codes.h"
 #include "core/errors.h"
 #include "core/window_record.h"
 #include "script/args.h"
@@ -56,7 +57,7 @@ char* PositionText(int position)
     if (!g_commandArgs.text[position]) {
         g_argTextStorage[position].reset(new (std::nothrow) char[ARG_TEXT_BYTES]);
         if (!g_argTextStorage[position]) {
-            ReportErrorAtLine(100010, 1);
+            ReportErrorAtLine(ERR_OUT_OF_MEMORY, 1);
             return nullptr;
         }
         g_argTextStorage[position][0] = '\0';

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/le_load.h"
 #include "core/errors.h"
 #include "core/int_math.h"
 #include "core/sjis.h"
@@ -164,7 +165,7 @@ int RunExprBytecode(const uint8_t* code, uint32_t length)
             break;
         }
         uint8_t opcode = code[at];
-        uint16_t payloadLength = uint16_t(code[at + 1] | (code[at + 2] << 8));
+        uint16_t payloadLength = LoadU16Le(code + at + 1);
         if (payloadLength > length - at - 3) {
             result = ExprRefuse();
             break;

@@ -1,5 +1,6 @@
 // The expression machine's variable items: plain reads (H), array references (V ... ')'), output
 // references (v), and the pushes of variable elements and system values.
+#include "common/le_load.h"
 #include "core/errors.h"
 #include "core/int_math.h"
 #include "script/expr.h"
@@ -17,7 +18,7 @@ bool ReadVarItem(const uint8_t* payload, uint16_t length, VarItem* item)
 {
     if (length < 3) return false;
     item->marker = payload[0];
-    item->id = uint16_t(payload[1] | (payload[2] << 8));
+    item->id = LoadU16Le(payload + 1);
     return true;
 }
 

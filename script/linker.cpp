@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/le_load.h"
 #include "core/errors.h"
 #include "core/reader.h"
 #include "resource/loader.h"
@@ -48,11 +49,6 @@ int ReadSections(const std::vector<uint8_t>& image, Sections* s)
 void Unscramble(uint8_t* bytes, size_t length)
 {
     for (size_t j = 0; j < length; j++) bytes[j] ^= g_scriptUnscrambleKey[j % 4];
-}
-
-uint32_t LoadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // The records a command reads itself: an instruction with fewer is refused.
@@ -109,8 +105,8 @@ int DecodeRecords(ScriptFile* file, const uint8_t* ins, const uint8_t* recs, uin
             a.paramIndex = p[0];
             a.exprKind = p[2];
             a.assignOp = p[3];
-            a.exprLength = LoadU32(p + 4);
-            a.exprOffset = LoadU32(p + 8);
+            a.exprLength = LoadU32Le(p + 4);
+            a.exprOffset = LoadU32Le(p + 8);
             if (IsJumpRecord(in.command, k)) {
                 if (a.exprLength >= count) return -1;
             } else if (uint64_t(a.exprOffset) + a.exprLength > file->argData.size()) {
@@ -177,7 +173,7 @@ int Decode(ScriptFile* file, std::vector<uint8_t>& image)
     file->handlerTables[1].resize(s.count);
     file->argCounts.resize(s.count);
     for (uint32_t i = 0; i < s.count; i++) {
-        file->lineTable[i] = int32_t(LoadU32(image.data() + s.start[3] + 4 * i));
+        file->lineTable[i] = LoadI32Le(image.data() + s.start[3] + 4 * i);
         file->handlerTables[1][i] = g_commandHandlers[file->instructions[i].command];
         file->argCounts[i] = file->instructions[i].argCount;
     }

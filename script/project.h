@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resource/error_codes.h"
 #include "script/types.h"
 
 constexpr uint32_t SCRIPT_DATA_VERSION = 455;
@@ -17,8 +18,6 @@ constexpr uint32_t GOTO_RESOLVED_BIT = 0x10000000u;
 constexpr uint32_t GOTO_RESOLVED_MASK = 0xF0000000u;
 
 constexpr int32_t ERR_DATA_VERSION = 105000;
-constexpr int32_t ERR_FILE_MISSING = 104060;     // built-in text naming the file
-constexpr int32_t ERR_FILE_UNREADABLE = 104010;  // built-in text naming the file
 constexpr int32_t ERR_SCRIPT_LIST_NUMBER = 901030;
 constexpr int32_t ERR_INITIAL_VALUE_ID = 900070;
 constexpr int32_t ERR_UNKNOWN_COMMAND = 900050;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error_codes.h"
+
 // Variable types.
 enum : uint8_t { VAR_NONE = 0, VAR_INT = 1, VAR_REAL = 2, VAR_TEXT = 3 };
 
@@ -16,7 +18,6 @@ constexpr int32_t FIRST_USER_VARIABLE = 1000;  // ids below are system variables
 constexpr size_t WORK_TEXT_BYTES = 4096;       // the work text buffers and the system text buffer
 
 // Error codes of the variable store.
-constexpr int32_t ERR_OUT_OF_MEMORY = 100010;
 constexpr int32_t ERR_TOO_MANY_ELEMENTS = 101100;  // argument: the limit
 constexpr int32_t ERR_NO_ELEMENTS = 101110;        // a dimension below 1
 constexpr int32_t ERR_WRONG_VALUE_TYPE = 101140;

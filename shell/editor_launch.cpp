@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "core/errors.h"
 #include "shell/editor_launch.h"
 #include "core/startup.h"
@@ -59,13 +60,11 @@ const EditorRow EDITORS[] = {
 // Any other program: the path alone.
 const char* const DEFAULT_FORMAT = " %s";
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); i++)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
     return true;
 }
 

@@ -4,6 +4,7 @@
 // start-up; the tables are built once.
 #include <cstdlib>
 
+#include "common/ascii_case.h"
 #include "core/input_state.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
@@ -25,7 +26,7 @@ int32_t DirectXMajorVersion()
     int32_t major = 0, minor = 0;
     char letter = ' ';
     DetectDirectXVersion(&major, &minor, &letter);
-    char lower = letter >= 'A' && letter <= 'Z' ? char(letter - 'A' + 'a') : letter;
+    char lower = ToLowerAscii(letter);
     int32_t letterNumber = lower >= 'a' && lower <= 'z' ? lower - 'a' + 1 : 0;
     uint32_t packed = uint32_t(major) * 65536u + uint32_t(minor) * 256u + uint32_t(letterNumber);
     return int32_t(packed >> 16);

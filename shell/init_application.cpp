@@ -3,9 +3,11 @@
 // any step fail.
 #include <cstring>
 
+#include "common/ascii_case.h"
 #include "core/config.h"
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
+#include "shell/error_codes.h"
 #include "core/errors.h"
 #include "shell/frame.h"
 #include "core/object_tree.h"
@@ -26,8 +28,8 @@ StartupStepHook g_startupStepHook = nullptr;
 bool EqualsIgnoringAsciiCase(const char* a, const char* b)
 {
     for (;; a++, b++) {
-        char x = *a >= 'A' && *a <= 'Z' ? char(*a - 'A' + 'a') : *a;
-        char y = *b >= 'A' && *b <= 'Z' ? char(*b - 'A' + 'a') : *b;
+        char x = ToLowerAscii(*a);
+        char y = ToLowerAscii(*b);
         if (x != y) return false;
         if (x == '\0') return true;
     }
@@ -112,7 +114,7 @@ int PrepareEngine(int argc, char** argv)
     }
     if (FirstArgumentIs("/info")) {
         g_errorDialogTitle = "License Information";
-        ReportError(100000, 1);
+        ReportError(ERR_LICENSE_INFO, 1);
         return -1;
     }
     if (StartupStep("BuildPackIndex", BuildPackIndex()) != 0) return -1;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/ascii_case.h"
 #include "core/sjis.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
@@ -43,7 +44,7 @@ std::string LogicalLowerCase(const std::string& native)
             i++;
             continue;
         }
-        if (logical[i] >= 'A' && logical[i] <= 'Z') logical[i] = char(logical[i] - 'A' + 'a');
+        logical[i] = ToLowerAscii(logical[i]);
     }
     return logical;
 }

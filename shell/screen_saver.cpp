@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "core/errors.h"
 #include "core/reader.h"
 #include "core/startup.h"
@@ -34,7 +35,7 @@ void ShowScreenSaverInfo() { ShowMessageBoxF("情報", "スクリーンセーバ
 
 bool IsSwitch(const char* arg, char lower)
 {
-    return arg && (arg[0] == '/' || arg[0] == '-') && (arg[1] == lower || arg[1] == lower - 'a' + 'A');
+    return arg && (arg[0] == '/' || arg[0] == '-') && ToLowerAscii(arg[1]) == lower;
 }
 
 // WM_CREATE of the preview: reads the picture and keeps its header and pixel rows. Nothing is kept when

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/le_load.h"
 #include "sound/sound_decode.h"
 #include "sound/sound_stream.h"
 
@@ -10,8 +11,6 @@ namespace {
 
 constexpr uint32_t FMT_COPY_BYTES = 18;
 
-uint32_t U32At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t U16At(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 bool IdAt(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
 // The walk a RIFF reader makes: "RIFF" of form "WAVE", "fmt " first and whole, then chunks up to "data".
@@ -21,7 +20,7 @@ int ValidateWavImage(const uint8_t* image, size_t size)
     if (size < 12 || !IdAt(image, "RIFF")) return -10040;
     if (!IdAt(image + 8, "WAVE")) return -10050;
     if (size < 20 || !IdAt(image + 12, "fmt ")) return -10060;
-    uint64_t fmtSize = U32At(image + 16);
+    uint64_t fmtSize = LoadU32Le(image + 16);
     if (20 + fmtSize > size) return -10080;
     uint8_t fmt[FMT_COPY_BYTES] = {};
     std::memcpy(fmt, image + 20, size_t(std::min<uint64_t>(fmtSize, FMT_COPY_BYTES)));
@@ -29,9 +28,9 @@ int ValidateWavImage(const uint8_t* image, size_t size)
     for (;;) {
         if (pos + 8 > size) return -10070;
         if (IdAt(image + pos, "data")) break;
-        pos += 8 + uint64_t(U32At(image + pos + 4)) + (U32At(image + pos + 4) & 1);
+        pos += 8 + uint64_t(LoadU32Le(image + pos + 4)) + (LoadU32Le(image + pos + 4) & 1);
     }
-    if (U16At(fmt) != 1) return -10200;
+    if (LoadU16Le(fmt) != 1) return -10200;
     return 0;
 }
 
@@ -54,7 +53,7 @@ int FindRiffWaveChunks(const uint8_t* image, size_t size, RiffWaveChunks* out)
     *out = RiffWaveChunks{};
     if (size < 12 || !IdAt(image, "RIFF") || !IdAt(image + 8, "WAVE")) return -1;
     for (uint64_t pos = 12; pos + 8 <= size;) {
-        uint32_t chunkSize = U32At(image + pos + 4);
+        uint32_t chunkSize = LoadU32Le(image + pos + 4);
         uint64_t body = pos + 8;
         uint32_t held = uint32_t(std::min<uint64_t>(chunkSize, size - body));
         if (IdAt(image + pos, "fmt ") && !out->fmt) {
@@ -80,12 +79,12 @@ int OpenWavChannel(SoundChannel* ch)
     RiffWaveChunks chunks;
     if (FindRiffWaveChunks(image, size, &chunks) != 0) return -10090;
     SoundWaveFormat& w = ch->waveFormat;
-    w.formatTag = U16At(chunks.fmt);
-    w.channels = U16At(chunks.fmt + 2);
-    w.samplesPerSec = U32At(chunks.fmt + 4);
-    w.avgBytesPerSec = U32At(chunks.fmt + 8);
-    w.blockAlign = U16At(chunks.fmt + 12);
-    w.bitsPerSample = chunks.fmtSize >= 16 ? U16At(chunks.fmt + 14) : 0;
+    w.formatTag = LoadU16Le(chunks.fmt);
+    w.channels = LoadU16Le(chunks.fmt + 2);
+    w.samplesPerSec = LoadU32Le(chunks.fmt + 4);
+    w.avgBytesPerSec = LoadU32Le(chunks.fmt + 8);
+    w.blockAlign = LoadU16Le(chunks.fmt + 12);
+    w.bitsPerSample = chunks.fmtSize >= 16 ? LoadU16Le(chunks.fmt + 14) : 0;
     w.extraSize = 0;
     double bytesPerSecond = double(w.blockAlign) * w.samplesPerSec;
     ch->lengthMs = bytesPerSecond == 0 ? 0 : int64_t(chunks.dataSize / bytesPerSecond * 1000.0);
