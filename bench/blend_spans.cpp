@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "graphics/span_kernels.h"
 #include "graphics/blend_tables.h"
 
@@ -42,8 +43,6 @@ void SetUpTables()
     ready = true;
 }
 
-double g_spanSeconds = 0, g_copySeconds = 0;
-
 // Row by row, as the compositor calls it.
 void BM_AlphaSpan(benchmark::State& state)
 {
@@ -67,33 +66,19 @@ void BM_MemcpyBaseline(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
 
-// Keeps each benchmark's time per iteration so that the ratio can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            double seconds = run.GetAdjustedRealTime();
-            if (run.benchmark_name().rfind("BM_AlphaSpan", 0) == 0) g_spanSeconds = seconds;
-            if (run.benchmark_name().rfind("BM_MemcpyBaseline", 0) == 0) g_copySeconds = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(BM_AlphaSpan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
+namespace {
+
+void PrintFigures(RatioReporter& reporter)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_spanSeconds > 0 && g_copySeconds > 0)
-        std::printf("alpha span / memcpy (1280x720 frame): %.2f\n", g_spanSeconds / g_copySeconds);
-    benchmark::Shutdown();
-    return 0;
+    const double span = reporter.seconds["BM_AlphaSpan"], copy = reporter.seconds["BM_MemcpyBaseline"];
+    if (span > 0 && copy > 0) std::printf("alpha span / memcpy (1280x720 frame): %.2f\n", span / copy);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintFigures); }

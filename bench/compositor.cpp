@@ -196,12 +196,10 @@ BENCHMARK(BM_MemcpyLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_AlphaSpan)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_AlphaSpanMemcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-int main(int argc, char** argv)
+namespace {
+
+void PrintFigures(RatioReporter& reporter)
 {
-    benchmark::Initialize(&argc, argv);
-    TheWorld();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("1280x720, 10 layers: two workers / one worker", "BM_Compose/0/2/real_time", "BM_Compose/0/1/real_time");
     reporter.PrintRatio("1280x720, 10 layers: two workers / memcpy of the layers", "BM_Compose/0/2/real_time",
                "BM_MemcpyLayers/0/real_time");
@@ -213,6 +211,12 @@ int main(int argc, char** argv)
     reporter.PrintRatio("1920x1080, 8 layers: one worker / memcpy of the layers", "BM_Compose/1/1/real_time",
                "BM_MemcpyLayers/1/real_time");
     reporter.PrintRatio("alpha span / memcpy (1280x720 frame)", "BM_AlphaSpan/real_time", "BM_AlphaSpanMemcpy/real_time");
-    benchmark::Shutdown();
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    TheWorld();
+    return RunBenchmarks(argc, argv, PrintFigures);
 }

@@ -141,11 +141,10 @@ BENCHMARK(BM_PlainArguments);
 BENCHMARK(BM_MachineLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
+namespace {
+
+void PrintFigures(RatioReporter& reporter)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     if (reporter.seconds.count("BM_MachineArguments") && g_totalItems > 0)
         std::printf("%-44s %8.2f\n", "argument expressions, ns per bytecode item",
@@ -153,6 +152,8 @@ int main(int argc, char** argv)
     std::printf("ratios, machine / plain C++ (above 1: the machine is slower)\n");
     reporter.PrintRatio("argument expressions", "BM_MachineArguments", "BM_PlainArguments");
     reporter.PrintRatio("1,000,000-iteration integer loop", "BM_MachineLoop", "BM_PlainLoop");
-    benchmark::Shutdown();
-    return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintFigures); }

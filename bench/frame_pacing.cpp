@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "shell/frame.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -67,9 +68,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the SDL platform cannot start: no real clock to measure\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(argc, argv);
     PlatformShutdown();
-    return 0;
+    return status;
 }

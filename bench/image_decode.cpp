@@ -136,11 +136,10 @@ void BM_LibraryToBgra(benchmark::State& state)
 BENCHMARK(BM_LoadIntoLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryToBgra)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
+namespace {
+
+void PrintFigures(RatioReporter& reporter)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     const struct {
         const char* what;
         const char* run;
@@ -150,6 +149,8 @@ int main(int argc, char** argv)
         {"1920x1080 JPEG into a layer / libjpeg to BGRA", "BM_LoadIntoLayer/1", "BM_LibraryToBgra/1"},
     };
     for (const auto& r : ratios) reporter.PrintRatio(r.what, r.run, r.baseline);
-    benchmark::Shutdown();
-    return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintFigures); }

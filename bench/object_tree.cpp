@@ -21,8 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/ratio_reporter.h"
 #include "core/object_tree.h"
 
 namespace {
@@ -259,56 +258,32 @@ BENCHMARK(BM_IndexLookups)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeNthWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IndexNthWalk)->Unit(benchmark::kMicrosecond);
 
-// The console table, and the seconds per iteration of every run for the ratios.
-struct RatioReporter : benchmark::ConsoleReporter {
-    std::map<std::string, double> seconds;
+bool Has(const std::map<std::string, double>& seconds, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (!seconds.count(name)) return false;
+    return true;
+}
 
-    // Colours only on a terminal, so a saved log stays readable.
-    RatioReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-    }
-
-    bool Has(std::initializer_list<const char*> names) const
-    {
-        for (const char* name : names)
-            if (!seconds.count(name)) return false;
-        return true;
-    }
-
-    void PrintRatios() const
-    {
-        std::printf("\nratios, tree / per-parent hash index (below 1: the tree is faster)\n");
-        if (Has({"BM_TreeLookups", "BM_IndexLookups"}))
-            std::printf("  %d lookups:                   %.3f\n", LOOKUPS,
-                        seconds.at("BM_TreeLookups") / seconds.at("BM_IndexLookups"));
-        if (Has({"BM_TreeBuild", "BM_IndexBuild"}))
-            std::printf("  building the tree:                %.3f\n",
-                        seconds.at("BM_TreeBuild") / seconds.at("BM_IndexBuild"));
-        if (Has({"BM_TreeLookups", "BM_IndexLookups", "BM_TreeBuild", "BM_IndexBuild"}))
-            std::printf("  building and %d lookups:      %.3f\n", LOOKUPS,
-                        (seconds.at("BM_TreeBuild") + seconds.at("BM_TreeLookups")) /
-                            (seconds.at("BM_IndexBuild") + seconds.at("BM_IndexLookups")));
-        if (Has({"BM_TreeNthWalk", "BM_IndexNthWalk"}))
-            std::printf("  n-th child walk over %d:         %.3f\n", WALK_CHILDREN,
-                        seconds.at("BM_TreeNthWalk") / seconds.at("BM_IndexNthWalk"));
-    }
-};
+void PrintFigures(RatioReporter& reporter)
+{
+    const std::map<std::string, double>& seconds = reporter.seconds;
+    std::printf("\nratios, tree / per-parent hash index (below 1: the tree is faster)\n");
+    if (Has(seconds, {"BM_TreeLookups", "BM_IndexLookups"}))
+        std::printf("  %d lookups:                   %.3f\n", LOOKUPS,
+                    seconds.at("BM_TreeLookups") / seconds.at("BM_IndexLookups"));
+    if (Has(seconds, {"BM_TreeBuild", "BM_IndexBuild"}))
+        std::printf("  building the tree:                %.3f\n",
+                    seconds.at("BM_TreeBuild") / seconds.at("BM_IndexBuild"));
+    if (Has(seconds, {"BM_TreeLookups", "BM_IndexLookups", "BM_TreeBuild", "BM_IndexBuild"}))
+        std::printf("  building and %d lookups:      %.3f\n", LOOKUPS,
+                    (seconds.at("BM_TreeBuild") + seconds.at("BM_TreeLookups")) /
+                        (seconds.at("BM_IndexBuild") + seconds.at("BM_IndexLookups")));
+    if (Has(seconds, {"BM_TreeNthWalk", "BM_IndexNthWalk"}))
+        std::printf("  n-th child walk over %d:         %.3f\n", WALK_CHILDREN,
+                    seconds.at("BM_TreeNthWalk") / seconds.at("BM_IndexNthWalk"));
+}
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintFigures); }

@@ -203,11 +203,10 @@ BENCHMARK(BM_StatMisses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortU32)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
+namespace {
+
+void PrintFigures(RatioReporter& reporter)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     const struct {
         const char* what;
         const char* run;
@@ -219,6 +218,8 @@ int main(int argc, char** argv)
         {"index of 100000 entries / std::sort of 100000 u32", "BM_BuildIndex", "BM_SortU32"},
     };
     for (const auto& r : ratios) reporter.PrintRatio(r.what, r.run, r.baseline);
-    benchmark::Shutdown();
-    return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintFigures); }

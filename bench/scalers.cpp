@@ -106,11 +106,10 @@ BENCHMARK(BM_BilinearReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BilinearSimd)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BilinearPlain)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
+namespace {
+
+void PrintFigures(RatioReporter& reporter)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     StopWorkers();
     std::printf("ratios to the scalar reference, 1280x720 to 1920x1080\n");
     reporter.PrintRatio("nearest, 1 worker", "BM_Nearest/1/real_time", "BM_NearestReference");
@@ -118,6 +117,8 @@ int main(int argc, char** argv)
     reporter.PrintRatio("bilinear SIMD, 1 worker", "BM_BilinearSimd/1/real_time", "BM_BilinearReference");
     reporter.PrintRatio("bilinear SIMD, 2 workers", "BM_BilinearSimd/2/real_time", "BM_BilinearReference");
     reporter.PrintRatio("bilinear plain, calling thread", "BM_BilinearPlain", "BM_BilinearReference");
-    benchmark::Shutdown();
-    return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintFigures); }

@@ -64,14 +64,15 @@ void BM_PlainPass(benchmark::State& state)
 BENCHMARK(BM_SchedulerPass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainPass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
+namespace {
+
+void PrintFigures(RatioReporter& reporter)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios, scheduler pass / plain loop over the same nodes\n");
     reporter.PrintRatio("1000 waiting threads", "BM_SchedulerPass/1000", "BM_PlainPass/1000");
     reporter.PrintRatio("10000 waiting threads", "BM_SchedulerPass/10000", "BM_PlainPass/10000");
-    benchmark::Shutdown();
-    return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintFigures); }

@@ -68,11 +68,10 @@ void BM_PlainLoop(benchmark::State& state)
 BENCHMARK(BM_ScriptLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
+namespace {
+
+void PrintFigures(RatioReporter& reporter)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     if (reporter.seconds.count("BM_ScriptLoop"))
         std::printf("%-52s %8.2f\n", "assign and loop end, ns per instruction",
@@ -81,6 +80,8 @@ int main(int argc, char** argv)
         std::printf("%-52s %8.2f\n", "plain C++ loop, ns per iteration",
                     reporter.seconds["BM_PlainLoop"] * 1e9 / double(ITERATIONS));
     reporter.PrintRatio("ratio script / plain C++ (same loop)", "BM_ScriptLoop", "BM_PlainLoop");
-    benchmark::Shutdown();
-    return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintFigures); }

@@ -11,6 +11,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "bench/ratio_reporter.h"
 #include "core/config.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr uint32_t BLOCK_FRAMES = 1024;
 constexpr int CHANNELS = 16;
-double g_resampledSeconds = 0, g_plainSeconds = 0, g_halfSeconds = 0, g_openSeconds = 0;
 
 struct Mixer {
     int buffers[CHANNELS] = {};
@@ -126,23 +126,6 @@ void BM_OggOpenDecoder(benchmark::State& state)
     ov_clear(&vf);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            double seconds = run.GetAdjustedRealTime() / 1e6;  // microseconds
-            const std::string name = run.benchmark_name();
-            if (name.rfind("BM_MixResampled", 0) == 0) g_resampledSeconds = seconds;
-            if (name.rfind("BM_MixOutputRate", 0) == 0) g_plainSeconds = seconds;
-            if (name.rfind("BM_OggHalf", 0) == 0) g_halfSeconds = seconds;
-            if (name.rfind("BM_OggOpenDecoder", 0) == 0) g_openSeconds = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(BM_MixResampled)->Unit(benchmark::kMicrosecond);
@@ -150,18 +133,21 @@ BENCHMARK(BM_MixOutputRate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OggHalf)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OggOpenDecoder)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
+namespace {
+
+void PrintFigures(RatioReporter& reporter)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double resampled = reporter.seconds["BM_MixResampled"], plain = reporter.seconds["BM_MixOutputRate"];
+    const double half = reporter.seconds["BM_OggHalf"], open = reporter.seconds["BM_OggOpenDecoder"];
     const double budget = double(BLOCK_FRAMES) / AUDIO_OUTPUT_RATE;
-    if (g_resampledSeconds > 0 && g_plainSeconds > 0) {
-        std::printf("mix block, 16 channels resampled / at the output rate: %.2f\n", g_resampledSeconds / g_plainSeconds);
-        std::printf("mix block, 16 channels resampled / real-time budget of the block: %.4f\n", g_resampledSeconds / budget);
+    if (resampled > 0 && plain > 0) {
+        std::printf("mix block, 16 channels resampled / at the output rate: %.2f\n", resampled / plain);
+        std::printf("mix block, 16 channels resampled / real-time budget of the block: %.4f\n", resampled / budget);
     }
-    if (g_halfSeconds > 0 && g_openSeconds > 0)
-        std::printf("Ogg half (reopen, seek, decode 1 s) / decode 1 s with an open decoder: %.2f\n", g_halfSeconds / g_openSeconds);
-    benchmark::Shutdown();
-    return 0;
+    if (half > 0 && open > 0)
+        std::printf("Ogg half (reopen, seek, decode 1 s) / decode 1 s with an open decoder: %.2f\n", half / open);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintFigures); }

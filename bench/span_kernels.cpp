@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "graphics/span_kernels.h"
 
 namespace {
@@ -146,25 +146,6 @@ void BenchMemset(benchmark::State& state, size_t rows)
     SetPixels(state, rows);
 }
 
-// Keeps the fastest time per iteration of each benchmark, in nanoseconds, beside the usual output.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nanoseconds;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            double ns = run.GetAdjustedRealTime();  // the default unit is the nanosecond
-            std::string name = run.benchmark_name();
-            name = name.substr(0, name.find("/min_time:"));
-            auto [at, added] = nanoseconds.emplace(name, ns);
-            if (!added && ns < at->second) at->second = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // "L<level>/slot<n>_<routine>/<shape>".
 std::string KernelName(int slot, int level, const Shape& shape)
 {
@@ -181,11 +162,12 @@ std::string BaselineName(const char* what, const Shape& shape)
     return name;
 }
 
-void PrintRatios(const RecordingReporter& reporter, int topLevel)
+// The table of each kernel against the baselines, from the fastest run of every benchmark.
+void PrintRatios(const RatioReporter& reporter, int topLevel)
 {
     auto found = [&](const std::string& name) {
-        auto at = reporter.nanoseconds.find(name);
-        return at == reporter.nanoseconds.end() ? -1.0 : at->second;
+        auto at = reporter.fastest.find(name);
+        return at == reporter.fastest.end() ? -1.0 : at->second * 1e9;
     };
     std::printf("\nns per pixel, and the ratio to memcpy and to memset of the same bytes (1.0 = the bound)\n");
     std::printf("%-44s %6s %9s %9s %9s\n", "kernel", "shape", "ns/px", "x memcpy", "x memset");
@@ -230,11 +212,5 @@ int main(int argc, char** argv)
             if (topLevel == 1) break;
         }
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter, topLevel);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [topLevel](RatioReporter& reporter) { PrintRatios(reporter, topLevel); });
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "platform/text.h"
 
 namespace {
@@ -40,4 +41,4 @@ void BM_CopyBaseline(benchmark::State& state)
 
 BENCHMARK(BM_Cp932ToUtf8)->Arg(64)->Arg(4096);
 BENCHMARK(BM_CopyBaseline)->Arg(64)->Arg(4096);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

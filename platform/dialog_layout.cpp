@@ -103,31 +103,40 @@ void AddButton(DialogView& view, const char* label, int id)
     view.buttons.push_back(button);
 }
 
-// The buttons as a Japanese system labels them. Escape and the close button answer Cancel where there is one;
-// in a Yes/No box they answer No, in an OK box OK.
+// Escape and the close button answer Cancel where there is one; in a Yes/No box they answer No, in an OK box OK.
+constexpr MessageButton OK_BUTTONS[] = {
+    {"OK", "OK", DIALOG_ANSWER_OK, MESSAGE_BUTTON_DEFAULT | MESSAGE_BUTTON_CANCEL},
+};
+constexpr MessageButton OK_CANCEL_BUTTONS[] = {
+    {"OK", "OK", DIALOG_ANSWER_OK, MESSAGE_BUTTON_DEFAULT},
+    {"キャンセル", "キャンセル", DIALOG_ANSWER_CANCEL, MESSAGE_BUTTON_CANCEL},
+};
+constexpr MessageButton YES_NO_BUTTONS[] = {
+    {"はい(&Y)", "はい", DIALOG_ANSWER_YES, MESSAGE_BUTTON_DEFAULT},
+    {"いいえ(&N)", "いいえ", DIALOG_ANSWER_NO, MESSAGE_BUTTON_CANCEL},
+};
+constexpr MessageButton YES_NO_CANCEL_BUTTONS[] = {
+    {"はい(&Y)", "はい", DIALOG_ANSWER_YES, MESSAGE_BUTTON_DEFAULT},
+    {"いいえ(&N)", "いいえ", DIALOG_ANSWER_NO, 0},
+    {"キャンセル", "キャンセル", DIALOG_ANSWER_CANCEL, MESSAGE_BUTTON_CANCEL},
+};
+
+template <int N>
+MessageButtonList ListOf(const MessageButton (&buttons)[N])
+{
+    return {buttons, N};
+}
+
 void AddMessageButtons(DialogView& view, DialogButtons buttons)
 {
-    switch (buttons) {
-    case DIALOG_OK_CANCEL:
-        AddButton(view, "OK", DIALOG_ANSWER_OK);
-        AddButton(view, "キャンセル", DIALOG_ANSWER_CANCEL);
-        break;
-    case DIALOG_YES_NO:
-        AddButton(view, "はい(&Y)", DIALOG_ANSWER_YES);
-        AddButton(view, "いいえ(&N)", DIALOG_ANSWER_NO);
-        break;
-    case DIALOG_YES_NO_CANCEL:
-        AddButton(view, "はい(&Y)", DIALOG_ANSWER_YES);
-        AddButton(view, "いいえ(&N)", DIALOG_ANSWER_NO);
-        AddButton(view, "キャンセル", DIALOG_ANSWER_CANCEL);
-        break;
-    default:
-        AddButton(view, "OK", DIALOG_ANSWER_OK);
-        break;
+    const MessageButtonList list = DialogMessageButtons(buttons);
+    for (int i = 0; i < list.count; i++) {
+        const MessageButton& b = list.buttons[i];
+        if (b.roles & MESSAGE_BUTTON_DEFAULT) view.defaultButton = int(view.buttons.size());
+        if (b.roles & MESSAGE_BUTTON_CANCEL) view.cancelButton = int(view.buttons.size());
+        AddButton(view, b.label, b.answer);
     }
-    view.defaultButton = 0;
-    view.focusButton = 0;
-    view.cancelButton = int(view.buttons.size()) - 1;
+    view.focusButton = view.defaultButton;
 }
 
 // Places the buttons right-aligned in the band at the bottom; returns the width the row needs.
@@ -149,6 +158,16 @@ int PlaceMessageButtons(DialogView& view, bool measureOnly)
 }
 
 }  // namespace
+
+MessageButtonList DialogMessageButtons(DialogButtons buttons)
+{
+    switch (buttons) {
+    case DIALOG_OK_CANCEL: return ListOf(OK_CANCEL_BUTTONS);
+    case DIALOG_YES_NO: return ListOf(YES_NO_BUTTONS);
+    case DIALOG_YES_NO_CANCEL: return ListOf(YES_NO_CANCEL_BUTTONS);
+    default: return ListOf(OK_BUTTONS);
+    }
+}
 
 bool DialogRectHas(const DialogRect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
 

@@ -51,6 +51,23 @@ struct DialogView {
     int thumbGrab = -1;       // while the scroll thumb is dragged: the pointer's offset into it
 };
 
+// A message box's buttons, in order, as a Japanese system labels them: `label` with its mnemonic for our
+// own box, `plainLabel` for a box that shows no mnemonics. Enter presses the default button; Escape and the
+// window's close button press the cancel button.
+enum MessageButtonRole { MESSAGE_BUTTON_DEFAULT = 1, MESSAGE_BUTTON_CANCEL = 2 };
+struct MessageButton {
+    const char* label;
+    const char* plainLabel;
+    int answer;  // DIALOG_ANSWER_*
+    int roles;   // MessageButtonRole bits
+};
+struct MessageButtonList {
+    const MessageButton* buttons;
+    int count;
+};
+// The buttons of a message box of `buttons`; an OK box for a value it does not know.
+MessageButtonList DialogMessageButtons(DialogButtons buttons);
+
 // Message box buttons answer DIALOG_ANSWER_*; the error dialog's these.
 enum ErrorDialogButtonId { ERROR_BUTTON_EDIT = 1, ERROR_BUTTON_QUIT = 2 };
 

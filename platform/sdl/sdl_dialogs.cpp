@@ -7,6 +7,7 @@
 // backend, whose next pump delivers them in order.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../dialog_draw.h"
 #include "../dialog_input.h"
@@ -183,34 +184,25 @@ bool ErrorDialogButton(const DialogButton& button, void* ctx)
 // answer of the button pressed, or the one that closing the box gives.
 int SystemMessageBox(const std::string& title, const std::string& body, DialogButtons buttons, DialogIcon icon)
 {
-    SDL_MessageBoxButtonData data[3];
-    int n = 0;
-    auto add = [&](int id, const char* label, Uint32 flags) { data[n++] = {flags, id, label}; };
-    switch (buttons) {
-    case DIALOG_OK_CANCEL:
-        add(DIALOG_ANSWER_OK, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-        add(DIALOG_ANSWER_CANCEL, "キャンセル", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-        break;
-    case DIALOG_YES_NO:
-        add(DIALOG_ANSWER_YES, "はい", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-        add(DIALOG_ANSWER_NO, "いいえ", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-        break;
-    case DIALOG_YES_NO_CANCEL:
-        add(DIALOG_ANSWER_YES, "はい", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
-        add(DIALOG_ANSWER_NO, "いいえ", 0);
-        add(DIALOG_ANSWER_CANCEL, "キャンセル", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-        break;
-    default:
-        add(DIALOG_ANSWER_OK, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
-        break;
+    const MessageButtonList list = DialogMessageButtons(buttons);
+    std::vector<SDL_MessageBoxButtonData> data;
+    int closeAnswer = -1;
+    for (int i = 0; i < list.count; i++) {
+        const MessageButton& b = list.buttons[i];
+        Uint32 keys = 0;
+        if (b.roles & MESSAGE_BUTTON_DEFAULT) keys |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (b.roles & MESSAGE_BUTTON_CANCEL) {
+            keys |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+            closeAnswer = b.answer;
+        }
+        data.push_back({keys, b.answer, b.plainLabel});
     }
     Uint32 flags = icon == DIALOG_ICON_ERROR ? SDL_MESSAGEBOX_ERROR
                  : icon == DIALOG_ICON_WARNING ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
-    SDL_MessageBoxData box{flags, nullptr, title.c_str(), body.c_str(), n, data, nullptr};
+    SDL_MessageBoxData box{flags, nullptr, title.c_str(), body.c_str(), int(data.size()), data.data(), nullptr};
     int answer = -1;
     if (SDL_ShowMessageBox(&box, &answer) != 0) std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
-    if (answer < 0)
-        answer = buttons == DIALOG_OK ? DIALOG_ANSWER_OK : buttons == DIALOG_YES_NO ? DIALOG_ANSWER_NO : DIALOG_ANSWER_CANCEL;
+    if (answer < 0) answer = closeAnswer;
     return answer;
 }
 

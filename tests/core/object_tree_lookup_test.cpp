@@ -81,10 +81,10 @@ TEST_F(ObjectTreeTest, MissingFolderIsReportedMissingLastComponentIsNot)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
-        ClearReport();
+        ClearReports();
         EXPECT_EQ(FindNodeByPath(root, row.path, 2), nullptr);
         ExpectFatalReport(100230, row.missing);
-        ClearReport();
+        ClearReports();
         EXPECT_EQ(FindParentNodeByPath(row.path, root), nullptr);
         ExpectFatalReport(100230, row.missing);
     }
@@ -92,11 +92,11 @@ TEST_F(ObjectTreeTest, MissingFolderIsReportedMissingLastComponentIsNot)
     // The report names at most 255 bytes of the component, never half a double-byte character.
     // "AB" and 127 double-byte characters: byte 255 is the first half of the last one.
     std::string longName = "AB" + std::string(127 * 2, '\x81');
-    ClearReport();
+    ClearReports();
     EXPECT_EQ(FindNodeByPath(root, (longName + "/x").c_str(), 0), nullptr);
     ExpectFatalReport(100230, longName.substr(0, 254));
     std::string tooLong = std::string(300, 'q');
-    ClearReport();
+    ClearReports();
     EXPECT_EQ(FindParentNodeByPath((tooLong + "/x").c_str(), root), nullptr);
     ExpectFatalReport(100230, std::string(255, 'q'));
     EXPECT_EQ(a->childCount, 1);

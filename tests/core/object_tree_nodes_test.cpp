@@ -304,7 +304,7 @@ TEST_F(ObjectTreeTest, CreateNodeFailures)
     ExpectFatalReport(900020, "%s");
     EXPECT_EQ(root->childCount, 0);
 
-    ClearReport();
+    ClearReports();
     CreateNode(root, "leaf", 0, 0);
     EXPECT_EQ(CreateNode(root, "leaf/x", 0, 0), nullptr);  // "leaf" is no folder
     ExpectFatalReport(100230, "leaf");

@@ -150,20 +150,20 @@ TEST_F(ObjectTreeTest, GroupLayerFailures)
     g_treeRoots[TREE_LAYERS] = MakeTestRoot();
     EXPECT_EQ(CreateGroupLayer(nullptr, 4, 4, 0), nullptr);
     ExpectFatalReport(900020, "%s");
-    ClearReport();
+    ClearReports();
     EXPECT_EQ(CreateGroupLayer("none/g", 4, 4, 0), nullptr);
     ExpectFatalReport(100230, "none");
     EXPECT_EQ(g_treeRoots[TREE_LAYERS]->childCount, 0);
-    ClearReport();
+    ClearReports();
     // A size whose buffer no heap can give: the group stays in the tree, without a canvas. 104030 has a
     // built-in text, which takes precedence over the game's table.
     EXPECT_EQ(CreateGroupLayer("huge", INT32_MAX, INT32_MAX, 0), nullptr);
-    ExpectFatalMessage("メモリ不足のため[huge]ファイルを\n読み込めませんでした。");
+    ExpectReportMessage("メモリ不足のため[huge]ファイルを\n読み込めませんでした。", true);
     ASSERT_EQ(g_treeRoots[TREE_LAYERS]->childCount, 1);
     EXPECT_EQ(PayloadOf<LayerRecord>(g_treeRoots[TREE_LAYERS]->firstChild)->pixels, nullptr);
-    ClearReport();
+    ClearReports();
     EXPECT_EQ(CreateGroupLayer("negative", -1, 4, 0), nullptr);
-    ExpectFatalMessage("メモリ不足のため[negative]ファイルを\n読み込めませんでした。");
+    ExpectReportMessage("メモリ不足のため[negative]ファイルを\n読み込めませんでした。", true);
     EXPECT_EQ(CheckTree(g_treeRoots[TREE_LAYERS]), "");
     trees.KeepPayloadsAs<LayerRecord>(g_treeRoots[TREE_LAYERS]);
 }

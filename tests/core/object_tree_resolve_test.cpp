@@ -30,14 +30,14 @@ void RunRows(const ResolveRow* rows, size_t count, size_t outSize)
     for (size_t n = 0; n < count; n++) {
         const ResolveRow& row = rows[n];
         SCOPED_TRACE("base '" + std::string(row.base) + "' path '" + row.path + "'");
-        ObjectTreeTest::ClearReport();
+        ClearReports();
         auto path = ExactCopy(row.path);
         std::unique_ptr<char[]> out(new char[outSize]);
         std::memset(out.get(), 'Z', outSize);
         EXPECT_EQ(ResolveNodePath(out.get(), outSize, path.get(), row.base, row.allowBlanks), row.result);
         EXPECT_STREQ(out.get(), row.expected.c_str());
         if (row.error) ObjectTreeTest::ExpectFatalReport(row.error, row.argument);
-        else ObjectTreeTest::ExpectNoReport();
+        else ExpectNoReport();
     }
 }
 

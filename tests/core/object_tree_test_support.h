@@ -18,6 +18,7 @@
 #include "core/startup.h"
 #include "shell/process_shell.h"
 #include "graphics/layer.h"
+#include "tests/support/error_checks.h"
 #include "tests/support/headless.h"
 
 // The trees free nothing (what becomes of a node is its payload owner's call), so a test hands what it
@@ -86,28 +87,9 @@ struct ObjectTreeTest : ::testing::Test {
         g_errorTextCount = int32_t(std::size(codes));
     }
 
-    // Forgets the last report, so the next row of a table starts clean.
-    static void ClearReport()
-    {
-        g_errorMessageText[0] = '\0';
-        g_quitRequested = 0;
-    }
-
-    static void ExpectNoReport()
-    {
-        EXPECT_STREQ(g_errorMessageText, "");
-        EXPECT_EQ(g_quitRequested.load(), 0);
-    }
-
     static void ExpectFatalReport(int32_t code, const std::string& argument)
     {
-        ExpectFatalMessage("marker " + std::to_string(code) + " [" + argument + "]");
-    }
-
-    static void ExpectFatalMessage(const std::string& message)
-    {
-        EXPECT_EQ(g_quitRequested.load(), 1);
-        EXPECT_EQ(std::string(g_errorMessageText), message);
+        ExpectReportMessage("marker " + std::to_string(code) + " [" + argument + "]", true);
     }
 };
 

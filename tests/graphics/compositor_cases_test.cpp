@@ -52,7 +52,7 @@ TEST_F(CompositorCases, OnlyAPlainCoveringChildHidesWhatLiesBelow)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ClearReport();
+        ClearReports();
         FreeLayerChildren(W0());
         LayerRecord* low = Rec(AddImage("W0/low", 8, 8, 12, 12, 1));
         Rec(AddImage("W0/wrongmask", 4, 4, 0, 0, 0))->visible = 0;
@@ -139,7 +139,7 @@ TEST_F(CompositorCases, MasksThatNameNothingAreInactiveOrHaveAnotherSize)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        ClearReport();
+        ClearReports();
         FreeLayerChildren(W0());
         Rec(AddImage("W0/m", 4, 4, 40, 40, 0))->visible = 0;  // all black: the hard edge gives weight 0
         Rec(AddImage("W0/big", 5, 4, 40, 40, 0))->visible = 0;

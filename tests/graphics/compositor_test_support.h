@@ -17,6 +17,7 @@
 #include "core/window_record.h"
 #include "graphics/layer.h"
 #include "graphics/render_worker.h"
+#include "tests/support/error_checks.h"
 #include "tests/support/headless.h"
 #include "shell/root_objects.h"
 
@@ -113,11 +114,5 @@ struct LayerWorld : ::testing::Test {
         uint32_t v;
         std::memcpy(&v, r->pixels.get() + (size_t(y) * size_t(r->width) + size_t(x)) * 4, 4);
         return v;
-    }
-
-    static void ClearReport()
-    {
-        g_errorMessageText[0] = '\0';
-        g_quitRequested = 0;
     }
 };

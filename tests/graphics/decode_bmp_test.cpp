@@ -135,7 +135,7 @@ TEST_F(DecodeTest, BmpRefusals)
         // A negative or oversized side is only a header value: the writer wrote no rows for it.
         if (c.keepBytes) bytes.resize(c.keepBytes);
         EXPECT_EQ(Load("a.bmp", bytes), -1);
-        EXPECT_EQ(LastReportedCode(), c.error);
+        EXPECT_EQ(LastReportedCode(CODE_MARKER), c.error);
         EXPECT_EQ(g_quitRequested.load(), 1);
     }
 }
@@ -149,7 +149,7 @@ TEST_F(DecodeTest, BmpShortFilesReadNothingPastTheirEnd)
         SCOPED_TRACE(keep);
         ClearReports();
         EXPECT_EQ(Load("a.bmp", Bytes(whole.begin(), whole.begin() + keep)), -1);
-        EXPECT_EQ(LastReportedCode(), 100080);
+        EXPECT_EQ(LastReportedCode(CODE_MARKER), 100080);
     }
     // Cut inside the rows: what is missing reads as 0.
     for (size_t keep : {size_t(54 + 1024), whole.size() - 20, whole.size() - 1}) {

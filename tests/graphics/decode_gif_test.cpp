@@ -246,7 +246,7 @@ TEST_F(DecodeTest, GifRefusals)
         g_errorShown = 0;
         HeadlessClearDialogs();
         EXPECT_EQ(Load("bad.gif", c.bytes), -1);
-        EXPECT_EQ(LastReportedCode(), 100215);
+        EXPECT_EQ(LastReportedCode(CODE_MARKER), 100215);
         EXPECT_EQ(g_quitRequested.load(), 1);
         std::vector<HeadlessDialogRecord> dialogs = HeadlessDialogs();
         ASSERT_FALSE(dialogs.empty());

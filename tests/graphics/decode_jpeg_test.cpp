@@ -111,7 +111,7 @@ TEST_F(DecodeTest, JpegEmptyOrHeaderlessFilesFail)
         SCOPED_TRACE(bytes.size());
         ClearReports();
         EXPECT_EQ(Load("bad.jpg", bytes), -1);
-        EXPECT_EQ(LastReportedCode(), 100210);
+        EXPECT_EQ(LastReportedCode(CODE_MARKER), 100210);
         EXPECT_EQ(g_quitRequested.load(), 1);
     }
 }
@@ -120,7 +120,7 @@ TEST_F(DecodeTest, JpegTooWideReportsTheSizeThenTheFailure)
 {
     Bytes jpeg = BuildJpeg(8193, 10, 1, Bytes(8193 * 10, 0x40), 50);
     EXPECT_EQ(Load("wide.jpg", jpeg), -1);
-    EXPECT_EQ(LastReportedCode(), 100210);
+    EXPECT_EQ(LastReportedCode(CODE_MARKER), 100210);
     std::vector<HeadlessDialogRecord> dialogs = HeadlessDialogs();
     ASSERT_FALSE(dialogs.empty());
     EXPECT_NE(dialogs[0].text.find("E100091 [wide.jpg]"), std::string::npos) << dialogs[0].text;

@@ -93,6 +93,6 @@ TEST_F(DecodeTest, LoaderRefusesUnknownTypesAndPsd)
 
     ClearReports();
     EXPECT_EQ(LoadImageIntoLayer(&layer, "cg/face"), -1);
-    EXPECT_EQ(LastReportedCode(), 100220);
+    EXPECT_EQ(LastReportedCode(CODE_MARKER), 100220);
     EXPECT_EQ(g_quitRequested.load(), 1);
 }

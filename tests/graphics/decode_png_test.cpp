@@ -169,7 +169,7 @@ TEST_F(DecodeTest, PngTooWideIsRefusedBeforeTheLayerChanges)
     tiny.data = {9};
     ASSERT_EQ(Load("small.png", BuildPng(tiny)), 0);
     EXPECT_EQ(Load("wide.png", BuildPng(p)), -1);
-    EXPECT_EQ(LastReportedCode(), 100091);
+    EXPECT_EQ(LastReportedCode(CODE_MARKER), 100091);
     EXPECT_NE(std::strstr(g_errorMessageText, "wide.png"), nullptr);
     EXPECT_EQ(layer.width, 1);
     p.width = 8192;
@@ -205,7 +205,7 @@ TEST_F(DecodeTest, PngDamagedFilesFail)
         SCOPED_TRACE(c.what);
         ClearReports();
         EXPECT_EQ(Load("bad.png", c.bytes), -1);
-        EXPECT_EQ(LastReportedCode(), 100200);
+        EXPECT_EQ(LastReportedCode(CODE_MARKER), 100200);
         EXPECT_EQ(g_quitRequested.load(), 1);
     }
 }

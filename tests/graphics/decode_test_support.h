@@ -13,10 +13,14 @@
 #include "shell/process_shell.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
+#include "tests/support/error_checks.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
 #include "tests/support/image_writers.h"
 #include "shell/subsystem_calls.h"
+
+// What the error texts put before their code, for LastReportedCode.
+constexpr const char* CODE_MARKER = "E";
 
 struct DecodeTest : ::testing::Test {
     HeadlessPlatform platform;
@@ -34,13 +38,12 @@ struct DecodeTest : ::testing::Test {
                                         100200, 100210, 100215, 100220};
         static std::string texts[std::size(CODES)];
         for (size_t i = 0; i < std::size(CODES); i++) {
-            texts[i] = "E" + std::to_string(CODES[i]) + " [%s] [%s]";
+            texts[i] = CODE_MARKER + std::to_string(CODES[i]) + " [%s] [%s]";
             g_errorCodes[i] = CODES[i];
             g_errorTexts[i] = texts[i].c_str();
         }
         g_errorTextCount = int32_t(std::size(CODES));
-        g_errorMessageText[0] = '\0';
-        g_quitRequested = 0;
+        ClearReports();
         g_errorShown = 0;
         HeadlessClearDialogs();
     }
@@ -57,16 +60,3 @@ struct DecodeTest : ::testing::Test {
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
 };
-
-// The code of the last report (0 for none), read from the test texts above.
-inline int32_t LastReportedCode()
-{
-    const char* at = std::strstr(g_errorMessageText, "E1");
-    return at ? std::atoi(at + 1) : 0;
-}
-
-inline void ClearReports()
-{
-    g_errorMessageText[0] = '\0';
-    g_quitRequested = 0;
-}

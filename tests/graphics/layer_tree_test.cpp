@@ -23,11 +23,11 @@ TEST_F(LayerWorld, GroupLayerFailuresAndADoubleByteName)
     EXPECT_EQ(CreateGroupLayer(nullptr, 4, 4, 0), nullptr);
     EXPECT_STREQ(g_errorMessageText, "marker 900020 [%s]");
     EXPECT_EQ(g_quitRequested.load(), 1);
-    ClearReport();
+    ClearReports();
     EXPECT_EQ(CreateGroupLayer("W0/none/g", 4, 4, 0), nullptr);
     EXPECT_STREQ(g_errorMessageText, "marker 100230 [none]");
     EXPECT_EQ(Rec(W0())->dirtyCount, 1);  // nothing was marked
-    ClearReport();
+    ClearReports();
 
     // 0x82 0x2F is one double-byte character: its trail byte is no separator, so the name is both bytes.
     LayerRecord* g = CreateGroupLayer("W0/\x82\x2F", 5, 3, 7);
@@ -60,7 +60,7 @@ TEST_F(LayerWorld, ImageBuffersFollowTheSizeRuleAndRefuseNegativeSides)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
-        ClearReport();
+        ClearReports();
         uint8_t* before = pixels.get();
         EXPECT_EQ(AllocLayerPixels(pixels, row.width, row.height, row.name), nullptr);
         EXPECT_EQ(pixels.get(), before);

@@ -13,6 +13,7 @@
 #include "shell/process_shell.h"
 #include "core/window_record.h"
 #include "tests/support/config_writers.h"
+#include "tests/support/error_checks.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
 
@@ -47,19 +48,13 @@ struct ProjectConfigTest : ::testing::Test {
     }
 };
 
-// Nothing reported: no quit request, no message.
-void ExpectNoReport()
-{
-    EXPECT_EQ(g_quitRequested.load(), 0);
-    EXPECT_STREQ(g_errorMessageText, "");
-}
-
 // A fatal report of `code`.
 void ExpectFatalReport(int code)
 {
-    EXPECT_EQ(g_quitRequested.load(), 1) << "code " << code;
-    if (g_errorMessageText[0] == '\0') return;  // a reporter that keeps no message text (the stand-in)
-    EXPECT_STREQ(g_errorMessageText, code == 901000 ? MARKER_901000 : MARKER_901020);
+    SCOPED_TRACE("code " + std::to_string(code));
+    // A reporter that keeps no message text (the stand-in) shows only the quit request.
+    if (LastReportText().empty()) EXPECT_EQ(g_quitRequested.load(), 1);
+    else ExpectReportMessage(code == 901000 ? MARKER_901000 : MARKER_901020, true);
 }
 
 }  // namespace
@@ -112,8 +107,7 @@ TEST_F(ProjectConfigTest, SizeAndTitleTable)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         // Each row runs as if in a fresh process.
-        g_quitRequested = 0;
-        g_errorMessageText[0] = '\0';
+        ClearReports();
         g_errorShown = 0;
         g_windowTitle[0] = '\0';
         g_screenTextureSize[0] = g_screenTextureSize[1] = 0;
