@@ -135,7 +135,6 @@ int OpenWindows()
     InitEngineTables();
     StartupStep("InitEngineTables", 0);
     StartupStep("ProbeWorkingDirWritable", ProbeWorkingDirWritable());
-    // The common controls of the original system have nothing to initialise here.
     if (StartupStep("AllocWindowRecords", AllocWindowRecords()) != 0) return -1;
     if (StartupStep("LoadProjectConfig", LoadProjectConfig()) != 0) return -1;
     SetOutputSizes();
