@@ -58,7 +58,7 @@ void ApplySettingWords(const uint32_t* word)
     if (word[10] <= 1) g_settingFlag10 = uint8_t(word[10]);
 }
 
-// The Direct3D settings that the file's presence fixes, whatever it says.
+// The GPU settings that the file's presence fixes, whatever it says.
 void ApplyFixedGpuSettings()
 {
     g_skipHardwareVertexProcessing = 0;
