@@ -1,4 +1,4 @@
-// The error dialog IDD_OVE: shown once per run through the platform's error dialog, which
+// The error dialog: shown once per run through the platform's error dialog, which
 // closes only by its quit button (never by the window manager) and runs the edit button's handler with
 // the dialog kept open.
 #include <string>

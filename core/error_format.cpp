@@ -168,7 +168,7 @@ void PutConversion(std::string& out, const Spec& spec, const FormatArg& a)
     case 'p': {
         if (a.kind == FormatArg::TEXT) return PutText(out, a.s, spec, false);
         if (a.kind == FormatArg::FLOAT) return PutNumberAsText(out, a, spec);
-        // As the Windows runtime prints a pointer: upper-case hexadecimal digits, zero-padded.
+        // A pointer: upper-case hexadecimal digits, zero-padded to 8 (16 when wider than 4 bytes).
         uint64_t v = a.kind == FormatArg::INT ? MaskToBytes(uint64_t(a.i), a.bytes) : a.u;
         int digits = a.bytes > 4 ? 16 : 8;
         char buffer[32];

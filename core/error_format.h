@@ -2,8 +2,8 @@
 // the formatter read an argument as something it is not.
 //
 // Conversions: flags "-+ #0", a width and a precision (digits or '*', taken from an integer argument),
-// the length modifiers hh, h, l, ll, L, q, j, z, t, w, I, I32 and I64 (the Windows forms that an ove.obn
-// written on Windows may hold), and d i u x X o c s e E f F g G a A p. Every argument is printed by its
+// the length modifiers hh, h, l, ll, L, q, j, z, t, w, I, I32 and I64 (forms that an ove.obn
+// may hold as well), and d i u x X o c s e E f F g G a A p. Every argument is printed by its
 // own type: an integer keeps its value whatever the length modifier says, except that h and hh narrow it
 // as printf does; a text given to a number conversion prints as a text, a number given to %s prints as a
 // number (width and '-' apply); a floating value given to an integer conversion is cut towards zero.

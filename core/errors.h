@@ -63,13 +63,13 @@ int ParseErrorTexts(std::vector<uint8_t> image);
 using ReportLocationFn = bool (*)(const char** file, int32_t* line);
 void SetReportLocationSource(ReportLocationFn source);
 
-// Shows the error dialog IDD_OVE with the text, once per run (g_errorShown); later calls do nothing.
+// Shows the error dialog with the text, once per run (g_errorShown); later calls do nothing.
 void ShowErrorDialog(const char* text);
 
-// The dialog procedure, in the platform dialog's terms: ERROR_DIALOG_INIT (WM_INITDIALOG) fills the
+// The dialog procedure, in the platform dialog's terms: ERROR_DIALOG_INIT (the dialog opens) fills the
 // description (title, text through SetDialogTextCrLf, the edit button's state, labels, the edit handler);
-// ERROR_DIALOG_EDIT (WM_COMMAND 1033) opens the reported file in the editor and keeps the dialog open;
-// ERROR_DIALOG_QUIT (WM_COMMAND 1034) answers 1034, the dialog's result (the platform closes it).
+// ERROR_DIALOG_EDIT (the edit button, 1033) opens the reported file in the editor and keeps the dialog open;
+// ERROR_DIALOG_QUIT (the quit button, 1034) answers 1034, the dialog's result (the platform closes it).
 enum ErrorDialogCommand { ERROR_DIALOG_INIT = 0, ERROR_DIALOG_EDIT = 1033, ERROR_DIALOG_QUIT = 1034 };
 int ErrorDialogProc(ErrorDialogCommand command, ErrorDialogDesc* desc);
 

@@ -1,6 +1,7 @@
 // Process-wide state that start-up sets and every layer reads: the program paths, the data-mode flags, the
 // quit and restart requests, the thread-state bytes with the engine lock, and what start-up learnt of the
 // machine.
+// The threads, what each may touch, the locks and the order they are taken in: THREADS.md.
 #pragma once
 #include <atomic>
 #include <cstdint>

@@ -29,10 +29,10 @@ void ClearWindowRoots(const ObjectNode* node, LayerRecord* record)
     if (record) record->isWindowRoot = stillShown;
 }
 
-// The message text's target layer comes with the message text; until then only the flag is cleared.
+// The engine draws no message text into a layer, so clearing the target clears only the flag.
 void ClearMessageTarget(LayerRecord* record) { record->isMessageTarget = 0; }
 
-// The GPU tile textures come with the tile drawing; until then a record holds none.
+// No tiles are drawn on the GPU, so a record holds no tile textures and there is nothing to release.
 void ReleaseTileTextures(LayerRecord* /*record*/) {}
 
 void ReleaseRecord(LayerRecord* record)

@@ -12,7 +12,7 @@
 
 struct LayerRecord;
 
-// Job kinds. Kind 41 has no routine yet: a worker does nothing for it.
+// Job kinds. Kind 41 has no routine: a worker does nothing for it.
 constexpr int32_t JOB_SCALE_NEAREST = 11;
 constexpr int32_t JOB_SCALE_BILINEAR = 21;
 constexpr int32_t JOB_SHRINK_BOX = 41;

@@ -1,6 +1,6 @@
 // The map of hit regions that turns the installer's input into region codes. The installer object embeds
-// it; regions, hit tests and the keyboard cursor come with the page input, so for now the calls the object
-// makes at construction, window creation and reset do nothing.
+// it; the installer shows no pages and so has no regions, hit tests or keyboard cursor: the calls the
+// object makes at construction, window creation and reset do nothing.
 #pragma once
 #include <cstdint>
 

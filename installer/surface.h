@@ -1,6 +1,6 @@
 // The installer's drawing records: the back buffer of the window, the 16-bit pictures and the default text
-// settings. The installer object embeds them; their drawing operations come with the page drawing, so for
-// now the calls the object makes at construction, window creation, reset and destruction do nothing.
+// settings. The installer object embeds them; the installer draws no pages, so the calls the object makes
+// at construction, window creation, reset and destruction do nothing.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// The scripts' random numbers. The generator comes with the math commands; seeding has nothing to seed yet.
+// The scripts' random numbers. No script command draws from the generator, so seeding has nothing to seed.
 #include "core/startup_steps.h"
 
 void SeedMersenneTwister(uint32_t) {}

@@ -1,5 +1,5 @@
 // System variables (ids 0..999): the values that need no engine state. Every other id reads 0, 0.0 or
-// the empty text, and no id can be written yet.
+// the empty text, and no id can be written.
 
 #include "core/errors.h"
 #include "script/system_values_flow.h"

@@ -1,6 +1,6 @@
-// The script-compiler link and the system probes, until the compiler link is built. Without the compiler
-// a development run takes the game's loose files from the program's own folder, so the project folder is
-// the base folder and the link succeeds. The DirectX probe answers the version the drawing stands in for.
+// The script-compiler link and the system probes. The engine starts no compiler: a development run takes
+// the game's compiled files from the program's own folder, so the project folder is the base folder and
+// the link succeeds. The DirectX probe answers the version the drawing stands in for.
 #include <cstring>
 
 #include "core/startup.h"

@@ -15,7 +15,7 @@ constexpr int SETTING_WORDS = 32;
 constexpr size_t SETTING_BYTES = SETTING_WORDS * 4;
 
 // Reads up to 128 bytes of the file into `buffer` (already zeroed). False when the file cannot be opened
-// or read (a folder of that name reads as an error here, as it cannot be opened on the original system).
+// or read (a folder of that name opens but fails the read, so it counts as unreadable).
 bool ReadSettingBytes(uint8_t* buffer)
 {
     std::string path = std::string(g_baseFolder) + "ovcfg.dat";
@@ -54,7 +54,7 @@ void ApplySettingWords(const uint32_t* word)
     if (word[10] <= 1) g_settingFlag10 = uint8_t(word[10]);
 }
 
-// The Direct3D settings that the file's presence fixes, whatever it says.
+// The GPU settings that the file's presence fixes, whatever it says.
 void ApplyFixedGpuSettings()
 {
     g_skipHardwareVertexProcessing = 0;

@@ -93,7 +93,7 @@ int StartGpuDrawing()
     return -1;
 }
 
-// Steps 1 to 10: the command line, the settings, the machine, the packs and the project folder.
+// Preparing the engine: the command line, the settings, the machine, the packs and the project folder.
 int PrepareEngine(int argc, char** argv)
 {
     CopyCommandLineArgs(argc, argv);
@@ -126,13 +126,12 @@ int PrepareEngine(int argc, char** argv)
     return 0;
 }
 
-// Steps 11 to 23: the tables, the windows and the object trees.
+// Opening the windows: the tables, the windows and the object trees.
 int OpenWindows()
 {
     InitEngineTables();
     StartupStep("InitEngineTables", 0);
     StartupStep("ProbeWorkingDirWritable", ProbeWorkingDirWritable());
-    // The common controls of the original system have nothing to initialise here.
     if (StartupStep("AllocWindowRecords", AllocWindowRecords()) != 0) return -1;
     if (StartupStep("LoadProjectConfig", LoadProjectConfig()) != 0) return -1;
     SetOutputSizes();

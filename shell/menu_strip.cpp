@@ -12,7 +12,7 @@
 int g_menuStripWindow = 0;
 int32_t g_menuStripHeight = 0;
 
-// Whether window 0 has a menu bar; the menu builder answers it once menus exist.
+// Whether window 0 has a menu bar: never, as the engine makes no menus.
 bool MainMenuBarExists() { return false; }
 
 void CreateMenuPopupWindow()

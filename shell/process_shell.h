@@ -44,8 +44,9 @@ void RunMainLoop();
 // One pump of the main loop: the events, then a "raise" from a later start of the program. Answers 1 when
 // the quit message came (g_appRunning is then 0 and g_loopMessage holds it).
 int PumpMainLoop();
-// Steps 28 to 32 of start-up: the render workers, the ring's texts, the sound thread, the node "ROOT" when
-// sound is on, and the engine thread when the project asks for it. 0, or -1 when "ROOT" cannot be made.
+// The threads, started last in start-up: the render workers, the ring's texts, the sound thread, the node
+// "ROOT" when sound is on, and the engine thread when the project asks for it. 0, or -1 when "ROOT" cannot
+// be made.
 int StartEngineThreads();
 // The engine thread's procedure and its loop.
 void RunEngineThread(void* unused);
@@ -84,7 +85,8 @@ uint32_t ProbeAppendedBlock();
 int HasAppendedBlock();
 // The picture file of a screen-saver build, read whole; empty when it cannot be read.
 std::vector<uint8_t> ReadEmbeddedBitmap(uint32_t* size);
-// Step 6 of the program entry: reads B and the block, shows "FS" for B = 0, decides release data.
+// The program entry's look at the appended block, once the current folder is set: reads B and the block,
+// shows "FS" for B = 0, decides release data.
 void ApplyAppendedBlock();
 
 // Screen-saver mode.

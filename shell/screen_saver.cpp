@@ -38,7 +38,7 @@ bool IsSwitch(const char* arg, char lower)
     return arg && (arg[0] == '/' || arg[0] == '-') && ToLowerAscii(arg[1]) == lower;
 }
 
-// WM_CREATE of the preview: reads the picture and keeps its header and pixel rows. Nothing is kept when
+// As the preview window is made: reads the picture and keeps its header and pixel rows. Nothing is kept when
 // the file is not a BMP of 24-bit pixels whose rows from offset 54 lie inside it.
 void LoadPreviewPicture()
 {
@@ -63,7 +63,8 @@ void LoadPreviewPicture()
 
 int PictureRows() { return g_screenSaverBitmapHeader.height < 0 ? -g_screenSaverBitmapHeader.height : g_screenSaverBitmapHeader.height; }
 
-// WM_PAINT: the whole picture unscaled at the top-left corner. Rows of a positive height run bottom-up.
+// A redraw of the preview: the whole picture unscaled at the top-left corner. Rows of a positive height
+// run bottom-up.
 void PaintPreview(int window)
 {
     if (g_screenSaverPixels.empty()) return;
@@ -86,8 +87,8 @@ void PaintPreview(int window)
     WindowPresent(window);
 }
 
-// The preview's message loop: paints on expose, ends when the window is closed (WM_DESTROY posts the quit
-// message) or the process is asked to end.
+// The preview's event loop: paints on expose, destroys the window and ends on its close request, and ends
+// when the process is asked to end.
 void RunPreviewLoop(int window)
 {
     std::vector<PlatformEvent> events;

@@ -1,4 +1,4 @@
 #include "shell/window_mode.h"
 
-// Full screen is never entered yet, so window mode is where the window already is.
+// The main window never enters full screen, so window mode is where the window already is.
 int EnterWindowMode(WindowRecord* /*record*/) { return 0; }

@@ -42,7 +42,7 @@ bool DragMapInTree(const ObjectNode* root)
     return false;
 }
 
-// WM_CLOSE: the slot no longer exists and the window goes.
+// A close request carried out: the slot no longer exists and the window goes.
 void CloseWindow(WindowRecord* record)
 {
     g_windowSlotState[record->number] = -1;

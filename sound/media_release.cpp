@@ -1,5 +1,5 @@
-// Releasing movies and Flash until they are built: no movie graph, no movie device, no Flash control and
-// no Flash window exist, so there is nothing to release.
+// Releasing movies and Flash: the engine makes no movie graph, movie device, Flash control or Flash
+// window, so there is nothing to release.
 #include "core/startup_steps.h"
 
 int ReleaseDirectShowGraph() { return 0; }

@@ -31,7 +31,7 @@ TEST_F(ThreadedRenderWorkers, BandsSplitTheRowsBetweenTheWorkers)
         TestRenderWorkers workers(row.workers);
         g_renderJobs[1].firstRow = g_renderJobs[1].endRow = -1;
         RenderJob job;
-        job.kind = JOB_SCALE_NEAREST;  // no routine yet: the workers only take their bands
+        job.kind = JOB_SCALE_NEAREST;  // no images and no columns: the workers only take their bands
         PostRenderJob(job, 0, row.rows);
         EXPECT_EQ(g_renderJobs[0].firstRow, row.first0);
         EXPECT_EQ(g_renderJobs[0].endRow, row.end0);

@@ -81,8 +81,8 @@ TEST(EngineSettings, EmptyFileReadsEveryWordAsZero)
     GameFolder folder;
     WriteEngineSettings(folder, {});
     EXPECT_EQ(LoadEngineConfigDat(), 0);
-    // Word 0 = 0 MCI movies, SSE and SSE2 off, one worker, word 6 = 0 changes the resolution, word 7 = 0
-    // aspect 1, word 8 = 0 GPU drawing at quality 3.
+    // Word 0 = 0 the command-driven movie back end, SSE and SSE2 off, one worker, word 6 = 0 changes the
+    // resolution, word 7 = 0 aspect 1, word 8 = 0 GPU drawing at quality 3.
     Settings expected = {0, 0, 0, 0, 1, 0, 1, 1, 1, 3, 1, 0, 0};
     EXPECT_EQ(Current(), expected);
     EXPECT_TRUE(FixedGpuSettingsApplied());
