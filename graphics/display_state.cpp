@@ -21,12 +21,19 @@ int32_t g_displayBpp = 32;
 std::atomic<int32_t> g_frameStyleCountdown{0};
 std::atomic<int32_t> g_letterboxOffset[2] = {0, 0};
 
+namespace {
+ScreenBufferFailureHook g_screenBufferFailureHook = nullptr;
+}  // namespace
+
+void SetScreenBufferFailureHook(ScreenBufferFailureHook hook) { g_screenBufferFailureHook = hook; }
+
 int ReallocScreenBuffer(int32_t width, int32_t height)
 {
     // Not while a present scales into the buffer or blits it.
     std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
     int64_t bytes = PixelBufferBytes(width, height);
     if (bytes < 0) return -1;
+    if (g_screenBufferFailureHook && g_screenBufferFailureHook(width, height) != 0) return -1;
     try {
         g_screenBuffer.pixels.resize(size_t(bytes));
     } catch (const std::bad_alloc&) {

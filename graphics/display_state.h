@@ -48,6 +48,10 @@ extern std::atomic<int32_t> g_letterboxOffset[2];
 int ReallocScreenBuffer(int32_t width, int32_t height);
 // As ReallocScreenBuffer, reporting error 104030 (fatal) on failure.
 int ReallocScreenBufferOrReport(int32_t width, int32_t height);
+// Test seam: a hook asked before every reallocation of the screen buffer. It answers 0 to let the
+// reallocation run, or nonzero to make it fail as if memory ran out. NULL (the default) asks nothing.
+using ScreenBufferFailureHook = int (*)(int32_t width, int32_t height);
+void SetScreenBufferFailureHook(ScreenBufferFailureHook hook);
 
 // Rebuilds the monitor table: every monitor, at most 16; one entry of the desktop's size when the
 // monitors cannot be listed.

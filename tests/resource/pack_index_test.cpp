@@ -88,10 +88,53 @@ TEST_F(PackIndexTest, LaterOfTwoEqualNamesInOneUpdatePackWins)
 
 TEST_F(PackIndexTest, UpdatePackReplacesAnEntryThatDiffersInLetterCase)
 {
-    WritePack(folder, "data.opf", SimplePack({{"BG\\Title.png", "old"}}));
-    WritePack(folder, "update1.opf", SimplePack({{"bg\\title.png", "new"}}));
-    ASSERT_EQ(BuildPackIndex(), 0);
-    EXPECT_EQ(LoadFromPacks("bg\\title.png"), "new");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> data;
+    } cases[] = {
+        // Left in the index, the old entry would sort behind the update's and the lookup would still
+        // serve the update.
+        {"the entry alone", {{"BG\\Title.png", "old"}}},
+        // Two entries of higher hashes ahead of it: left in the index, the old entry would sort ahead of the
+        // update's and serve the lookup.
+        {"behind two higher hashes", {{"bg\\a.png", "a"}, {"bg\\b.png", "b"}, {"BG\\Title.png", "old"}}},
+    };
+    const uint32_t hash = PackNameHash("bg\\title.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder game;
+        g_baseFolderNative = game.native;
+        ResetPackState();
+        for (const auto& [name, text] : c.data)
+            if (name != "BG\\Title.png") { ASSERT_GT(PackNameHash(name), hash) << name; }
+        WritePack(game, "data.opf", SimplePack(c.data));
+        WritePack(game, "update1.opf", SimplePack({{"bg\\title.png", "new"}}));
+        ASSERT_EQ(BuildPackIndex(), 0);
+        ExpectNoReport();
+        EXPECT_EQ(LoadFromPacks("bg\\title.png"), "new");
+        size_t live = 0;
+        for (const PackIndexEntry& e : g_packIndex) live += e.packHash == hash;
+        EXPECT_EQ(live, 1u) << "the old entry's hash is given up";
+    }
+}
+
+TEST_F(PackIndexTest, PackHoldingMoreEntriesThanWhenItWasRegisteredIsRefused)
+{
+    // The scan lists the current folder and registers its packs as the program's folder holds them. The
+    // project config in the first pack switches to release mode, and from then on packs open in the
+    // current folder: there b.opf holds three entries where one was counted.
+    GameFolder program(false);
+    g_baseFolderNative = program.native;
+    WritePack(program, "a.opf", SimplePack({{"ovbin\\ovcfg.obn", "cfg"}}));
+    WritePack(program, "b.opf", SimplePack({{"b0.txt", "0"}}));
+    WritePack(folder, "a.opf", SimplePack({{"ovbin\\ovcfg.obn", "cfg"}}));
+    WritePack(folder, "b.opf", SimplePack({{"b0.txt", "0"}, {"b1.txt", "1"}, {"b2.txt", "2"}}));
+    // The index holds no room beyond what the registration counted.
+    g_packIndex.clear();
+    g_packIndex.shrink_to_fit();
+    EXPECT_EQ(BuildPackIndex(), -1);
+    ExpectReport(104120, true, ".\\b.opf");
+    EXPECT_EQ(g_releaseDataMode, 1);
 }
 
 TEST_F(PackIndexTest, ReleaseModeFromAPackedProjectConfig)

@@ -137,6 +137,11 @@ TEST_F(PackRepairTest, ResultsOfTheRepairItself)
 
 TEST_F(PackRepairTest, TrailerPastTheEndOfThePackIsRefused)
 {
+    // The repair checks that the trailer lies inside the pack before it allocates the checks and the parity.
+    // The reads that follow are bounded and refuse a short trailer too, so the answer here is the same
+    // without that check: it is defensive only. What it spares is an allocation of two bytes per 1024-byte
+    // block of an entry already in memory and one 1024-byte parity block, which nothing outside the repair
+    // can observe.
     std::vector<uint8_t> data = RandomBytes(3000, 4);
     std::vector<uint8_t> trailer = PackRepairTrailer(data);
     trailer.resize(trailer.size() - 1);  // the parity is one byte short of the file's end

@@ -165,6 +165,39 @@ TEST(BootTest, DamagedProjectsFailWithTheirReport)
     }
 }
 
+TEST(BootTest, InitialValueOfAnotherTypeChangesNothing)
+{
+    for (uint8_t type : {uint8_t(0), uint8_t(4), uint8_t(255)}) {
+        SCOPED_TRACE(int(type));
+        ProjectWorld w;
+        ScriptAssembler s;
+        s.Label("SYSTEM_START").Exit();
+        w.AddScript(s);
+        w.DeclareInt(1000, 7, {2});
+        // Records of the type for the declared variable and for one never declared, each with a shape.
+        for (uint16_t id : {uint16_t(1000), uint16_t(1001)}) {
+            InitialValue v = RecordFor(id, 1);
+            v.type = type;
+            v.dims = {5};
+            w.project.initialValues.push_back(v);
+        }
+        w.DeclareReal(1002, 1.5);  // read behind them
+        ASSERT_EQ(w.Boot(), 0) << w.LastMessage();
+
+        const ScriptVariable* declared = FindVariable(1000);
+        ASSERT_NE(declared, nullptr);
+        EXPECT_EQ(declared->type, VAR_INT);
+        EXPECT_EQ(declared->elementCount, 2);
+        EXPECT_EQ(GetVarElementInt(1000, 0), 7);
+        EXPECT_EQ(GetVarElementInt(1000, 1), 7);
+        const ScriptVariable* undeclared = FindVariable(1001);
+        ASSERT_NE(undeclared, nullptr);
+        EXPECT_EQ(undeclared->type, VAR_NONE);
+        EXPECT_EQ(undeclared->elementCount, 0);
+        EXPECT_DOUBLE_EQ(GetVarElementFloat(1002, 0), 1.5);
+    }
+}
+
 TEST(BootTest, MissingFilesAreReportedByName)
 {
     for (const char* file : {"ovc.obn", "ovt.obn", "ovt_list.obn", "ovv.obn", "ovl.obn", "ovt00000.obn"}) {

@@ -165,6 +165,10 @@ TEST_F(ExprMachineTest, Texts)
         {"s on INT64_MIN", C().Int64(MIN64).Op('s'), TEXT_INT, std::string("-9223372036854775808")},
         {"s on 2.5 in floating context", C().Real(2.5).Op('s'), TEXT_FLOAT, std::string("2.500000")},
         {"s on a text leaves it", C().Text("ab").Op('s'), TEXT_INT, std::string("ab")},
+        // The text takes the number's entry: read as a number it is 0, not the number it was made from.
+        {"s leaves no number in integer context", C().Num(5).Op('s'), INT, int64_t(0)},
+        {"s leaves no number in floating context", C().Real(2.5).Op('s'), FLOAT, 0.0},
+        {"s leaves no number, floating read as integer", C().Real(2.5).Op('s'), FLOAT_AS_INT, int64_t(0)},
         {"s then join", C().Num(3).Op('s').Text("x").Op('+'), TEXT_INT, std::string("3x")},
         {"escapes", C().Text("a\\\\b\\nc\\td"), TEXT_INT, std::string("a\\b\nc\td")},
         {"backslash before another character is dropped", C().Text("a\\qb\\r"), TEXT_INT, std::string("aqbr")},

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "resource/checksum.h"
 #include "shell/process_shell.h"
 #include "script/command_slots.h"
 #include "script/project.h"
@@ -35,8 +36,10 @@ struct ScriptRun {
 };
 
 // Boots a project whose SYSTEM_START runs `body`, then the end command; runs it to the quit request.
+// `afterBoot` changes the booted tables before the first pass.
 ScriptRun RunScript(const std::function<void(ScriptAssembler&)>& body, int64_t x = 0,
-              const std::function<void(ProjectWorld&)>& setup = nullptr)
+              const std::function<void(ProjectWorld&)>& setup = nullptr,
+              const std::function<void()>& afterBoot = nullptr)
 {
     ProjectWorld w;
     ScriptAssembler s;
@@ -53,6 +56,7 @@ ScriptRun RunScript(const std::function<void(ScriptAssembler&)>& body, int64_t x
         run.error = -1;
         return run;
     }
+    if (afterBoot) afterBoot();
     run.passes = w.RunUntilQuit();
     const char* text = GetVarElementString(LOG, 0);
     run.log = text ? text : "";
@@ -78,7 +82,28 @@ struct FlowCase {
     int64_t x;
     const char* log;
     int32_t error;
+    std::function<void()> afterBoot = nullptr;
 };
+
+// A label name longer than the 1023 bytes a name may have.
+const std::string LONG_LABEL(1030, 'q');
+
+// Adds a label named LONG_LABEL at the label ON to the booted table, as if the label file could hold such a
+// name: a lookup that took the long name would find it.
+void PlantLongLabel()
+{
+    LabelRecord planted;
+    for (const LabelRecord& l : g_labelTable)
+        if (l.name == "ON") planted = l;
+    ASSERT_EQ(planted.name, "ON");
+    planted.name = LONG_LABEL;
+    planted.nameCrc = ComputeCrc32(LONG_LABEL.data(), LONG_LABEL.size());
+    const int32_t index = g_labelCount;
+    g_labelTable.push_back(planted);
+    g_labelCount++;
+    int32_t& start = g_labelBuckets[planted.nameCrc >> 24];
+    if (start < 0 || start > index) start = index;
+}
 
 const std::vector<FlowCase>& FlowCases()
 {
@@ -179,7 +204,14 @@ const std::vector<FlowCase>& FlowCases()
         {"else without a block", [](ScriptAssembler& s) { s.Emit(SLOT_ELSE); }, 0, "", 101300},
         {"return without a call in the main thread", [](ScriptAssembler& s) { s.Return(); }, 0, "", 101300},
         {"goto to a missing label", [](ScriptAssembler& s) { s.Goto("NOWHERE"); }, 0, "", 108180},
-        {"goto to a name over 1023 bytes", [](ScriptAssembler& s) { s.Goto(std::string(1030, 'q')); }, 0, "", 108180},
+        {"goto to a name over 1023 bytes, though a label has that name",
+         [](ScriptAssembler& s) {
+             s.Goto(LONG_LABEL);
+             Log(s, "X");
+             s.Label("ON");
+             Log(s, "Z");
+         },
+         0, "", 108180, PlantLongLabel},
         {"goto skips",
          [](ScriptAssembler& s) {
              s.Goto("ON");
@@ -196,7 +228,7 @@ TEST(FlowTest, ScriptTable)
 {
     for (const FlowCase& c : FlowCases()) {
         SCOPED_TRACE(c.name);
-        ScriptRun run = RunScript(c.body, c.x);
+        ScriptRun run = RunScript(c.body, c.x, nullptr, c.afterBoot);
         EXPECT_EQ(run.log, c.log);
         EXPECT_EQ(run.error, c.error);
     }
@@ -319,6 +351,7 @@ TEST(FlowTest, LabelExistsIntoEachOutputType)
         {"floating, not found", VAR_REAL, "NONE", true, 0.0, 0},
         {"no parameter 2 writes nothing", VAR_INT, "SYSTEM_START", false, 7, 0},
         {"text output", VAR_TEXT, "SYSTEM_START", true, 0, 101140},
+        {"name over 1023 bytes writes nothing", VAR_INT, LONG_LABEL.c_str(), true, 7, 108180},
     };
     for (const LabelTestCase& c : cases) {
         SCOPED_TRACE(c.name);

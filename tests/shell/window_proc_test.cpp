@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/errors.h"
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
 #include "shell/frame.h"
@@ -239,6 +240,60 @@ TEST_F(WindowProcTest, DropsReplaceTheListAsLogicalPaths)
     EXPECT_EQ(g_droppedFiles.size(), 65536u);
     EXPECT_EQ(g_droppedFiles[0].size(), 259u);
     EXPECT_EQ(g_droppedFiles[1], "\\c");
+}
+
+// The screen buffer's reallocations fail while this answers nonzero; it counts the reallocations asked.
+int g_screenBufferRequests = 0;
+int RefuseScreenBuffer(int32_t, int32_t)
+{
+    g_screenBufferRequests++;
+    return 1;
+}
+
+std::string ScreenBufferReportText()
+{
+    const FormatArg args[] = {MakeFormatArg("")};
+    return FormatWithArgs(LookupErrorText(104030), args, 1, ERROR_BUFFER_BYTES - 1);
+}
+
+TEST_F(WindowProcTest, ScreenBufferThatCannotBeHadInTheSizeHandlersEndsTheRun)
+{
+    struct Case {
+        const char* what;
+        void (*run)(WindowProcTest& test);
+    } cases[] = {
+        {"size handler", [](WindowProcTest& t) { HandleSize(t.main); }},
+        {"drag limits",
+         [](WindowProcTest& t) {
+             MinMaxInfo info{};
+             HandleGetMinMaxInfo(t.main, &info);
+         }},
+        {"a resize the user drags",
+         [](WindowProcTest& t) {
+             DisplayRect outer{};
+             WindowGetRect(t.main->hwnd, &outer);
+             HeadlessUserSetRect(t.main->hwnd, outer.x, outer.y, outer.width + 200, outer.height);
+             t.Pump();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ASSERT_EQ(ReallocScreenBuffer(800, 600), 0);
+        const size_t bytes = g_screenBuffer.pixels.size();
+        g_errorMessageText[0] = '\0';
+        g_quitRequested = 0;
+        g_screenBufferRequests = 0;
+        SetScreenBufferFailureHook(RefuseScreenBuffer);
+        c.run(*this);
+        SetScreenBufferFailureHook(nullptr);
+        EXPECT_GE(g_screenBufferRequests, 1);
+        EXPECT_EQ(std::string(g_errorMessageText), ScreenBufferReportText());
+        EXPECT_EQ(g_quitRequested.load(), 1) << "the report is fatal";
+        EXPECT_EQ(g_screenBuffer.width, 800) << "the old buffer is kept";
+        EXPECT_EQ(g_screenBuffer.height, 600);
+        EXPECT_EQ(g_screenBuffer.pixels.size(), bytes);
+    }
 }
 
 }  // namespace
