@@ -18,6 +18,7 @@
 #include "graphics/layer.h"
 #include "graphics/render_worker.h"
 #include "tests/support/headless.h"
+#include "tests/support/watchdog.h"
 #include "shell/root_objects.h"
 
 // Starts `count` render workers as start-up does (done events signalled, start and acknowledge not);
@@ -38,6 +39,7 @@ struct TestRenderWorkers {
     {
         g_renderWorkerStop = 1;
         for (int i = 0; i < count; i++) EventSet(g_workerStartEvent[i]);
+        Watchdog watchdog("the render workers' ends after the stop signal");
         for (int i = 0; i < count; i++) ThreadJoin(g_workerThreads[i]);
     }
     TestRenderWorkers(const TestRenderWorkers&) = delete;

@@ -9,6 +9,7 @@
 
 #include "tests/sound/sound_test_support.h"
 #include "tests/support/ogg_writer.h"
+#include "tests/support/watchdog.h"
 #include "tests/support/wav_writer.h"
 
 namespace {
@@ -175,8 +176,10 @@ TEST(ThreadedSound, ChainedOggIsFatal)
     g_soundThreadState = 0;
     ThreadHandle thread;
     ASSERT_EQ(ThreadStart(thread, SoundThreadMain, nullptr), 0);
-    AdvanceUntilSoundThreadEnds();
-    ThreadJoin(thread);
+    FinishWithin("the sound thread's end on the chained Ogg", WatchdogDefaultSeconds(), [&] {
+        AdvanceUntilSoundThreadEnds();
+        ThreadJoin(thread);
+    });
     EXPECT_EQ(g_soundThreadState, 1);
     EXPECT_EQ(g_quitRequested, 1);
     std::vector<HeadlessDialogRecord> dialogs = HeadlessDialogs();
@@ -224,15 +227,20 @@ TEST(ThreadedSound, PostersRaceTheThread)
         posted = true;
     });
     // The poster's waits sleep on the virtual clock, which only this thread moves: keep it moving until
-    // the poster is through, however slowly the threads are scheduled.
-    for (int i = 0; i < 3000 || !posted; i++) {
-        ClockSleep(1);
-        usleep(100);
-    }
-    poster.join();
+    // the poster is through, however slowly the threads are scheduled (bounded in real time by the
+    // watchdog).
+    FinishWithin("the poster's 200 requests", WatchdogDefaultSeconds(), [&] {
+        for (int i = 0; i < 3000 || !posted; i++) {
+            ClockSleep(1);
+            usleep(100);
+        }
+        poster.join();
+    });
     g_quitRequested = 1;
-    AdvanceUntilSoundThreadEnds();
-    ThreadJoin(thread);
+    FinishWithin("the sound thread's end on the quit request", WatchdogDefaultSeconds(), [&] {
+        AdvanceUntilSoundThreadEnds();
+        ThreadJoin(thread);
+    });
     EXPECT_EQ(g_soundThreadState, 1);
     EXPECT_TRUE(HeadlessDialogs().empty());
 }
