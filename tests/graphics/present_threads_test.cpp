@@ -30,7 +30,7 @@ TEST(ThreadedPresent, BlitsFromTheFrameThreadMeetResizesOnTheMainThread)
         }
         done = true;
     });
-    FinishWithin("the resizes while the frame thread presents 400 times", WatchdogDefaultSeconds(), [&] {
+    FinishWithin("the resizes while the frame thread presents 400 times", [&] {
         for (int i = 0; !done; i++) HeadlessUserSetRect(window, 0, 0, 16 + i % 97, 12 + i % 61);
     });
     JoinWithin(frames, "the frame thread's 400 presents");
@@ -64,7 +64,7 @@ TEST_F(ThreadedScreenBuffer, PresentsThroughTheBufferMeetItsReallocation)
         }
         done = true;
     });
-    FinishWithin("the reallocations while the frame thread presents 300 times", WatchdogDefaultSeconds(), [&] {
+    FinishWithin("the reallocations while the frame thread presents 300 times", [&] {
         for (int i = 0; !done; i++) ASSERT_EQ(ReallocScreenBuffer(i % 2 ? 16 : 8, i % 2 ? 12 : 6), 0);
     });
     JoinWithin(frames, "the frame thread's 300 presents");

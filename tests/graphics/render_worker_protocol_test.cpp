@@ -97,7 +97,7 @@ TEST_F(ThreadedRenderWorkers, ManyPostsFromTwoThreadsWithAQuitRequestInBetween)
         }
     };
     // A post that waits for an acknowledge no worker sends never returns: the watchdog ends the test.
-    FinishWithin("800 posts from two threads with a quit request in between", WatchdogDefaultSeconds(), [&] {
+    FinishWithin("800 posts from two threads with a quit request in between", [&] {
         std::thread other(poster, 1);
         poster(0);
         other.join();

@@ -49,7 +49,7 @@ TEST(HeadlessClock, OtherThreadsWaitForTheFrameThread)
         wokeAt = ClockNowMs();
         woke = true;
     });
-    FinishWithin("the frame thread's sleeps until the sleeper woke", WatchdogDefaultSeconds(), [&] {
+    FinishWithin("the frame thread's sleeps until the sleeper woke", [&] {
         while (!ready) ClockSleep(1);
         while (!woke) {
             if (ClockNowMs() - from > MINUTE + LATE) {
@@ -97,7 +97,7 @@ TEST(HeadlessClock, TheFrameThreadLetsAWokenThreadRunBeforeMovingOn)
         done = true;
         ClockSleep(1000);  // asleep again: the frame thread may move on
     });
-    FinishWithin("the frame thread's 1 ms sleeps while a woken thread works", WatchdogDefaultSeconds(), [&] {
+    FinishWithin("the frame thread's 1 ms sleeps while a woken thread works", [&] {
         while (!done) ClockSleep(1);
     });
     const uint32_t seen = ClockNowMs() - woke;
@@ -119,7 +119,7 @@ TEST(HeadlessClock, AThreadBlockedElsewhereDelaysTheClockOnlyBriefly)
         while (frames < seen + 3) std::this_thread::yield();
         finished = true;
     });
-    FinishWithin("the frame thread's sleeps while a woken thread waits for its frames", WatchdogDefaultSeconds(), [&] {
+    FinishWithin("the frame thread's sleeps while a woken thread waits for its frames", [&] {
         while (!finished) {
             ClockSleep(1);
             frames++;

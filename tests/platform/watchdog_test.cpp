@@ -15,7 +15,7 @@ TEST(Watchdog, AStepThatEndsInTimeReturnsAtOnce)
 {
     const auto start = std::chrono::steady_clock::now();
     int runs = 0;
-    FinishWithin("a quick step", 60, [&] { runs++; });
+    FinishWithin("a quick step", [&] { runs++; }, 60);
     std::thread t([&] { runs++; });
     t.join();
     std::thread u([&] { std::this_thread::sleep_for(10ms); });
@@ -31,10 +31,10 @@ struct HangCase {
 
 void SpinForEver(int seconds)
 {
-    FinishWithin("a spinning step", seconds, [] {
+    FinishWithin("a spinning step", [] {
         std::atomic<bool> never{false};
         while (!never) std::this_thread::yield();
-    });
+    }, seconds);
 }
 
 void JoinAThreadThatNeverEnds(int seconds)

@@ -271,7 +271,7 @@ TEST_F(LoaderTest, TwoThreadsLoadAtOnce)
                 if (LoadWholeFile(&r, name.c_str(), sound ? LOAD_REPORT_NONE : 1, 1) != 0 || r.data.size() != size) wrong++;
             }
     };
-    FinishWithin("two threads' 600 loads each", WatchdogDefaultSeconds(), [&] {
+    FinishWithin("two threads' 600 loads each", [&] {
         std::thread soundThread(run, true);
         run(false);
         soundThread.join();

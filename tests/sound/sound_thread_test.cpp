@@ -202,7 +202,7 @@ TEST(ThreadedSound, ChainedOggIsFatal)
     g_soundThreadState = 0;
     ThreadHandle thread;
     ASSERT_EQ(ThreadStart(thread, SoundThreadMain, nullptr), 0);
-    FinishWithin("the sound thread's end on the chained Ogg", WatchdogDefaultSeconds(), [&] {
+    FinishWithin("the sound thread's end on the chained Ogg", [&] {
         AdvanceUntilSoundThreadEnds();
         ThreadJoin(thread);
     });
@@ -255,7 +255,7 @@ TEST(ThreadedSound, PostersRaceTheThread)
     // The poster's waits sleep on the virtual clock, which only this thread moves: keep it moving until
     // the poster is through, however slowly the threads are scheduled (bounded in real time by the
     // watchdog).
-    FinishWithin("the poster's 200 requests", WatchdogDefaultSeconds(), [&] {
+    FinishWithin("the poster's 200 requests", [&] {
         for (int i = 0; i < 3000 || !posted; i++) {
             ClockSleep(1);
             usleep(100);
@@ -263,7 +263,7 @@ TEST(ThreadedSound, PostersRaceTheThread)
         poster.join();
     });
     g_quitRequested = 1;
-    FinishWithin("the sound thread's end on the quit request", WatchdogDefaultSeconds(), [&] {
+    FinishWithin("the sound thread's end on the quit request", [&] {
         AdvanceUntilSoundThreadEnds();
         ThreadJoin(thread);
     });

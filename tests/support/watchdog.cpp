@@ -58,7 +58,7 @@ void Watchdog::Watch()
     std::_Exit(1);
 }
 
-void FinishWithin(const std::string& what, int seconds, const std::function<void()>& body,
+void FinishWithin(const std::string& what, const std::function<void()>& body, int seconds,
                   std::source_location where)
 {
     Watchdog watchdog(what, seconds, where);

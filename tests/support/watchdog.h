@@ -35,7 +35,8 @@ private:
 };
 
 // Runs `body` on the calling thread under a watchdog named `what`.
-void FinishWithin(const std::string& what, int seconds, const std::function<void()>& body,
+void FinishWithin(const std::string& what, const std::function<void()>& body,
+                  int seconds = WatchdogDefaultSeconds(),
                   std::source_location where = std::source_location::current());
 
 // Joins `thread` under a watchdog named `what`.
