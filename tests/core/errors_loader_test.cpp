@@ -122,7 +122,7 @@ TEST_F(ErrorTextLoaderTest, MissingFileIsReportedByTheLoaderAndAnswersMinusOne)
     EXPECT_EQ(dialogs[0].rawText, "[ovbin\\ove.obn]ファイルが\r\n存在しません。");
 }
 
-TEST(ErrorTexts, BuiltInTextsAreTheCp932BytesOfThePart)
+TEST(ErrorTexts, BuiltInTextsAreCp932BytesForAFixedSetOfCodes)
 {
     struct Row {
         int32_t code;

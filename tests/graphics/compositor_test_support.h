@@ -19,17 +19,24 @@
 #include "graphics/render_worker.h"
 #include "tests/support/error_checks.h"
 #include "tests/support/headless.h"
+#include "tests/support/watchdog.h"
 #include "shell/root_objects.h"
 
 // Starts `count` render workers as start-up does (done events signalled, start and acknowledge not);
-// the destructor stops and joins them as shutdown does.
+// the destructor stops and joins them as shutdown does. The events outlive the workers: a worker that
+// ends on the stop signal leaves its acknowledge set, which the next workers' first post would take
+// for theirs, so the start and acknowledge events are taken back first.
 struct TestRenderWorkers {
     int count = 0;
     explicit TestRenderWorkers(int n) : count(n)
     {
         g_renderWorkerStop = 0;
         g_workerThreadCount = int8_t(n);
-        for (int i = 0; i < n; i++) EventSet(g_workerDoneEvent[i]);
+        for (int i = 0; i < n; i++) {
+            EventWaitFor(g_workerStartEvent[i], 0);
+            EventWaitFor(g_workerAckEvent[i], 0);
+            EventSet(g_workerDoneEvent[i]);
+        }
         for (int i = 0; i < n; i++) {
             g_renderJobs[i].workerIndex = i;
             EXPECT_EQ(ThreadStart(g_workerThreads[i], RenderWorkerThreadMain, &g_renderJobs[i]), 0);
@@ -39,6 +46,7 @@ struct TestRenderWorkers {
     {
         g_renderWorkerStop = 1;
         for (int i = 0; i < count; i++) EventSet(g_workerStartEvent[i]);
+        Watchdog watchdog("the render workers' ends after the stop signal");
         for (int i = 0; i < count; i++) ThreadJoin(g_workerThreads[i]);
     }
     TestRenderWorkers(const TestRenderWorkers&) = delete;

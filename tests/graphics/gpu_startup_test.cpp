@@ -13,6 +13,7 @@
 #include "shell/process_shell.h"
 #include "core/window_record.h"
 #include "graphics/gpu_screen.h"
+#include "tests/support/bounded_shutdown.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/fake_gpu.h"
 #include "tests/support/game_folder.h"
@@ -25,7 +26,7 @@ const char* const FALL_BACK = "GPU描画が出来ませんでした。CPU描画�
 
 class GpuStartupTest : public ::testing::Test {
 protected:
-    void TearDown() override { ShutdownEngine(); }
+    void TearDown() override { ShutdownEngineWithin(); }
     // Starts the engine with drawing method `method` (0: GPU level 3, 1: GPU level 2).
     int Start(uint32_t method)
     {
@@ -89,7 +90,7 @@ TEST_F(GpuStartupTest, AWorkingDeviceDrawsTheRedrawnRootAndIsReleasedAtShutdown)
     RedrawWindowLayer(g_windowRecords[0]);
     ASSERT_EQ(fake.gpu.draws.size(), 1u);
     EXPECT_TRUE(fake.gpu.Called("createTexture 1024 1024"));  // an 800 x 600 game
-    ShutdownEngine();
+    ShutdownEngineWithin();
     EXPECT_EQ(fake.gpu.Live("device"), 0);
     EXPECT_EQ(fake.gpu.Live("context"), 0);
 }

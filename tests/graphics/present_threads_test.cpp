@@ -11,6 +11,7 @@
 #include "tests/graphics/present_test_support.h"
 #include "graphics/presentation.h"
 #include "tests/support/headless.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -29,8 +30,10 @@ TEST(ThreadedPresent, BlitsFromTheFrameThreadMeetResizesOnTheMainThread)
         }
         done = true;
     });
-    for (int i = 0; !done; i++) HeadlessUserSetRect(window, 0, 0, 16 + i % 97, 12 + i % 61);
-    frames.join();
+    FinishWithin("the resizes while the frame thread presents 400 times", [&] {
+        for (int i = 0; !done; i++) HeadlessUserSetRect(window, 0, 0, 16 + i % 97, 12 + i % 61);
+    });
+    JoinWithin(frames, "the frame thread's 400 presents");
     HeadlessUserSetRect(window, 0, 0, 64, 48);
     WindowBlit(window, {picture.data(), 64, 48, 64 * 4}, 0, 0, 64, 48, 0, 0, 64, 48, PRESENT_NEAREST);
     WindowPresent(window);
@@ -61,8 +64,10 @@ TEST_F(ThreadedScreenBuffer, PresentsThroughTheBufferMeetItsReallocation)
         }
         done = true;
     });
-    for (int i = 0; !done; i++) ASSERT_EQ(ReallocScreenBuffer(i % 2 ? 16 : 8, i % 2 ? 12 : 6), 0);
-    frames.join();
+    FinishWithin("the reallocations while the frame thread presents 300 times", [&] {
+        for (int i = 0; !done; i++) ASSERT_EQ(ReallocScreenBuffer(i % 2 ? 16 : 8, i % 2 ? 12 : 6), 0);
+    });
+    JoinWithin(frames, "the frame thread's 300 presents");
     ASSERT_EQ(ReallocScreenBuffer(8, 6), 0);
     Update(2, 1, 4, 3);
     PresentWindow(&record_);

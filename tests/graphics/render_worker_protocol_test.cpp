@@ -6,6 +6,7 @@
 
 #include "graphics/compositor.h"
 #include "tests/graphics/compositor_test_support.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -95,9 +96,12 @@ TEST_F(ThreadedRenderWorkers, ManyPostsFromTwoThreadsWithAQuitRequestInBetween)
             PostRenderJob(job, 0, 8);
         }
     };
-    std::thread other(poster, 1);
-    poster(0);
-    other.join();
+    // A post that waits for an acknowledge no worker sends never returns: the watchdog ends the test.
+    FinishWithin("800 posts from two threads with a quit request in between", [&] {
+        std::thread other(poster, 1);
+        poster(0);
+        other.join();
+    });
     EXPECT_EQ(g_quitRequested.load(), 1);
     for (LayerRecord* canvas : canvases)
         for (int32_t y = 0; y < 8; y++)

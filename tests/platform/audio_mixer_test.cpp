@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/headless/audio_control.h"
 #include "tests/support/headless.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -259,9 +260,9 @@ TEST_F(ThreadedAudio, CallsRaceTheMixer)
         AudioBufferPlay(extra);
         AudioBufferRelease(extra);
     }
-    clock.join();
+    JoinWithin(clock, "the clock thread's 200 advances");
     stop = true;
-    mixer.join();
+    JoinWithin(mixer, "the mixer thread after the stop flag");
 }
 
 }  // namespace

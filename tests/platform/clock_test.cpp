@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/support/headless.h"
+#include "tests/support/watchdog.h"
 
 TEST(HeadlessClock, TheFrameThreadsSleepAdvancesIt)
 {
@@ -27,25 +28,40 @@ TEST(HeadlessClock, WrapsAt32Bits)
     EXPECT_EQ(ClockNowMs(), 0x10u);
 }
 
+// A sleeper on another thread wakes when the frame thread's sleeps reach its wake time: not before it,
+// and not on real time (a minute of virtual time, which a sleep in real time would not finish within the
+// watchdog's bound). Its first short sleep makes it a thread the clock woke: from then on each
+// frame-thread sleep waits for it (up to the grace of 10 ms of real time) until it sleeps again, so the
+// clock stands still while it reads the time and starts the minute, and again when it reads the time on
+// waking. The minute it sees is exact when it gets the processor within the grace; a longer delay makes
+// it later, never earlier: the upper bound allows 100 virtual ms, a second of real time off the processor.
 TEST(HeadlessClock, OtherThreadsWaitForTheFrameThread)
 {
     HeadlessPlatform hp;
-    std::atomic<bool> woke{false};
-    uint32_t start = ClockNowMs();
+    constexpr uint32_t MINUTE = 60'000, LATE = 100;
+    std::atomic<bool> ready{false}, woke{false};
+    std::atomic<uint32_t> from{0}, wokeAt{0};
     std::thread sleeper([&] {
-        ClockSleep(50);
+        ClockSleep(1);
+        from = ClockNowMs();
+        ready = true;
+        ClockSleep(MINUTE);
+        wokeAt = ClockNowMs();
         woke = true;
     });
-    // Real time passes, virtual time does not: the sleeper keeps waiting.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(woke);
-    ClockSleep(49);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(woke);
-    ClockSleep(1);
-    sleeper.join();
-    EXPECT_TRUE(woke);
-    EXPECT_EQ(ClockNowMs() - start, 50u);
+    FinishWithin("the frame thread's sleeps until the sleeper woke", [&] {
+        while (!ready) ClockSleep(1);
+        while (!woke) {
+            if (ClockNowMs() - from > MINUTE + LATE) {
+                ADD_FAILURE() << "the sleeper's minute went by and it still sleeps";
+                return;
+            }
+            ClockSleep(1);
+        }
+    });
+    JoinWithin(sleeper, "the sleeper after its minute");
+    EXPECT_GE(wokeAt - from, MINUTE);
+    EXPECT_LE(wokeAt - from, MINUTE + LATE);
 }
 
 TEST(HeadlessClock, AnotherThreadCanBeTheFrameThread)
@@ -56,35 +72,42 @@ TEST(HeadlessClock, AnotherThreadCanBeTheFrameThread)
         ClockSetFrameThread();
         for (int i = 0; i < 10; i++) ClockSleep(10);
     });
-    engine.join();
+    JoinWithin(engine, "ten sleeps of the thread named the frame thread");
     EXPECT_EQ(ClockNowMs() - start, 100u);
 }
 
 // A frame-thread loop that waits 1 ms at a time for a thread the clock woke must not race the clock
-// ahead while that thread is still at work in real time.
+// ahead while that thread is still at work in real time. This needs real time: the woken thread works
+// 30 ms of it. Each frame-thread sleep while that thread is awake waits out the grace of 10 ms of real
+// time, so the clock moves at most one virtual millisecond per real one (bounded generously: a tenth of
+// that is what the grace gives, plus the sleeps cut by the start and end of the work); a free-running
+// loop would count one per look, thousands in the same time.
 TEST(HeadlessClock, TheFrameThreadLetsAWokenThreadRunBeforeMovingOn)
 {
     HeadlessPlatform hp;
     std::atomic<bool> done{false};
     std::atomic<uint32_t> woke{0};
+    std::atomic<int64_t> workedMs{0};
     std::thread worker([&] {
         ClockSleep(5);
+        const auto from = std::chrono::steady_clock::now();
         woke = ClockNowMs();
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // real work after waking
+        workedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count();
         done = true;
         ClockSleep(1000);  // asleep again: the frame thread may move on
     });
-    while (!done) ClockSleep(1);
+    FinishWithin("the frame thread's 1 ms sleeps while a woken thread works", [&] {
+        while (!done) ClockSleep(1);
+    });
     const uint32_t seen = ClockNowMs() - woke;
-    // Each frame-thread sleep gives the working thread up to 10 ms of real time: a few milliseconds
-    // pass, where a free-running loop would count one per look (thousands).
-    EXPECT_LT(seen, 40u);
+    EXPECT_LE(int64_t(seen), workedMs + 3) << "virtual ms while the woken thread worked " << workedMs << " real ms";
     ClockSleep(1000);
-    worker.join();
+    JoinWithin(worker, "the woken worker's last sleep");
 }
 
 // A woken thread that then blocks on something the frame thread does only after its sleeps return must
-// not hold the clock for ever.
+// not hold the clock for ever: each frame-thread sleep waits for it only for the grace, in real time.
 TEST(HeadlessClock, AThreadBlockedElsewhereDelaysTheClockOnlyBriefly)
 {
     HeadlessPlatform hp;
@@ -96,10 +119,12 @@ TEST(HeadlessClock, AThreadBlockedElsewhereDelaysTheClockOnlyBriefly)
         while (frames < seen + 3) std::this_thread::yield();
         finished = true;
     });
-    while (!finished) {
-        ClockSleep(1);
-        frames++;
-    }
-    worker.join();
+    FinishWithin("the frame thread's sleeps while a woken thread waits for its frames", [&] {
+        while (!finished) {
+            ClockSleep(1);
+            frames++;
+        }
+    });
+    JoinWithin(worker, "the worker that waited for three frames");
     EXPECT_GE(frames, 3);
 }

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "tests/support/headless.h"
+#include "tests/support/watchdog.h"
 
 TEST(AutoResetEvent, ReleasesOneWaitAndResets)
 {
@@ -29,8 +30,8 @@ TEST(AutoResetEvent, WakesAWaiterOnAnotherThread)
         EventSet(done);
     });
     EventSet(start);
-    EventWait(done);
-    worker.join();
+    FinishWithin("the worker's answer to the start event", [&] { EventWait(done); });
+    JoinWithin(worker, "the worker after its answer");
     EXPECT_EQ(runs, 1);
 }
 
@@ -47,7 +48,7 @@ TEST(MainThread, ADialogAskedOnAnotherThreadIsShownByTheMainThread)
         *static_cast<Ctx*>(p)->answer = DialogMessageBox("t", "asked from a worker", DIALOG_YES_NO, DIALOG_ICON_QUESTION);
     }, &ctx), 0);
     // The main thread serves the request while it waits for the worker.
-    ThreadJoin(worker);
+    FinishWithin("the worker whose dialog the main thread shows", [&] { ThreadJoin(worker); });
     EXPECT_EQ(answer, DIALOG_ANSWER_NO);
     auto dialogs = HeadlessDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
@@ -72,11 +73,13 @@ TEST(MainThread, RequestsAreServedWhileTheMainThreadSleeps)
             *c->ran = true;
         }, &ctx);
     });
-    while (!ran) {
-        ClockSleep(1);
-        std::this_thread::yield();
-    }
-    asker.join();
+    FinishWithin("the main thread's sleeps until it ran the request", [&] {
+        while (!ran) {
+            ClockSleep(1);
+            std::this_thread::yield();
+        }
+    });
+    JoinWithin(asker, "the asking thread");
     EXPECT_TRUE(onMain);
 }
 
@@ -85,7 +88,7 @@ TEST(Threads, JoinWaitsForTheEnd)
     ThreadHandle t;
     std::atomic<int> value{0};
     ASSERT_EQ(ThreadStart(t, [](void* p) { *static_cast<std::atomic<int>*>(p) = 7; }, &value), 0);
-    ThreadJoin(t);
+    FinishWithin("the join of a thread that sets a value", [&] { ThreadJoin(t); });
     EXPECT_EQ(value, 7);
     ThreadJoin(t);  // a second join does nothing
 }

@@ -20,6 +20,7 @@
 #include "tests/support/config_writers.h"
 #include "tests/support/error_text_writer.h"
 #include "tests/support/pack_writer.h"
+#include "tests/support/watchdog.h"
 #include "resource/error_text_file.h"
 
 namespace {
@@ -270,9 +271,11 @@ TEST_F(LoaderTest, TwoThreadsLoadAtOnce)
                 if (LoadWholeFile(&r, name.c_str(), sound ? LOAD_REPORT_NONE : 1, 1) != 0 || r.data.size() != size) wrong++;
             }
     };
-    std::thread soundThread(run, true);
-    run(false);
-    soundThread.join();
+    FinishWithin("two threads' 600 loads each", [&] {
+        std::thread soundThread(run, true);
+        run(false);
+        soundThread.join();
+    });
     EXPECT_EQ(wrong.load(), 0);
     ExpectNoReport();
 }

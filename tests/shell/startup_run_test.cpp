@@ -3,6 +3,7 @@
 // code 0, scripts that cannot boot end it, and an outside quit stops the engine thread.
 #include <gtest/gtest.h>
 
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -17,19 +18,24 @@
 #include "tests/support/headless.h"
 #include "tests/support/idle_project.h"
 #include "tests/support/startup_trace.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
 class StartupRunTest : public ::testing::Test {
 protected:
     void SetUp() override { UseOwnInstanceNamespace("run"); }
-    int RunProgram()
+    // The whole run under a watchdog: a run that never ends fails the test, named by `what`, within
+    // seconds instead of at the test runner's limit.
+    int RunProgram(const std::string& what = "the run of the program entry",
+                   std::source_location where = std::source_location::current())
     {
         WriteProjectConfig(folder_, config_);
         WriteIdleProject(folder_);
         SetExecutablePathOverride(folder_.native + "orvane");
         char name[] = "orvane";
         char* argv[] = {name, nullptr};
+        Watchdog watchdog(what, WatchdogDefaultSeconds(), where);
         return WinMain(1, argv);
     }
     bool ErrorDialogShown() const
@@ -60,7 +66,7 @@ TEST_F(StartupRunTest, FatalReportDuringStartUpEndsTheRun)
 TEST_F(StartupRunTest, QuitRequestBetweenFramesEndsTheRun)
 {
     trace_.actions["SoundThreadMain"] = [] { g_quitRequested = 1; };
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram("the main loop after a quit request set between frames"), 0);
     EXPECT_EQ(g_appRunning, 0);
     EXPECT_EQ(g_soundThreadState, 1);
 }
@@ -79,7 +85,7 @@ TEST_F(StartupRunTest, OutsideQuitStopsTheEngineThread)
 {
     config_.engineThread = 1;
     HeadlessPushEvent(PlatformEvent{EVENT_QUIT});
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram("the run whose shutdown waits for the engine thread"), 0);
     EXPECT_TRUE(trace_.Reached("RunEngineThread"));
     EXPECT_EQ(g_engineThreadState, 1);
     EXPECT_EQ(g_soundThreadState, 1);

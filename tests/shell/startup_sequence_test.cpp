@@ -21,6 +21,7 @@
 #include "graphics/blend_tables.h"
 #include "script/expr.h"
 #include "platform/process.h"
+#include "tests/support/bounded_shutdown.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
@@ -50,7 +51,7 @@ protected:
     }
     void TearDown() override
     {
-        ShutdownEngine();
+        ShutdownEngineWithin();
         ProcessSetSpawnRecorder(nullptr);
     }
     int Run(std::vector<std::string> args = {})
@@ -140,7 +141,7 @@ TEST_P(StartupNoSoundTest, TheSoundThreadStillRuns)
     EXPECT_EQ(g_soundEnabled, 0);
     EXPECT_EQ(SoundRootChild("ROOT"), nullptr);
     EXPECT_EQ(g_soundThreadState, 0);
-    ShutdownEngine();
+    ShutdownEngineWithin();
     EXPECT_EQ(g_soundThreadState, 1);
 }
 
@@ -331,7 +332,7 @@ TEST_P(StartupOutputSizeTest, ScaledToHalfTheMonitorWhenTheGameDoesNotFit)
     EXPECT_EQ(g_scaledSize[0], c.scaledWidth);
     EXPECT_EQ(g_scaledSize[1], c.scaledHeight);
     EXPECT_EQ(g_displayBpp, 32);
-    ShutdownEngine();
+    ShutdownEngineWithin();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StartupOutputSizeTest, ::testing::ValuesIn(SIZE_CASES),

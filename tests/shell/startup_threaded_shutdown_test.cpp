@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "shell/process_shell.h"
 #include "platform/clock.h"
+#include "tests/support/bounded_shutdown.h"
 #include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
@@ -74,7 +75,7 @@ TEST(ThreadedShutdownTest, WaitsForLateThreadsBeforeWakingTheWorkers)
     }
 
     uint32_t before = ClockNowMs();
-    ShutdownEngine();
+    ShutdownEngineWithin();
     EXPECT_GE(ClockNowMs() - before, 40u);
     EXPECT_EQ(g_quitRequested, 1);
     EXPECT_EQ(g_soundThreadState, 1);
@@ -95,7 +96,7 @@ TEST(ThreadedShutdownTest, WaitsForLateThreadsBeforeWakingTheWorkers)
 TEST(ThreadedShutdownTest, NothingStartedIsNotWaitedFor)
 {
     HeadlessPlatform platform;
-    ShutdownEngine();
+    ShutdownEngineWithin();
     EXPECT_EQ(g_quitRequested, 1);
     EXPECT_EQ(g_soundThreadState, -1);
     EXPECT_EQ(g_engineThreadState, -1);
@@ -120,7 +121,7 @@ TEST(ThreadedShutdownTest, ThreadsOfStartUpAllEnd)
     EXPECT_EQ(g_soundThreadState, 0);
     EXPECT_EQ(g_engineThreadState, 0);
     for (int i = 0; i < 5; i++) ClockSleep(1);
-    ShutdownEngine();
+    ShutdownEngineWithin();
     EXPECT_EQ(g_soundThreadState, 1);
     EXPECT_EQ(g_engineThreadState, 1);
     for (int i = 0; i < MAX_RENDER_WORKERS; i++) EXPECT_FALSE(g_workerThreads[i].thread.joinable());

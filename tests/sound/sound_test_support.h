@@ -1,11 +1,14 @@
 // Sound tests: the headless platform with sound on, channels over images the tests build.
 #pragma once
 #include <cstring>
+#include <source_location>
+#include <string>
 #include <vector>
 
 #include "core/config.h"
 #include "sound/sound_stream.h"
 #include "tests/support/headless.h"
+#include "tests/support/watchdog.h"
 
 struct SoundOn {
     HeadlessPlatform platform;
@@ -27,9 +30,13 @@ inline int OpenImage(SoundChannel* ch, const std::vector<uint8_t>& bytes, uint8_
     return OpenSoundDecoder(ch);
 }
 
-// Seeks to startMs and decodes `halves` halves, joined.
-inline std::vector<uint8_t> DecodeHalves(SoundChannel* ch, int32_t startMs, int halves, int* result)
+// Seeks to startMs and decodes `halves` halves, joined. A decode that never returns (a loop that jumps
+// back for ever) fails the test within seconds through the watchdog.
+inline std::vector<uint8_t> DecodeHalves(SoundChannel* ch, int32_t startMs, int halves, int* result,
+                                         std::source_location where = std::source_location::current())
 {
+    Watchdog watchdog("the decode of " + std::to_string(halves) + " halves from " + std::to_string(startMs) + " ms",
+                      WatchdogDefaultSeconds(), where);
     std::vector<uint8_t> out;
     *result = SeekChannel(ch, startMs);
     for (int i = 0; i < halves && *result == 0; i++) {

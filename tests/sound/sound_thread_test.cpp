@@ -9,6 +9,7 @@
 
 #include "tests/sound/sound_test_support.h"
 #include "tests/support/ogg_writer.h"
+#include "tests/support/watchdog.h"
 #include "tests/support/wav_writer.h"
 
 namespace {
@@ -84,9 +85,15 @@ TEST(SoundRing, FullRingRefusesWithoutLosingRequests)
 }
 
 // A fade-out of 1000 ms from 200 ends a few ms after 1000 ms (the slope is truncated); a pause of 300 ms
-// in the middle delays it by the pause.
+// in the middle delays it. The test runs every pass itself, 20 virtual ms apart, so the volumes are
+// exact: a pass sets 200 + t * slope / 1024 (truncated towards 0) for the fade time t it sees. The pause
+// is taken in the drain of the first paused pass, the resume in the drain of the first pass after the
+// last paused one; each paused pass moves the fade start on by the time since the one before, so the
+// fade clock stands still only from the first paused pass to the last, 300 ms less one pass.
 TEST(SoundFade, FadeOutWithAPauseInTheMiddle)
 {
+    constexpr int32_t PASS_MS = 20, SLOPE = -200 * 1024 / 1000;
+    auto volumeAt = [](int32_t t) { return 200 + int32_t(int64_t(t) * SLOPE / 1024); };
     SoundWorld w;
     ObjectNode* a = w.Add(nullptr, "a");
     w.Load(a, "a.wav", RampWav(5000), SOUND_FORMAT_WAV);
@@ -96,17 +103,30 @@ TEST(SoundFade, FadeOutWithAPauseInTheMiddle)
     ASSERT_EQ(SoundWorld::Ch(a)->volume, 200);
     PostSoundCommand(a, SOUND_CMD_FADE_OUT, 1000, nullptr);
     ASSERT_EQ(w.Pass(), 0);
-    EXPECT_EQ(SoundWorld::Ch(a)->fadeSlope, -204);
+    EXPECT_EQ(SoundWorld::Ch(a)->fadeSlope, SLOPE);
+    ASSERT_EQ(SLOPE, -204);
     ASSERT_EQ(w.Run(480), 0);
     int32_t half = SoundWorld::Ch(a)->volume;
-    EXPECT_NEAR(half, 100, 6);
+    EXPECT_EQ(half, volumeAt(480));
+    ASSERT_EQ(half, 105);
     PostSoundCommand(a, SOUND_CMD_PAUSE, 1, nullptr);
     ASSERT_EQ(w.Run(300), 0);
     EXPECT_EQ(SoundWorld::Ch(a)->volume, half);
     PostSoundCommand(a, SOUND_CMD_PAUSE, 0, nullptr);
+    // 480 ms of passes after the resume: 480 + 300 + 480 ms since the fade began, less the time cut.
+    const int32_t cut = 300 - PASS_MS;
     ASSERT_EQ(w.Run(480), 0);
     EXPECT_EQ(StateOf(a), SOUND_FADING_OUT);
-    ASSERT_EQ(w.Run(80), 0);
+    EXPECT_EQ(SoundWorld::Ch(a)->volume, volumeAt(480 + 300 + 480 - cut));
+    // The volume reaches 0 at the first pass whose fade time t has t * 204 / 1024 >= 200: t = 1020 ms,
+    // the second pass of the next 80 ms; the one before it (t = 1000) leaves volume 1.
+    ASSERT_EQ(w.Pass(), 0);
+    EXPECT_EQ(StateOf(a), SOUND_FADING_OUT);
+    EXPECT_EQ(SoundWorld::Ch(a)->volume, volumeAt(1000));
+    ASSERT_EQ(SoundWorld::Ch(a)->volume, 1);
+    ASSERT_EQ(w.Pass(), 0);
+    EXPECT_EQ(StateOf(a), SOUND_UNLOADED);
+    ASSERT_EQ(w.Run(40), 0);
     EXPECT_EQ(StateOf(a), SOUND_UNLOADED);
     EXPECT_EQ(SoundWorld::Ch(a)->volume, 256);
     EXPECT_EQ(SoundWorld::Ch(a)->image, nullptr);
@@ -136,7 +156,14 @@ TEST(SoundLoops, LoopLimitOnAReusedNode)
         ASSERT_EQ(w.Pass(), 0);
         elapsed += 20;
     }
-    EXPECT_NEAR(elapsed, 900, 40);
+    // The mixer moves the play cursor by exactly the virtual time of each pass (20 ms of a 44.1-kHz
+    // stream is 882 whole frames), and the play started in the pass before the loop at position 0. A
+    // play passes its end at the first pass whose played time reaches the 300 ms end, 15 passes on, and
+    // the next play counts from the loop start again there, the overshoot dropped (here none): three
+    // plays end 3 * 15 passes after the start.
+    constexpr int PASS_MS = 20, SOUND_MS = 300, PLAYS = 3;
+    const int passesPerPlay = (SOUND_MS + PASS_MS - 1) / PASS_MS;
+    EXPECT_EQ(elapsed, PLAYS * passesPerPlay * PASS_MS);
     EXPECT_EQ(SoundWorld::Ch(a)->loopLimit, 0);
 }
 
@@ -175,8 +202,10 @@ TEST(ThreadedSound, ChainedOggIsFatal)
     g_soundThreadState = 0;
     ThreadHandle thread;
     ASSERT_EQ(ThreadStart(thread, SoundThreadMain, nullptr), 0);
-    AdvanceUntilSoundThreadEnds();
-    ThreadJoin(thread);
+    FinishWithin("the sound thread's end on the chained Ogg", [&] {
+        AdvanceUntilSoundThreadEnds();
+        ThreadJoin(thread);
+    });
     EXPECT_EQ(g_soundThreadState, 1);
     EXPECT_EQ(g_quitRequested, 1);
     std::vector<HeadlessDialogRecord> dialogs = HeadlessDialogs();
@@ -224,15 +253,20 @@ TEST(ThreadedSound, PostersRaceTheThread)
         posted = true;
     });
     // The poster's waits sleep on the virtual clock, which only this thread moves: keep it moving until
-    // the poster is through, however slowly the threads are scheduled.
-    for (int i = 0; i < 3000 || !posted; i++) {
-        ClockSleep(1);
-        usleep(100);
-    }
-    poster.join();
+    // the poster is through, however slowly the threads are scheduled (bounded in real time by the
+    // watchdog).
+    FinishWithin("the poster's 200 requests", [&] {
+        for (int i = 0; i < 3000 || !posted; i++) {
+            ClockSleep(1);
+            usleep(100);
+        }
+        poster.join();
+    });
     g_quitRequested = 1;
-    AdvanceUntilSoundThreadEnds();
-    ThreadJoin(thread);
+    FinishWithin("the sound thread's end on the quit request", [&] {
+        AdvanceUntilSoundThreadEnds();
+        ThreadJoin(thread);
+    });
     EXPECT_EQ(g_soundThreadState, 1);
     EXPECT_TRUE(HeadlessDialogs().empty());
 }

@@ -163,22 +163,29 @@ TEST_F(TwoChildren, FocusLostWithADisabledChild)
     EXPECT_TRUE(Released(a));
 }
 
+// The test runs every pass itself, and the headless mixer moves each playing buffer's cursor by exactly
+// the virtual time that went by (44.1-kHz stereo 16-bit at frequency 256: 176.4 bytes a millisecond,
+// 3528 a pass), so the positions are exact. A buffer plays from the drain of the pass that starts it; the
+// mixing before the next pass is its first.
 TEST_F(TwoChildren, PauseAndResumeKeepThePosition)
 {
+    constexpr int64_t BYTES_PER_SECOND = 176400;
+    // Started in the first pass of the set-up (at 20 ms), paused in the drain of the pass at 1520 ms.
     ASSERT_EQ(w.Run(1300), 0);
     PostSoundCommand(a, SOUND_CMD_PAUSE, 1, nullptr);
     ASSERT_EQ(w.Pass(), 0);
     int64_t at = SoundWorld::Ch(a)->bytesPlayed;
-    EXPECT_NEAR(double(at), 1500.0 * 176.4, 176.4 * 20 + 1);
+    EXPECT_EQ(at, (1520 - 20) * BYTES_PER_SECOND / 1000);
     ASSERT_EQ(w.Run(700), 0);
     EXPECT_EQ(SoundWorld::Ch(a)->bytesPlayed, at);
     PostSoundCommand(a, SOUND_CMD_PAUSE, 0, nullptr);
     ASSERT_EQ(w.Pass(), 0);
     SoundChannel* ch = SoundWorld::Ch(a);
-    EXPECT_EQ(ch->startMs, int32_t(at * 1000 / 176400));
-    EXPECT_EQ(ch->bytesPlayed, int64_t(ch->startMs) * 176400 / 1000);
+    EXPECT_EQ(ch->startMs, int32_t(at * 1000 / BYTES_PER_SECOND));
+    EXPECT_EQ(ch->bytesPlayed, int64_t(ch->startMs) * BYTES_PER_SECOND / 1000);
+    // Resumed in the drain of that pass: the 1000 ms of passes after it play 1000 ms.
     ASSERT_EQ(w.Run(1000), 0);
-    EXPECT_NEAR(double(ch->bytesPlayed), double(at) + 176400.0, 176.4 * 40);
+    EXPECT_EQ(ch->bytesPlayed, at + BYTES_PER_SECOND);
 }
 
 // Paused while only loaded, then played: the first pass pauses it properly, so its resume works.
