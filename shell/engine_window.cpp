@@ -28,8 +28,6 @@ int32_t g_savedScaledSize[2] = {0, 0};
 uint8_t g_recentrePending = 0;
 int32_t g_savedFrameExtent[2] = {0, 0};
 
-int DragMapTest(int window, int x, int y, void* ctx);
-
 namespace {
 
 uint32_t WindowFlagsFor(const WindowRecord& record)

@@ -111,3 +111,6 @@ void RedrawWindowLayer(WindowRecord* record);
 void MarkRootLayerFullyChanged(WindowRecord* record);
 // Hands the drag limits of HandleGetMinMaxInfo to the window: the platform holds the size within them.
 void ApplySizeLimits(WindowRecord* record);
+// The platform's drag test (ctx: the window's record): 1 when the press at client (x, y) lies on a
+// non-black pixel of the drag map, which then becomes the drag request; else 0.
+int DragMapTest(int window, int x, int y, void* ctx);

@@ -9,7 +9,7 @@
 #include "core/object_tree.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
-#include "core/startup_steps.h"
+#include "sound/sound_thread.h"
 #include "graphics/render_worker.h"
 #include "sound/sound_channel.h"
 
