@@ -68,7 +68,6 @@ void PostRenderJob(const RenderJob& job, int32_t firstRow, int32_t rows);
 // The render workers: per worker its thread, its start, acknowledge and done events, and its job record.
 extern ThreadHandle g_workerThreads[MAX_RENDER_WORKERS];
 extern AutoResetEvent g_workerStartEvent[MAX_RENDER_WORKERS];
-extern AutoResetEvent g_workerAckEvent[MAX_RENDER_WORKERS];
 extern AutoResetEvent g_workerDoneEvent[MAX_RENDER_WORKERS];
 extern RenderJob g_renderJobs[MAX_RENDER_WORKERS];
 

@@ -13,12 +13,14 @@
 
 const char* g_errnoTexts[ERRNO_TEXT_COUNT] = {};
 uint8_t g_keySlotMap[256] = {};
-std::vector<uint8_t> g_commandFileImage;
 uint32_t g_scriptTotalsWord = 0;
 std::vector<std::unique_ptr<ScriptFile>> g_scriptFiles;
 std::vector<uint8_t> g_initialValueFile;
 
 namespace {
+
+// The command file's image: its tables stay loaded.
+std::vector<uint8_t> g_commandFileImage;
 
 std::vector<std::string> g_scriptFileNameStore;
 std::vector<char*> g_scriptFileNamePointers;

@@ -4,10 +4,6 @@
 #include <cstdint>
 
 // ---- Frame state.
-// This frame neither composes nor presents (the frame before it was late).
-extern uint8_t g_skipDrawing;
-// The pacer's verdict on this frame.
-extern uint8_t g_lateFrame;
 extern uint8_t g_firstFrameDone;
 // Set on the main thread while the close confirmation is open: frames return at once.
 extern std::atomic<uint8_t> g_framesSuspended;

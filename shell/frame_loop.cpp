@@ -16,8 +16,6 @@
 #include "script/scheduler.h"
 #include "core/movie_state.h"
 
-uint8_t g_skipDrawing = 0;
-uint8_t g_lateFrame = 0;
 uint8_t g_firstFrameDone = 0;
 std::atomic<uint8_t> g_framesSuspended{0};
 
@@ -37,6 +35,11 @@ FrameSteps g_frameSteps = {
 };
 
 namespace {
+
+// This frame neither composes nor presents (the frame before it was late).
+uint8_t g_skipDrawing = 0;
+// The pacer's verdict on this frame.
+uint8_t g_lateFrame = 0;
 
 int MainWindow() { return g_windowRecords[0] ? g_windowRecords[0]->hwnd.load() : 0; }
 

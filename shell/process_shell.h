@@ -20,10 +20,8 @@ struct BitmapInfoHeader {
 };
 extern int g_screenSaverPreviewWindow;
 extern uintptr_t g_screenSaverParentWindow;
-extern BitmapInfoHeader g_screenSaverBitmapHeader;
-// The picture's pixel rows as the file holds them, and row pointers into them (nothing reads those).
+// The picture's pixel rows as the file holds them.
 extern std::vector<uint8_t> g_screenSaverPixels;
-extern std::vector<uint8_t*> g_screenSaverRowTable;
 
 // ---- The process shell.
 // The program entry: 0 on every early exit, else the exit code of the main loop's last message.

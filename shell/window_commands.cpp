@@ -12,9 +12,10 @@
 #include "platform/dialogs.h"
 #include "platform/window.h"
 
-uint8_t g_blockScreenSaver = 0;
-
 namespace {
+
+// Blocks the screen saver while set (the system command of the scripts sets it).
+uint8_t g_blockScreenSaver = 0;
 
 // Close mode 1: the frames stop while the box is open. Yes quits.
 int ConfirmClose()
