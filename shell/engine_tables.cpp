@@ -20,6 +20,8 @@
 #include "script/expr.h"
 #include "script/variables.h"
 
+uint8_t g_engineTablesReady = 0;
+
 namespace {
 
 // The DirectX version packed as major * 65536 + minor * 256 + letter number ('a' 1, 'b' 2, ...; none 0),

@@ -28,6 +28,12 @@ namespace {
 
 StartupStepHook g_startupStepHook = nullptr;
 
+// The local time at start-up (nothing reads it yet).
+struct LocalTime {
+    uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
+};
+LocalTime g_startTime = {};
+
 bool EqualsIgnoringAsciiCase(const char* a, const char* b)
 {
     for (;; a++, b++) {

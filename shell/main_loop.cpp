@@ -16,6 +16,9 @@
 #include "platform/sync.h"
 #include "platform/window.h"
 
+LoopMessage g_loopMessage;
+std::atomic<uint8_t> g_quitPosted{0};
+
 namespace {
 
 // The quit message of the platform's loop.

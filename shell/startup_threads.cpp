@@ -15,6 +15,7 @@
 
 ThreadHandle g_engineThread;
 ThreadHandle g_soundThread;
+std::atomic<int8_t> g_engineThreadState{-1};
 
 namespace {
 
