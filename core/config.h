@@ -45,8 +45,3 @@ extern char* g_commandLineArgs[COMMAND_LINE_SLOTS];
 
 // The working folder could not be written at start-up.
 extern uint8_t g_workFolderReadOnly;
-
-int LoadEngineConfigDat();
-int LoadProjectConfig();
-void CopyCommandLineArgs(int argc, char** argv);
-int ProbeWorkingDirWritable();

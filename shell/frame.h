@@ -5,6 +5,8 @@
 
 // ---- Frame state.
 extern uint8_t g_firstFrameDone;
+// Frames left, after full screen was left, before the temporary sizing border goes.
+extern std::atomic<int32_t> g_frameStyleCountdown;
 // Set on the main thread while the close confirmation is open: frames return at once.
 extern std::atomic<uint8_t> g_framesSuspended;
 

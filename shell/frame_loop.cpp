@@ -17,6 +17,7 @@
 #include "core/movie_state.h"
 
 uint8_t g_firstFrameDone = 0;
+std::atomic<int32_t> g_frameStyleCountdown{0};
 std::atomic<uint8_t> g_framesSuspended{0};
 
 uint8_t g_menuStripShown = 1;

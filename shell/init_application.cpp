@@ -5,6 +5,10 @@
 #include <ctime>
 
 #include "core/config.h"
+#include "shell/command_line.h"
+#include "shell/engine_settings.h"
+#include "shell/project_config.h"
+#include "shell/work_folder_probe.h"
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
 #include "core/errors.h"
@@ -23,6 +27,8 @@
 #include "core/window_record.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+
+int32_t g_displayBpp = 32;
 
 namespace {
 

@@ -51,8 +51,9 @@ extern std::atomic<int8_t> g_engineThreadState;
 extern int8_t g_processorCount;
 extern int8_t g_maxWorkerThreads;
 extern uint8_t g_osVersionCode;
-// The desktop's colour depth.
+// The desktop's colour depth, and the colour depth a full-screen display mode must have.
 extern int32_t g_desktopBpp;
+extern int32_t g_displayBpp;
 // The engine tables are set up (InitEngineTables has run).
 extern uint8_t g_engineTablesReady;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "core/errors.h"
 #include "core/reader.h"
 #include "core/startup.h"
