@@ -40,7 +40,8 @@ struct LzwState {
     uint16_t prefix[LZW_MAX_CODES];
 };
 
-// Sets the cursor, the codes for the minimum code size (at most LZW_MAX_MIN_CODE_SIZE) and clears the table.
+// Sets the cursor and the codes for the minimum code size (at most LZW_MAX_MIN_CODE_SIZE), and clears
+// the table.
 void LzwStart(LzwState* s, GifReader* in, int32_t minCodeSize);
 // The next byte of the image's data sub-blocks, loading the next sub-block when one is used up.
 uint8_t ReadSubBlockByte(LzwState* s);

@@ -34,7 +34,7 @@ namespace {
 
 StartupStepHook g_startupStepHook = nullptr;
 
-// The local time at start-up (nothing reads it yet).
+// The local time at start-up (nothing reads it).
 struct LocalTime {
     uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
 };
