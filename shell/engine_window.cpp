@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"

@@ -2,6 +2,7 @@
 #include "shell/frame.h"
 
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
 #include "shell/frame_steps.h"

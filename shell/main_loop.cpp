@@ -6,6 +6,7 @@
 // sleeps, so when it finds the request set and RequestQuit has not run, it runs it once: that closes the
 // main window, whose destruction posts the quit message.
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "shell/engine_window.h"
 #include "shell/frame.h"
 #include "core/startup.h"

@@ -12,6 +12,11 @@
 #include "core/window_record.h"
 #include "resource/loader.h"
 
+uint8_t g_useEngineThread = 0;
+uint8_t g_resizableMainWindow = 0;
+uint8_t g_framedMainWindow = 0;
+char g_windowTitle[129] = "";
+
 namespace {
 
 constexpr size_t TITLE_OFFSET = 66;       // the title bytes follow the fixed part

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "shell/frame.h"
 #include "core/object_tree.h"
 #include "core/startup.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
 #include "shell/frame.h"
