@@ -104,8 +104,9 @@ void BM_OggOpenDecoder(benchmark::State& state)
     OggSound& s = SharedOgg();
     SoundChannel& ch = s.channel;
     ch.imageReadPos = 0;
+    const ov_callbacks callbacks = {ReadOggMemory, SeekOggMemory, CloseOggMemory, TellOggMemory};
     OggVorbis_File vf;
-    if (ov_open_callbacks(&ch, &vf, nullptr, 0, g_oggMemoryCallbacks) != 0) {
+    if (ov_open_callbacks(&ch, &vf, nullptr, 0, callbacks) != 0) {
         state.SkipWithError("open failed");
         return;
     }

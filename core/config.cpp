@@ -30,12 +30,8 @@ uint8_t g_mipmapTileTextures = 0;
 // ovbin\ovcfg.obn (core/project_config.cpp).
 uint8_t g_imageExtensionOrder[8] = {};
 uint8_t g_soundExtensionOrder[4] = {};
-uint8_t g_useEngineThread = 0;
 uint8_t g_debugFeatures = 0;
 uint8_t g_soundEnabled = 0;
-uint8_t g_resizableMainWindow = 0;
-uint8_t g_framedMainWindow = 0;
-char g_windowTitle[129] = "";
 int32_t g_screenTextureSize[2] = {0, 0};
 
 // The command line (core/command_line.cpp).

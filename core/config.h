@@ -30,12 +30,8 @@ extern uint8_t g_mipmapTileTextures;
 // From ovbin\ovcfg.obn.
 extern uint8_t g_imageExtensionOrder[8];
 extern uint8_t g_soundExtensionOrder[4];
-extern uint8_t g_useEngineThread;
 extern uint8_t g_debugFeatures;
 extern uint8_t g_soundEnabled;
-extern uint8_t g_resizableMainWindow;
-extern uint8_t g_framedMainWindow;
-extern char g_windowTitle[129];
 extern int32_t g_screenTextureSize[2];
 
 // The command line as scripts see it (Shift-JIS): entry 0 the program, then up to eight arguments.
@@ -45,8 +41,3 @@ extern char* g_commandLineArgs[COMMAND_LINE_SLOTS];
 
 // The working folder could not be written at start-up.
 extern uint8_t g_workFolderReadOnly;
-
-int LoadEngineConfigDat();
-int LoadProjectConfig();
-void CopyCommandLineArgs(int argc, char** argv);
-int ProbeWorkingDirWritable();

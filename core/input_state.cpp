@@ -4,7 +4,13 @@
 uint8_t g_keyPhase[KEY_SLOT_COUNT] = {};
 int64_t g_keyCounter[KEY_SLOT_COUNT] = {};
 int64_t g_keyPressCount[KEY_SLOT_COUNT] = {};
+
+namespace {
+// Indexed by phase + down (down 0 or 1): released-up, released-down, held-up, held-down.
+using KeyTransition = void (*)(int slot);
 KeyTransition g_keyTransitions[4] = {};
+}  // namespace
+
 uint8_t g_keyboardState[256] = {};
 std::atomic<int32_t> g_activeWindowIndex{-1};
 uint8_t g_mouseInputEnabled = 1;

@@ -23,10 +23,6 @@ extern uint8_t g_keyPhase[KEY_SLOT_COUNT];
 extern int64_t g_keyCounter[KEY_SLOT_COUNT];
 extern int64_t g_keyPressCount[KEY_SLOT_COUNT];
 
-// Indexed by phase + down (down 0 or 1): released-up, released-down, held-up, held-down.
-using KeyTransition = void (*)(int slot);
-extern KeyTransition g_keyTransitions[4];
-
 // The keyboard keys polled every frame, as virtual-key numbers.
 extern const uint8_t g_inputKeyList[INPUT_KEY_LIST_COUNT];
 // The engine's copy of the keyboard state; bit 7 of an entry = down.
@@ -44,7 +40,7 @@ void CountKeyReleased(int slot);
 void PressKey(int slot);
 void ReleaseKey(int slot);
 void CountKeyHeld(int slot);
-// Fills g_keyTransitions (once, at start-up).
+// Fills the table of key transitions (once, at start-up).
 void RegisterCounterOps();
 // Runs the transition of one slot for this frame's down state.
 void RunKeyTransition(int slot, bool down);

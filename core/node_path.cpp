@@ -8,9 +8,11 @@
 #include "core/sjis.h"
 
 uint8_t g_pathSpecialChars[256];
-char g_pathScratch[PATH_SCRATCH_BYTES];
 
 namespace {
+
+// Where ResolveNodePath joins the base path and the path.
+char g_pathScratch[PATH_SCRATCH_BYTES];
 
 constexpr int32_t ERROR_MISSING_FOLDER = 100230;
 constexpr int32_t ERROR_BLANK_IN_PATH = 100242;

@@ -54,8 +54,6 @@ extern uint8_t g_pathSpecialChars[256];
 // Counts every link and unlink of a node in any tree, so that a walk can tell whether the lists it
 // walks have changed.
 extern uint64_t g_treeChangeCount;
-// Where ResolveNodePath joins the base path and the path.
-extern char g_pathScratch[PATH_SCRATCH_BYTES];
 
 // Marks the path characters in g_pathSpecialChars; part of the engine's one-time table set-up.
 void InitPathSpecialChars();
@@ -66,7 +64,7 @@ uint32_t NodeNameHash(const char* name, size_t length, uint8_t isFolder);
 // Resolves a script's path against a base path into `out` (outSize bytes), without a trailing '/':
 // 1 the path names a folder (it ended in '/'), 0 a plain node path, -1 refused after a fatal report
 // (100242 a blank inside a component unless allowBlanks; ERROR_PATH_TOO_LONG when the joined path does not
-// fit g_pathScratch or the result does not fit `out`). `out` may be the base path's own buffer.
+// fit PATH_SCRATCH_BYTES or the result does not fit `out`). `out` may be the base path's own buffer.
 int32_t ResolveNodePath(char* out, size_t outSize, const char* path, const char* base, uint8_t allowBlanks);
 
 // The node named by a resolved path under `root`: mode 0 a leaf, 1 a folder, any other either kind.

@@ -26,10 +26,10 @@ struct GifRunning {
     int32_t frameCount = 0;
 };
 
-void ReadPalette(uint8_t* palette, uint8_t packed)
+void ReadPalette(GifReader* in, uint8_t* palette, uint8_t packed)
 {
     size_t entries = size_t(1) << ((packed & 7) + 1);
-    for (size_t i = 0; i < entries * 3; i++) palette[i] = ReadGifByte();
+    for (size_t i = 0; i < entries * 3; i++) palette[i] = ReadGifByte(in);
 }
 
 // The frame block of a slot resized for width × height indices, header and indices zeroed; NULL when
@@ -59,15 +59,15 @@ void DecodeFrameIndices(GifFrame* frame, bool interlaced, LzwState* lzw)
 
 // An image descriptor and its data. 0, or -1 when it cannot be kept (out of memory, a code size the
 // tables cannot hold).
-int ReadGifImage(LayerRecord* layer, const uint8_t* globalPalette, GifRunning* run)
+int ReadGifImage(GifReader* in, LayerRecord* layer, const uint8_t* globalPalette, GifRunning* run)
 {
-    int32_t left = ReadGifU16(), top = ReadGifU16(), width = ReadGifU16(), height = ReadGifU16();
-    uint8_t packed = ReadGifByte();
+    int32_t left = ReadGifU16(in), top = ReadGifU16(in), width = ReadGifU16(in), height = ReadGifU16(in);
+    uint8_t packed = ReadGifByte(in);
     uint8_t localPalette[256 * 3];
     const uint8_t* palette = globalPalette;
     if (packed & 0x80) {
         std::memset(localPalette, 0, sizeof localPalette);
-        ReadPalette(localPalette, packed);
+        ReadPalette(in, localPalette, packed);
         palette = localPalette;
     }
     bool keep = run->frameCount < GIF_FRAME_SLOTS;
@@ -91,11 +91,11 @@ int ReadGifImage(LayerRecord* layer, const uint8_t* globalPalette, GifRunning* r
     frame->loopCount = run->loopCount;
     std::memcpy(frame->palette, palette, sizeof frame->palette);
 
-    int32_t minCodeSize = ReadGifByte();
+    int32_t minCodeSize = ReadGifByte(in);
     auto* lzw = static_cast<LzwState*>(std::calloc(1, sizeof(LzwState)));
     int status = -1;
     if (lzw && minCodeSize <= LZW_MAX_MIN_CODE_SIZE) {
-        LzwStart(lzw, minCodeSize);
+        LzwStart(lzw, in, minCodeSize);
         DecodeFrameIndices(frame, (packed & 0x40) != 0, lzw);
         SkipImageData(lzw);
         run->frameCount++;
@@ -107,38 +107,38 @@ int ReadGifImage(LayerRecord* layer, const uint8_t* globalPalette, GifRunning* r
 }
 
 // An extension block after its 0x21. 0, or -1 for an unknown label.
-int ReadGifExtension(GifRunning* run)
+int ReadGifExtension(GifReader* in, GifRunning* run)
 {
-    switch (ReadGifByte()) {
+    switch (ReadGifByte(in)) {
     case LABEL_GRAPHIC_CONTROL: {
-        ReadGifByte();  // block size
-        uint8_t packed = ReadGifByte();
+        ReadGifByte(in);  // block size
+        uint8_t packed = ReadGifByte(in);
         run->disposal = (packed >> 2) & 7;
         run->transparentFlag = packed & 1;
-        run->delay = ReadGifU16();
-        run->transparentIndex = ReadGifByte();
-        ReadGifByte();  // terminator
+        run->delay = ReadGifU16(in);
+        run->transparentIndex = ReadGifByte(in);
+        ReadGifByte(in);  // terminator
         return 0;
     }
     case LABEL_COMMENT:
-        SkipSubBlocks();
+        SkipSubBlocks(in);
         return 0;
     case LABEL_PLAIN_TEXT:
-        SkipGifBytes(13);
-        SkipSubBlocks();
+        SkipGifBytes(in, 13);
+        SkipSubBlocks(in);
         return 0;
     case LABEL_APPLICATION: {
         // Block size and identifier (not checked); a first sub-block of 3 bytes carries the loop count.
-        SkipGifBytes(12);
-        uint8_t length = ReadGifByte();
+        SkipGifBytes(in, 12);
+        uint8_t length = ReadGifByte(in);
         if (length == 0) return 0;
         if (length == 3) {
-            ReadGifByte();  // sub-block id
-            run->loopCount = ReadGifU16();
+            ReadGifByte(in);  // sub-block id
+            run->loopCount = ReadGifU16(in);
         } else {
-            SkipGifBytes(length);
+            SkipGifBytes(in, length);
         }
-        SkipSubBlocks();
+        SkipSubBlocks(in);
         return 0;
     }
     default:
@@ -170,27 +170,27 @@ void DrawFirstFrame(LayerRecord* layer, const GifFrame* frame)
 
 // Reads blocks up to the trailer. 0, or -1 for a failure (an unknown block or label, also the 0 that
 // reads past the end of the data, or an image that cannot be kept).
-int ReadGifBlocks(LayerRecord* layer, const uint8_t* globalPalette, GifRunning* run)
+int ReadGifBlocks(GifReader* in, LayerRecord* layer, const uint8_t* globalPalette, GifRunning* run)
 {
     for (;;) {
-        uint8_t block = ReadGifByte();
+        uint8_t block = ReadGifByte(in);
         if (block == BLOCK_TRAILER) return 0;
         if (block == BLOCK_IMAGE) {
-            if (ReadGifImage(layer, globalPalette, run) != 0) return -1;
-        } else if (block != BLOCK_EXTENSION || ReadGifExtension(run) != 0) {
+            if (ReadGifImage(in, layer, globalPalette, run) != 0) return -1;
+        } else if (block != BLOCK_EXTENSION || ReadGifExtension(in, run) != 0) {
             return -1;
         }
     }
 }
 
-int DecodeGifData(LayerRecord* layer, const char* fileName)
+int DecodeGifData(GifReader* in, LayerRecord* layer, const char* fileName)
 {
-    SkipGifBytes(6);
-    int32_t screenWidth = ReadGifU16(), screenHeight = ReadGifU16();
-    uint8_t packed = ReadGifByte();
-    SkipGifBytes(2);  // background index, aspect
+    SkipGifBytes(in, 6);
+    int32_t screenWidth = ReadGifU16(in), screenHeight = ReadGifU16(in);
+    uint8_t packed = ReadGifByte(in);
+    SkipGifBytes(in, 2);  // background index, aspect
     uint8_t globalPalette[256 * 3] = {};
-    if (packed & 0x80) ReadPalette(globalPalette, packed);
+    if (packed & 0x80) ReadPalette(in, globalPalette, packed);
     if (screenWidth > MAX_IMAGE_SIDE || screenHeight > MAX_IMAGE_SIDE) {
         ReportErrorAtLineF(ERR_IMAGE_TOO_LARGE, 1, fileName);
         return -1;
@@ -200,7 +200,7 @@ int DecodeGifData(LayerRecord* layer, const char* fileName)
         if (!layer->gifFrames) return -1;
     }
     GifRunning run;
-    if (ReadGifBlocks(layer, globalPalette, &run) != 0) return -1;
+    if (ReadGifBlocks(in, layer, globalPalette, &run) != 0) return -1;
     // A file without an image has nothing to show.
     if (run.frameCount == 0) return -1;
     layer->width = screenWidth;
@@ -223,12 +223,8 @@ void FreeGifFrames(LayerRecord* layer)
 int DecodeGifIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName)
 {
     if (LoadWholeFile(file, fileName, 1, 0) != 0) return -1;
-    g_gifReadData = file->data.data();
-    g_gifReadSize = file->data.size();
-    g_gifReadPos = 0;
-    int status = DecodeGifData(layer, fileName);
-    g_gifReadData = nullptr;
-    g_gifReadSize = 0;
-    g_gifReadPos = 0;
-    return status;
+    GifReader in;
+    in.data = file->data.data();
+    in.size = file->data.size();
+    return DecodeGifData(&in, layer, fileName);
 }

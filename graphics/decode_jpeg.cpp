@@ -1,8 +1,11 @@
 // The JPEG reader: libjpeg (API 62) over the file image in memory, colour and grey images turned into
 // B, G, R, 255 pixels.
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <jpeglib.h>
 
 #include "core/config.h"
 #include "core/errors.h"
@@ -14,12 +17,28 @@
 
 namespace {
 
+// libjpeg's standard error manager with its error exit replaced; the jump buffer sits behind it.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+// Long-jumps to the jump buffer of the decompressor's JpegErrorManager with value 1: libjpeg's errors
+// return to the decoder's jump point instead of ending the process.
+[[noreturn]] void JpegErrorExit(j_common_ptr cinfo)
+{
+    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    std::longjmp(manager->jump, 1);
+}
+
 // The decompressor of one decode with its error manager and source; held by the caller, outside the
 // frames libjpeg's error exit leaves.
 struct JpegDecode {
     jpeg_decompress_struct cinfo;
     JpegErrorManager error;
     JpegMemorySource* source;
+    const uint8_t* data;
+    size_t size;
     LayerRecord* layer;
     const char* fileName;
 };
@@ -67,7 +86,7 @@ int RunJpegDecode(JpegDecode* d)
     d->error.pub.error_exit = JpegErrorExit;
     if (setjmp(d->error.jump)) return -1;
     jpeg_create_decompress(cinfo);
-    d->source = InstallJpegMemorySource(cinfo);
+    d->source = InstallJpegMemorySource(cinfo, d->data, d->size);
     if (!d->source) return -1;
     jpeg_read_header(cinfo, TRUE);
     jpeg_start_decompress(cinfo);
@@ -98,18 +117,16 @@ int RunJpegDecode(JpegDecode* d)
 int DecodeJpegIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName)
 {
     if (LoadWholeFile(file, fileName, 1, 0) != 0) return -1;
-    g_jpegSourceData = file->data.data();
-    g_jpegSourceSize = file->data.size();
 
     auto* d = static_cast<JpegDecode*>(std::calloc(1, sizeof(JpegDecode)));
     if (!d) return -1;
+    d->data = file->data.data();
+    d->size = file->data.size();
     d->layer = layer;
     d->fileName = fileName;
     int status = RunJpegDecode(d);
     jpeg_destroy_decompress(&d->cinfo);
     std::free(d->source);
     std::free(d);
-    g_jpegSourceData = nullptr;
-    g_jpegSourceSize = 0;
     return status;
 }

@@ -12,21 +12,26 @@
 #include "graphics/layer.h"
 #include "resource/loader.h"
 
-const uint8_t* g_pngSourceData = nullptr;
-size_t g_pngSourceSize = 0;
-size_t g_pngReadOffset = 0;
-
 namespace {
 
 constexpr int32_t ERROR_PNG_FAILED = 100200;
 // The screen gamma as the single-precision 2.2 that libpng's floating interface is given.
 constexpr double SCREEN_GAMMA = double(2.2f);
 
+// The file image of one decode and the read position in it; libpng's read callback gets it as the io
+// pointer.
+struct PngSource {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t offset = 0;
+};
+
 // The libpng structures of one decode; held by the caller, outside the frames a longjmp leaves.
 struct PngDecode {
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_infop endInfo = nullptr;
+    PngSource source;
     LayerRecord* layer = nullptr;
     const char* fileName = nullptr;
     int32_t result = 0;  // 0, or the error to report
@@ -34,9 +39,10 @@ struct PngDecode {
 
 void ReadPngFromMemory(png_structp png, png_bytep out, png_size_t count)
 {
-    if (count > g_pngSourceSize - g_pngReadOffset) png_error(png, "read past the end of the file");
-    std::memcpy(out, g_pngSourceData + g_pngReadOffset, count);
-    g_pngReadOffset += count;
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->offset) png_error(png, "read past the end of the file");
+    std::memcpy(out, source->data + source->offset, count);
+    source->offset += count;
 }
 
 // The transforms, then the pass count of the interlace handling: libpng 1.6 takes that request only
@@ -66,8 +72,8 @@ int RunPngDecode(PngDecode* d)
         d->result = ERROR_PNG_FAILED;
         return -1;
     }
-    g_pngReadOffset = 0;
-    png_set_read_fn(d->png, const_cast<uint8_t*>(g_pngSourceData), ReadPngFromMemory);
+    d->source.offset = 0;
+    png_set_read_fn(d->png, &d->source, ReadPngFromMemory);
     png_read_info(d->png, d->info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0;
@@ -98,10 +104,10 @@ int RunPngDecode(PngDecode* d)
 int DecodePngIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName)
 {
     if (LoadWholeFile(file, fileName, 1, 0) != 0) return -1;
-    g_pngSourceData = file->data.data();
-    g_pngSourceSize = file->data.size();
 
     PngDecode d;
+    d.source.data = file->data.data();
+    d.source.size = file->data.size();
     d.layer = layer;
     d.fileName = fileName;
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -111,8 +117,6 @@ int DecodePngIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileNam
     if (!d.endInfo) d.result = ERROR_PNG_FAILED;
     else status = RunPngDecode(&d);
     png_destroy_read_struct(d.png ? &d.png : nullptr, d.info ? &d.info : nullptr, d.endInfo ? &d.endInfo : nullptr);
-    g_pngSourceData = nullptr;
-    g_pngSourceSize = 0;
     if (d.result == ERR_IMAGE_TOO_LARGE) ReportErrorAtLineF(d.result, 1, fileName);
     else if (d.result != 0) ReportError(d.result, 1);
     return status;

@@ -15,10 +15,7 @@ std::atomic<uint8_t> g_fullScreen{0};
 std::atomic<uint8_t> g_scaledWindow{0};
 std::atomic<int32_t> g_displaySize[2] = {0, 0};
 std::atomic<int32_t> g_scaledSize[2] = {0, 0};
-std::atomic<int32_t> g_currentMonitor{0};
 std::atomic<uint8_t> g_fitKind{0};
-int32_t g_displayBpp = 32;
-std::atomic<int32_t> g_frameStyleCountdown{0};
 std::atomic<int32_t> g_letterboxOffset[2] = {0, 0};
 
 namespace {

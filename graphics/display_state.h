@@ -31,15 +31,9 @@ extern std::atomic<uint8_t> g_scaledWindow;
 // size of window 0 in window mode); g_scaledSize: the game picture on screen.
 extern std::atomic<int32_t> g_displaySize[2];
 extern std::atomic<int32_t> g_scaledSize[2];
-// Index in the monitor table of the monitor that holds window 0.
-extern std::atomic<int32_t> g_currentMonitor;
 // How g_scaledSize was found: 0 game size, 1 full width (bars above and below), 2 full height (bars left
 // and right), 3 stretched.
 extern std::atomic<uint8_t> g_fitKind;
-// Colour depth a full-screen display mode must have.
-extern int32_t g_displayBpp;
-// Frames left, after full screen was left, before the temporary sizing border goes.
-extern std::atomic<int32_t> g_frameStyleCountdown;
 // Where the game picture starts inside window 0 (set by the presentation).
 extern std::atomic<int32_t> g_letterboxOffset[2];
 

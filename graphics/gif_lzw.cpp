@@ -6,26 +6,22 @@
 
 #include "common/le_load.h"
 
-const uint8_t* g_gifReadData = nullptr;
-size_t g_gifReadPos = 0;
-size_t g_gifReadSize = 0;
-
-uint8_t ReadGifByte()
+uint8_t ReadGifByte(GifReader* in)
 {
-    if (g_gifReadPos >= g_gifReadSize) return 0;
-    return g_gifReadData[g_gifReadPos++];
+    if (in->pos >= in->size) return 0;
+    return in->data[in->pos++];
 }
 
-uint16_t ReadGifU16()
+uint16_t ReadGifU16(GifReader* in)
 {
-    const uint8_t bytes[2] = {ReadGifByte(), ReadGifByte()};
+    const uint8_t bytes[2] = {ReadGifByte(in), ReadGifByte(in)};
     return LoadU16Le(bytes);
 }
 
-void SkipGifBytes(size_t count)
+void SkipGifBytes(GifReader* in, size_t count)
 {
-    size_t left = g_gifReadPos < g_gifReadSize ? g_gifReadSize - g_gifReadPos : 0;
-    g_gifReadPos += count < left ? count : left;
+    size_t left = in->pos < in->size ? in->size - in->pos : 0;
+    in->pos += count < left ? count : left;
 }
 
 namespace {
@@ -66,8 +62,9 @@ void AddLzwEntry(LzwState* s, uint8_t first)
 
 }  // namespace
 
-void LzwStart(LzwState* s, int32_t minCodeSize)
+void LzwStart(LzwState* s, GifReader* in, int32_t minCodeSize)
 {
+    s->in = in;
     s->minCodeSize = minCodeSize;
     s->clearCode = 1 << minCodeSize;
     s->endCode = s->clearCode + 1;
@@ -78,13 +75,13 @@ uint8_t ReadSubBlockByte(LzwState* s)
 {
     if (s->blockPos >= s->blockLength) {
         if (s->ended) return 0;
-        s->blockLength = ReadGifByte();
+        s->blockLength = ReadGifByte(s->in);
         s->blockPos = 0;
         if (s->blockLength == 0) {
             s->ended = 1;
             return 0;
         }
-        for (int32_t i = 0; i < s->blockLength; i++) s->block[i] = ReadGifByte();
+        for (int32_t i = 0; i < s->blockLength; i++) s->block[i] = ReadGifByte(s->in);
     }
     return s->block[s->blockPos++];
 }
@@ -146,16 +143,16 @@ int DecodeLzwLine(LzwState* s, uint8_t* out, int32_t width)
     return 0;
 }
 
-void SkipSubBlocks()
+void SkipSubBlocks(GifReader* in)
 {
     for (;;) {
-        uint8_t length = ReadGifByte();
+        uint8_t length = ReadGifByte(in);
         if (length == 0) return;
-        SkipGifBytes(length);
+        SkipGifBytes(in, length);
     }
 }
 
 void SkipImageData(LzwState* s)
 {
-    if (!s->ended) SkipSubBlocks();
+    if (!s->ended) SkipSubBlocks(s->in);
 }

@@ -3,15 +3,18 @@
 #include <cstddef>
 #include <cstdint>
 
-// The file image being read, the next byte and the size. Reads past the end give 0.
-extern const uint8_t* g_gifReadData;
-extern size_t g_gifReadPos;
-extern size_t g_gifReadSize;
+// The read cursor of one decode: the file image being read, the next byte and the size. Reads past the
+// end give 0.
+struct GifReader {
+    const uint8_t* data = nullptr;
+    size_t pos = 0;
+    size_t size = 0;
+};
 
-uint8_t ReadGifByte();
+uint8_t ReadGifByte(GifReader* in);
 // Little-endian; with one byte left it gives that byte.
-uint16_t ReadGifU16();
-void SkipGifBytes(size_t count);
+uint16_t ReadGifU16(GifReader* in);
+void SkipGifBytes(GifReader* in, size_t count);
 
 constexpr int32_t LZW_MAX_CODES = 4096;
 constexpr int32_t LZW_NO_CODE = 4098;
@@ -20,6 +23,7 @@ constexpr int32_t LZW_MAX_MIN_CODE_SIZE = 11;
 
 // Decoder state of one GIF image; made zeroed by the caller, then LzwStart.
 struct LzwState {
+    GifReader* in;  // the cursor the data sub-blocks are read from
     int32_t minCodeSize;
     int32_t clearCode, endCode;
     int32_t nextCode;
@@ -36,8 +40,9 @@ struct LzwState {
     uint16_t prefix[LZW_MAX_CODES];
 };
 
-// Sets the codes for the minimum code size (at most LZW_MAX_MIN_CODE_SIZE) and clears the table.
-void LzwStart(LzwState* s, int32_t minCodeSize);
+// Sets the cursor and the codes for the minimum code size (at most LZW_MAX_MIN_CODE_SIZE), and clears
+// the table.
+void LzwStart(LzwState* s, GifReader* in, int32_t minCodeSize);
 // The next byte of the image's data sub-blocks, loading the next sub-block when one is used up.
 uint8_t ReadSubBlockByte(LzwState* s);
 // The next code, least significant bit first.
@@ -48,6 +53,6 @@ uint8_t FollowIndexChain(const LzwState* s, int32_t code);
 // neither in the table nor the next free one); what was not decoded is left as it was.
 int DecodeLzwLine(LzwState* s, uint8_t* out, int32_t width);
 // Skips data sub-blocks up to and including the zero-length terminator.
-void SkipSubBlocks();
+void SkipSubBlocks(GifReader* in);
 // The rest of an image's data after its last line: nothing when the decoder already read the terminator.
 void SkipImageData(LzwState* s);

@@ -9,11 +9,9 @@
 
 GpuHandle g_direct3D = 0;
 GpuHandle g_d3dDevice = 0;
-GpuPresentParams g_presentParams;
 GpuHandle g_backBufferSurface = 0;
 GpuHandle g_screenTexture = 0;
 GpuHandle g_screenUploadSurface = 0;
-GpuHandle g_captureSurface = 0;
 GpuHandle g_screenVertexDecl = 0;
 GpuHandle g_screenEffect = 0;
 GpuHandle g_tilePixelShaders[TILE_PIXEL_SHADER_SLOTS] = {};
@@ -23,6 +21,9 @@ int32_t g_surfaceFormat = GPU_FORMAT_A8R8G8B8;
 int32_t g_maxTextureSize[2] = {256, 256};
 
 namespace {
+
+GpuPresentParams g_presentParams;
+GpuHandle g_captureSurface = 0;
 
 void Release(GpuHandle& object)
 {

@@ -12,11 +12,9 @@
 // RecreateDirect3D releases before a new device is made.
 extern GpuHandle g_direct3D;
 extern GpuHandle g_d3dDevice;
-extern GpuPresentParams g_presentParams;
 extern GpuHandle g_backBufferSurface;
 extern GpuHandle g_screenTexture;
 extern GpuHandle g_screenUploadSurface;
-extern GpuHandle g_captureSurface;
 extern GpuHandle g_screenVertexDecl;
 extern GpuHandle g_screenEffect;
 constexpr int TILE_PIXEL_SHADER_SLOTS = 11;

@@ -1,15 +1,13 @@
 // Image decoders: an image file located by name becomes the 32-bit pixels of a layer. BMP and GIF are read
 // here; PNG and JPEG go through libpng and libjpeg over the file image in memory.
 #pragma once
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-
-#include <jpeglib.h>
 
 struct FileRecord;
 struct LayerRecord;
+struct jpeg_decompress_struct;
+struct JpegMemorySource;
 
 // Every image side is limited to this many pixels.
 constexpr int32_t MAX_IMAGE_SIDE = 8192;
@@ -42,35 +40,9 @@ int DecodePngIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileNam
 int DecodeJpegIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName);
 int DecodeGifIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName);
 
-// The PNG source: the file image and the read position, reset for each PNG.
-extern const uint8_t* g_pngSourceData;
-extern size_t g_pngSourceSize;
-extern size_t g_pngReadOffset;
-
-// The JPEG memory source, also used by the JPEG-set container: callers set the data and size before use.
-extern const uint8_t* g_jpegSourceData;
-extern size_t g_jpegSourceSize;
-
-// libjpeg's source manager with the one flag the memory source keeps: whether the data was handed out.
-struct JpegMemorySource {
-    jpeg_source_mgr pub;
-    int dataHanded;
-};
-
-void JpegResetSource(j_decompress_ptr cinfo);
-// Hands the whole data on the first call; every later call (the data ran out) hands an end-of-image
-// marker, so a truncated image ends where its data ends.
-boolean FillJpegMemorySource(j_decompress_ptr cinfo);
-void SkipJpegMemorySource(j_decompress_ptr cinfo, long count);
-void TermJpegMemorySource(j_decompress_ptr cinfo);
-// A new source manager (malloc; the caller frees it after destroying the decompressor) installed in the
-// decompressor; NULL when it cannot be allocated.
-JpegMemorySource* InstallJpegMemorySource(j_decompress_ptr cinfo);
-
-// libjpeg's standard error manager with its error exit replaced; the jump buffer sits behind it.
-struct JpegErrorManager {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-// Long-jumps to the jump buffer of the decompressor's (or compressor's) JpegErrorManager with value 1.
-[[noreturn]] void JpegErrorExit(j_common_ptr cinfo);
+// The JPEG memory source: a new source manager over the `size` bytes at `data` (which stay in place while
+// the decompressor reads), installed in the decompressor; NULL when it cannot be allocated (malloc; the
+// caller frees it after destroying the decompressor). It hands the whole data on the first fill; every
+// later fill (the data ran out) hands an end-of-image marker, so a truncated image ends where its data
+// ends.
+JpegMemorySource* InstallJpegMemorySource(jpeg_decompress_struct* cinfo, const uint8_t* data, size_t size);

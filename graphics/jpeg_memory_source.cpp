@@ -1,35 +1,38 @@
-// The JPEG memory source and error exit shared by the JPEG reader, the JPEG-set container and the JPEG
-// writer: libjpeg reads the compressed bytes from one block in memory, and its errors long-jump back to
-// the caller's jump point instead of ending the process.
-#include <csetjmp>
+// The JPEG memory source: libjpeg reads the compressed bytes from one block in memory.
+#include <cstdio>
 #include <cstdlib>
+
+#include <jpeglib.h>
 
 #include "graphics/image_decode.h"
 
-const uint8_t* g_jpegSourceData = nullptr;
-size_t g_jpegSourceSize = 0;
+// libjpeg's source manager with the data of one decompressor and whether it was handed out.
+struct JpegMemorySource {
+    jpeg_source_mgr pub;
+    const uint8_t* data;
+    size_t size;
+    int dataHanded;
+};
 
 namespace {
 
 // What the source hands once the data has run out: the decoder sees the image end there.
 const JOCTET END_OF_IMAGE[2] = {0xFF, JPEG_EOI};
 
-}  // namespace
-
 void JpegResetSource(j_decompress_ptr cinfo)
 {
     auto* source = reinterpret_cast<JpegMemorySource*>(cinfo->src);
     source->pub.bytes_in_buffer = 0;
-    source->pub.next_input_byte = g_jpegSourceData;
+    source->pub.next_input_byte = source->data;
     source->dataHanded = 0;
 }
 
 boolean FillJpegMemorySource(j_decompress_ptr cinfo)
 {
     auto* source = reinterpret_cast<JpegMemorySource*>(cinfo->src);
-    if (!source->dataHanded && g_jpegSourceData && g_jpegSourceSize > 0) {
-        source->pub.next_input_byte = g_jpegSourceData;
-        source->pub.bytes_in_buffer = g_jpegSourceSize;
+    if (!source->dataHanded && source->data && source->size > 0) {
+        source->pub.next_input_byte = source->data;
+        source->pub.bytes_in_buffer = source->size;
     } else {
         source->pub.next_input_byte = END_OF_IMAGE;
         source->pub.bytes_in_buffer = sizeof END_OF_IMAGE;
@@ -49,10 +52,14 @@ void SkipJpegMemorySource(j_decompress_ptr cinfo, long count)
 
 void TermJpegMemorySource(j_decompress_ptr) {}
 
-JpegMemorySource* InstallJpegMemorySource(j_decompress_ptr cinfo)
+}  // namespace
+
+JpegMemorySource* InstallJpegMemorySource(jpeg_decompress_struct* cinfo, const uint8_t* data, size_t size)
 {
     auto* source = static_cast<JpegMemorySource*>(std::calloc(1, sizeof(JpegMemorySource)));
     if (!source) return nullptr;
+    source->data = data;
+    source->size = size;
     source->pub.init_source = JpegResetSource;
     source->pub.fill_input_buffer = FillJpegMemorySource;
     source->pub.skip_input_data = SkipJpegMemorySource;
@@ -60,10 +67,4 @@ JpegMemorySource* InstallJpegMemorySource(j_decompress_ptr cinfo)
     source->pub.term_source = TermJpegMemorySource;
     cinfo->src = &source->pub;
     return source;
-}
-
-void JpegErrorExit(j_common_ptr cinfo)
-{
-    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    std::longjmp(manager->jump, 1);
 }

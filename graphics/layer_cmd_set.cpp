@@ -5,7 +5,7 @@
 
 #include "core/errors.h"
 #include "core/startup.h"
-#include "core/startup_steps.h"
+#include "script/missing_object_reports.h"
 #include "graphics/compositor.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"

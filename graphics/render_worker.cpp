@@ -7,12 +7,14 @@
 
 ThreadHandle g_workerThreads[MAX_RENDER_WORKERS];
 AutoResetEvent g_workerStartEvent[MAX_RENDER_WORKERS];
-AutoResetEvent g_workerAckEvent[MAX_RENDER_WORKERS];
 AutoResetEvent g_workerDoneEvent[MAX_RENDER_WORKERS];
 RenderJob g_renderJobs[MAX_RENDER_WORKERS];
 
 std::atomic<uint8_t> g_renderWorkerStop{0};
 std::recursive_mutex g_renderPostLock;
+
+// Per worker: set once the worker has woken for a start and reset its done event.
+AutoResetEvent g_workerAckEvent[MAX_RENDER_WORKERS];
 
 namespace {
 

@@ -22,9 +22,11 @@ int32_t g_packEntryCount = 0;
 std::string g_updatePacks[10];
 uint8_t g_packNameLengthMap[256];
 uint8_t g_scriptUnscrambleKey[4];
-int32_t g_packScanDepth = 1;
 
 namespace {
+
+// The deepest folder level whose pac subfolder is entered.
+int32_t g_packScanDepth = 1;
 
 constexpr char RELEASE_MARKER[] = "ovbin\\ovcfg.obn";
 

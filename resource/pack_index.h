@@ -48,8 +48,6 @@ extern int32_t g_packEntryCount;
 extern std::string g_updatePacks[10];
 extern uint8_t g_packNameLengthMap[256];
 extern uint8_t g_scriptUnscrambleKey[4];
-// The deepest folder level whose pac subfolder is entered.
-extern int32_t g_packScanDepth;
 
 inline constexpr char PACK_EXECUTABLE_PLACEHOLDER[] = "*";
 

@@ -84,7 +84,6 @@ struct NumericExprEval {
 constexpr int NUMERIC_EVAL_KINDS = 15;
 constexpr int STRING_EVAL_KINDS = 5;
 extern NumericExprEval g_numericExprEval[NUMERIC_EVAL_KINDS];
-extern StringExprEval g_stringExprEval[STRING_EVAL_KINDS];
 // Fills both tables (once, at start-up).
 void FillExprEvalTables();
 

@@ -5,7 +5,6 @@
 #include "core/errors.h"
 #include "resource/error_text_file.h"
 #include "core/object_tree.h"
-#include "core/startup_steps.h"
 #include "script/flow.h"
 #include "script/project.h"
 

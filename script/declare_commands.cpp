@@ -9,7 +9,6 @@
 
 std::unique_ptr<char[]> g_assignTextBuffer;
 std::unique_ptr<char[]> g_systemTextBuffer;
-std::unique_ptr<char[]> g_declareTextBuffer;
 
 char* WorkTextBuffer(std::unique_ptr<char[]>& buffer)
 {
@@ -25,6 +24,8 @@ char* WorkTextBuffer(std::unique_ptr<char[]>& buffer)
 }
 
 namespace {
+
+std::unique_ptr<char[]> g_declareTextBuffer;
 
 // Evaluates the variable record in declaration mode: its id and shape. 0, or -1 when the evaluation
 // failed (it has reported why; nothing is declared then).

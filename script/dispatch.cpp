@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "core/startup_steps.h"
+#include "script/missing_object_reports.h"
 #include "platform/clock.h"
 #include "script/args.h"
 #include "script/command_table.h"

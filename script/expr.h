@@ -39,16 +39,13 @@ extern int64_t g_exprIntStack[EXPR_STACK_ENTRIES];
 extern double g_exprRealStack[EXPR_STACK_ENTRIES];
 extern uint16_t g_exprEntryText[EXPR_STACK_ENTRIES];
 extern uint16_t g_exprTop;
-// Text slots of EXPR_TEXT_BYTES, made on first use and kept; handed out from g_exprNextText.
+// Text slots of EXPR_TEXT_BYTES, made on first use and kept; handed out in turn from slot 1.
 extern std::unique_ptr<char[]> g_exprTextSlots[EXPR_TEXT_SLOTS];
-extern uint16_t g_exprNextText;
 
 extern ExprIndexFrame g_exprIndexFrames[EXPR_INDEX_FRAMES];
 extern uint8_t g_exprIndexDepth;
 
 extern uint8_t g_exprMode;
-extern char* g_exprResultBuffer;   // the text evaluators' buffer (EXPR_TEXT_BYTES)
-extern int32_t g_exprResultLength;
 // The variable named by the last variable item or array reference and the element it selected; kept
 // between evaluations.
 extern int32_t g_exprVarId;

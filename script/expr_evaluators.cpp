@@ -6,7 +6,10 @@
 #include "script/expr.h"
 
 NumericExprEval g_numericExprEval[NUMERIC_EVAL_KINDS];
+
+namespace {
 StringExprEval g_stringExprEval[STRING_EVAL_KINDS];
+}  // namespace
 
 void FillExprEvalTables()
 {

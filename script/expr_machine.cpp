@@ -15,14 +15,11 @@ double g_exprRealStack[EXPR_STACK_ENTRIES];
 uint16_t g_exprEntryText[EXPR_STACK_ENTRIES];
 uint16_t g_exprTop = 0;
 std::unique_ptr<char[]> g_exprTextSlots[EXPR_TEXT_SLOTS];
-uint16_t g_exprNextText = 1;
 
 ExprIndexFrame g_exprIndexFrames[EXPR_INDEX_FRAMES];
 uint8_t g_exprIndexDepth = 0;
 
 uint8_t g_exprMode = EXPR_MODE_INT;
-char* g_exprResultBuffer = nullptr;
-int32_t g_exprResultLength = 0;
 int32_t g_exprVarId = 0;
 int64_t g_exprVarElement = 0;
 uint8_t g_exprMarker = 0;
@@ -34,6 +31,16 @@ uint8_t g_exprUsedVariable = 0;
 int g_exprLastResult = 0;
 
 ExprOpcodeHandler g_exprOpcodes[256];
+
+namespace {
+
+// The next text slot to hand out.
+uint16_t g_exprNextText = 1;
+// The text evaluators' buffer (EXPR_TEXT_BYTES) and the length of the text put there.
+char* g_exprResultBuffer = nullptr;
+int32_t g_exprResultLength = 0;
+
+}  // namespace
 
 int ExprRefuse()
 {

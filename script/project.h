@@ -29,7 +29,6 @@ constexpr int32_t ERR_NO_OPEN_LOOP = 108120;
 // Tables of the command file besides the definitions (script/types.h); its image stays loaded.
 extern const char* g_errnoTexts[ERRNO_TEXT_COUNT];
 extern uint8_t g_keySlotMap[256];
-extern std::vector<uint8_t> g_commandFileImage;
 
 extern uint32_t g_scriptTotalsWord;
 // By file number: the linked file, or NULL until it is linked.

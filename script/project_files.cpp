@@ -13,12 +13,22 @@
 
 const char* g_errnoTexts[ERRNO_TEXT_COUNT] = {};
 uint8_t g_keySlotMap[256] = {};
-std::vector<uint8_t> g_commandFileImage;
 uint32_t g_scriptTotalsWord = 0;
 std::vector<std::unique_ptr<ScriptFile>> g_scriptFiles;
 std::vector<uint8_t> g_initialValueFile;
+char** g_scriptFileNames = nullptr;
+int32_t g_scriptFileCount = 0;
+
+std::vector<const char*> g_commandNames;
+std::vector<uint8_t> g_commandParamCounts;
+std::vector<std::vector<const char*>> g_commandParamNames;
+std::vector<std::vector<uint8_t>> g_commandParamTypes;
+std::vector<std::vector<uint8_t>> g_commandParamChecks;
 
 namespace {
+
+// The command file's image: its tables stay loaded.
+std::vector<uint8_t> g_commandFileImage;
 
 std::vector<std::string> g_scriptFileNameStore;
 std::vector<char*> g_scriptFileNamePointers;

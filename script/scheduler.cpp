@@ -17,6 +17,9 @@ uint64_t g_frameCounter = 0;
 int32_t g_rerunScheduler = 0;
 uint64_t g_debugHandlerCount = 0;
 uint8_t g_debugCornerBits = 0;
+ScriptThread* g_currentThread = nullptr;
+ObjectNode* g_currentThreadNode = nullptr;
+int32_t g_currentInstruction = 0;
 
 namespace {
 

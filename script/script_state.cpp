@@ -1,17 +1,5 @@
 #include "script/types.h"
 
-ScriptThread* g_currentThread = nullptr;
-ObjectNode* g_currentThreadNode = nullptr;
-int32_t g_currentInstruction = 0;
-char** g_scriptFileNames = nullptr;
-int32_t g_scriptFileCount = 0;
-
-std::vector<const char*> g_commandNames;
-std::vector<uint8_t> g_commandParamCounts;
-std::vector<std::vector<const char*>> g_commandParamNames;
-std::vector<std::vector<uint8_t>> g_commandParamTypes;
-std::vector<std::vector<uint8_t>> g_commandParamChecks;
-
 bool CurrentScriptLocation(const char** file, int32_t* line)
 {
     const ScriptThread* thread = g_currentThread;

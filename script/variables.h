@@ -129,7 +129,6 @@ void XorAssignFloatElement(int32_t id, int32_t element, double value);
 // Work text buffers of WORK_TEXT_BYTES, made on first use and kept for the run.
 extern std::unique_ptr<char[]> g_assignTextBuffer;
 extern std::unique_ptr<char[]> g_systemTextBuffer;
-extern std::unique_ptr<char[]> g_declareTextBuffer;
 // The buffer, made now when it has none; NULL after 100010 (fatal).
 char* WorkTextBuffer(std::unique_ptr<char[]>& buffer);
 

@@ -14,6 +14,9 @@
 #include "shell/process_shell.h"
 #include "platform/files.h"
 
+uint32_t g_exeFileSize = 0;
+uint8_t g_screenSaverMode = 0;
+
 namespace {
 
 constexpr uint32_t BLOCK_HEAD_BYTES = 16;

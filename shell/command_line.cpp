@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "shell/command_line.h"
 #include "platform/text.h"
 
 namespace {

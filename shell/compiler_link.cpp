@@ -5,7 +5,7 @@
 
 #include "core/startup.h"
 #include "shell/process_shell.h"
-#include "core/startup_steps.h"
+#include "shell/compiler_link.h"
 
 int RunScriptCompiler()
 {

@@ -8,7 +8,6 @@
 #include "platform/input.h"
 
 uint8_t g_cursorAutoHide = 1;
-uint32_t g_cursorIdleDelay = 2500;
 std::atomic<uint8_t> g_cursorShown{1};
 std::atomic<uint8_t> g_cursorRequest{0};
 
@@ -28,6 +27,9 @@ void ApplyCursorVisibility()
 }
 
 namespace {
+
+// How long (ms) the armed idle timer runs before the auto-hide hides the cursor.
+uint32_t g_cursorIdleDelay = 2500;
 
 bool Held(int slot) { return g_keyCounter[slot] > 0; }
 

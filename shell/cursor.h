@@ -4,7 +4,6 @@
 #include <cstdint>
 
 extern uint8_t g_cursorAutoHide;
-extern uint32_t g_cursorIdleDelay;
 // The engine's view of the cursor's visibility.
 extern std::atomic<uint8_t> g_cursorShown;
 // 0 none, 1 show, 2 hide: a change the next ApplyCursorVisibility carries out.
@@ -14,6 +13,6 @@ extern std::atomic<uint8_t> g_cursorRequest;
 void RequestCursorShow();
 // Carries out a queued show or hide and clears the request.
 void ApplyCursorVisibility();
-// The idle auto-hide on the main window's record: armed by a held key, hides after g_cursorIdleDelay, and
+// The idle auto-hide on the main window's record: armed by a held key, hides after the idle delay, and
 // shows the cursor again on what the window's options name. Once per frame, after the key slots.
 void UpdateCursorAutoHide();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "shell/engine_settings.h"
 #include "core/reader.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"

@@ -9,13 +9,18 @@
 #include "core/object_tree.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
-#include "core/startup_steps.h"
+#include "script/args.h"
+#include "script/missing_object_reports.h"
+#include "script/random_numbers.h"
+#include "shell/compiler_link.h"
 #include "graphics/text_setup.h"
 #include "graphics/blend_tables.h"
 #include "graphics/blend_tables.h"
 #include "platform/clock.h"
 #include "script/expr.h"
 #include "script/variables.h"
+
+uint8_t g_engineTablesReady = 0;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
@@ -27,8 +28,6 @@ int32_t g_savedDisplaySize[2] = {0, 0};
 int32_t g_savedScaledSize[2] = {0, 0};
 uint8_t g_recentrePending = 0;
 int32_t g_savedFrameExtent[2] = {0, 0};
-
-int DragMapTest(int window, int x, int y, void* ctx);
 
 namespace {
 

@@ -59,9 +59,8 @@ extern int32_t g_savedScaledSize[2];
 extern uint8_t g_recentrePending;
 extern int32_t g_savedFrameExtent[2];
 
-// The menu-strip window that carries the menu bar in full screen, and its height.
+// The menu-strip window that carries the menu bar in full screen.
 extern int g_menuStripWindow;
-extern int32_t g_menuStripHeight;
 
 // Registers the record's class once, creates its window (hidden) and binds it to the record. 1 on success,
 // 0 when the class cannot be registered or the window cannot be made.
@@ -88,8 +87,6 @@ int HandleSystemCommand(WindowRecord* record, int command);
 // As HandleSystemCommand for a change the window manager has already made: `wasMinimized` tells whether
 // the window was minimised before it (a restore from there keeps the sizes).
 int HandleSystemCommandFrom(WindowRecord* record, int command, bool wasMinimized);
-// Blocks the screen saver while set (the system command of the scripts sets it).
-extern uint8_t g_blockScreenSaver;
 void HandleSize(WindowRecord* record);
 struct SizingRect {
     int32_t left, top, right, bottom;
@@ -111,3 +108,6 @@ void RedrawWindowLayer(WindowRecord* record);
 void MarkRootLayerFullyChanged(WindowRecord* record);
 // Hands the drag limits of HandleGetMinMaxInfo to the window: the platform holds the size within them.
 void ApplySizeLimits(WindowRecord* record);
+// The platform's drag test (ctx: the window's record): 1 when the press at client (x, y) lies on a
+// non-black pixel of the drag map, which then becomes the drag request; else 0.
+int DragMapTest(int window, int x, int y, void* ctx);

@@ -4,11 +4,9 @@
 #include <cstdint>
 
 // ---- Frame state.
-// This frame neither composes nor presents (the frame before it was late).
-extern uint8_t g_skipDrawing;
-// The pacer's verdict on this frame.
-extern uint8_t g_lateFrame;
 extern uint8_t g_firstFrameDone;
+// Frames left, after full screen was left, before the temporary sizing border goes.
+extern std::atomic<int32_t> g_frameStyleCountdown;
 // Set on the main thread while the close confirmation is open: frames return at once.
 extern std::atomic<uint8_t> g_framesSuspended;
 

@@ -2,6 +2,7 @@
 #include "shell/frame.h"
 
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
 #include "shell/frame_steps.h"
@@ -16,9 +17,8 @@
 #include "script/scheduler.h"
 #include "core/movie_state.h"
 
-uint8_t g_skipDrawing = 0;
-uint8_t g_lateFrame = 0;
 uint8_t g_firstFrameDone = 0;
+std::atomic<int32_t> g_frameStyleCountdown{0};
 std::atomic<uint8_t> g_framesSuspended{0};
 
 uint8_t g_menuStripShown = 1;
@@ -37,6 +37,11 @@ FrameSteps g_frameSteps = {
 };
 
 namespace {
+
+// This frame neither composes nor presents (the frame before it was late).
+uint8_t g_skipDrawing = 0;
+// The pacer's verdict on this frame.
+uint8_t g_lateFrame = 0;
 
 int MainWindow() { return g_windowRecords[0] ? g_windowRecords[0]->hwnd.load() : 0; }
 

@@ -5,6 +5,10 @@
 
 #include "common/ascii_case.h"
 #include "core/config.h"
+#include "shell/command_line.h"
+#include "shell/engine_settings.h"
+#include "shell/project_config.h"
+#include "shell/work_folder_probe.h"
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
 #include "shell/error_codes.h"
@@ -16,10 +20,16 @@
 #include "core/startup.h"
 #include "shell/process_shell.h"
 #include "shell/subsystem_calls.h"
-#include "core/startup_steps.h"
+#include "graphics/gpu_screen.h"
+#include "resource/pack_index.h"
+#include "script/project.h"
+#include "shell/compiler_link.h"
+#include "sound/sound_stream.h"
 #include "core/window_record.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+
+int32_t g_displayBpp = 32;
 
 namespace {
 

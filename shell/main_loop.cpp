@@ -6,6 +6,7 @@
 // sleeps, so when it finds the request set and RequestQuit has not run, it runs it once: that closes the
 // main window, whose destruction posts the quit message.
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "shell/engine_window.h"
 #include "shell/frame.h"
 #include "core/startup.h"
@@ -15,6 +16,9 @@
 #include "platform/instance_lock.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+
+LoopMessage g_loopMessage;
+std::atomic<uint8_t> g_quitPosted{0};
 
 namespace {
 

@@ -10,7 +10,11 @@
 #include "platform/window.h"
 
 int g_menuStripWindow = 0;
+
+namespace {
+// The menu strip's height: the height of the main window's menu bar.
 int32_t g_menuStripHeight = 0;
+}  // namespace
 
 // Whether window 0 has a menu bar: never, as the engine makes no menus.
 bool MainMenuBarExists() { return false; }

@@ -1,6 +1,7 @@
 // The process shell: the program entry, the start-up sequence, the engine tables, the main loop, the
 // engine thread, shutdown and restart, the appended data block and screen-saver mode.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,10 +21,41 @@ struct BitmapInfoHeader {
 };
 extern int g_screenSaverPreviewWindow;
 extern uintptr_t g_screenSaverParentWindow;
-extern BitmapInfoHeader g_screenSaverBitmapHeader;
-// The picture's pixel rows as the file holds them, and row pointers into them (nothing reads those).
+// The picture's pixel rows as the file holds them.
 extern std::vector<uint8_t> g_screenSaverPixels;
-extern std::vector<uint8_t*> g_screenSaverRowTable;
+
+// ---- Process state that only the shell keeps.
+// The running executable (logical form).
+extern char g_exePath[MAX_PATH_BYTES];
+// g_exePath with ':' for every '\': names the per-installation lock and the main window's class.
+extern char g_instanceName[MAX_PATH_BYTES];
+// [0] the start-up lock "orvane1", [1] the per-installation lock named g_instanceName; 0 = not held.
+extern int g_instanceMutexes[2];
+extern void* g_hInstance;
+// The executable's size, as the appended-block probe found it.
+extern uint32_t g_exeFileSize;
+// A screen-saver build: the appended block carries a picture.
+extern uint8_t g_screenSaverMode;
+// The main loop's last message; its wParam is the program's exit code.
+struct LoopMessage {
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+};
+extern LoopMessage g_loopMessage;
+// RequestQuit has run (on the main thread or the engine thread).
+extern std::atomic<uint8_t> g_quitPosted;
+// The engine thread: -1 never started, 0 running, 1 finished; written inside g_engineLock.
+extern std::atomic<int8_t> g_engineThreadState;
+// What start-up learnt of the machine. Upper limit of render workers: 2, or 1 when the engine settings
+// ask for one.
+extern int8_t g_processorCount;
+extern int8_t g_maxWorkerThreads;
+extern uint8_t g_osVersionCode;
+// The desktop's colour depth, and the colour depth a full-screen display mode must have.
+extern int32_t g_desktopBpp;
+extern int32_t g_displayBpp;
+// The engine tables are set up (InitEngineTables has run).
+extern uint8_t g_engineTablesReady;
 
 // ---- The process shell.
 // The program entry: 0 on every early exit, else the exit code of the main loop's last message.

@@ -11,6 +11,9 @@
 #include "platform/files.h"
 #include "platform/system.h"
 
+char g_exePath[MAX_PATH_BYTES] = "";
+char g_instanceName[MAX_PATH_BYTES] = "";
+
 namespace {
 
 // Length of the longest start of a Shift-JIS text of at most `limit` bytes that ends on a whole character.

@@ -4,12 +4,18 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "core/errors.h"
 #include "core/reader.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
 #include "core/window_record.h"
 #include "resource/loader.h"
+
+uint8_t g_useEngineThread = 0;
+uint8_t g_resizableMainWindow = 0;
+uint8_t g_framedMainWindow = 0;
+char g_windowTitle[129] = "";
 
 namespace {
 

@@ -20,11 +20,13 @@
 
 int g_screenSaverPreviewWindow = 0;
 uintptr_t g_screenSaverParentWindow = 0;
-BitmapInfoHeader g_screenSaverBitmapHeader = {};
 std::vector<uint8_t> g_screenSaverPixels;
-std::vector<uint8_t*> g_screenSaverRowTable;
 
 namespace {
+
+BitmapInfoHeader g_screenSaverBitmapHeader = {};
+// Row pointers into the picture's pixel rows (nothing reads them).
+std::vector<uint8_t*> g_screenSaverRowTable;
 
 constexpr char PREVIEW_CLASS[] = "ORVANEScreenSaver";
 constexpr uint32_t BMP_PIXELS_OFFSET = 54;

@@ -5,16 +5,18 @@
 #include <mutex>
 
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "shell/frame.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
-#include "core/startup_steps.h"
+#include "sound/sound_thread.h"
 #include "graphics/render_worker.h"
 #include "sound/sound_channel.h"
 
 ThreadHandle g_engineThread;
 ThreadHandle g_soundThread;
+std::atomic<int8_t> g_engineThreadState{-1};
 
 namespace {
 

@@ -9,9 +9,18 @@
 #include "platform/display.h"
 #include "platform/system.h"
 
+int8_t g_processorCount = 0;
+int8_t g_maxWorkerThreads = 2;
+uint8_t g_osVersionCode = 0;
+int32_t g_desktopBpp = 0;
+
 namespace {
 // The code of every system the build-number table does not know; Linux has no build number.
 constexpr int OS_CODE_OTHER = 255;
+// Lower limit of render workers.
+int8_t g_minWorkerThreads = 1;
+// The minimum timer period begun at start-up (1 ms: the platform's sleeps already have that grain).
+uint32_t g_timerPeriodMin = 0;
 }  // namespace
 
 int GetOsCode() { return OS_CODE_OTHER; }

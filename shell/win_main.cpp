@@ -11,10 +11,16 @@
 #include "platform/instance_lock.h"
 #include "platform/process.h"
 
+int g_instanceMutexes[2] = {0, 0};
+void* g_hInstance = nullptr;
+
 namespace {
 
 constexpr char STARTUP_LOCK_NAME[] = "orvane1";
 constexpr int32_t SHOW_NORMAL = 1;
+
+// The show command the main window is first shown with (nothing reads it).
+int32_t g_showCommand = 0;
 
 void ReleaseLock(int& handle)
 {

@@ -1,6 +1,7 @@
 // System commands of the engine windows: the close modes with their confirmation, minimise, maximise and
 // restore of window 0 between the normal and the scaled state, the screen saver and the system-menu item.
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "shell/cursor.h"
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
@@ -12,9 +13,10 @@
 #include "platform/dialogs.h"
 #include "platform/window.h"
 
-uint8_t g_blockScreenSaver = 0;
-
 namespace {
+
+// Blocks the screen saver while set (the system command of the scripts sets it).
+uint8_t g_blockScreenSaver = 0;
 
 // Close mode 1: the frames stop while the box is open. Yes quits.
 int ConfirmClose()

@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "graphics/display_state.h"
 #include "core/startup.h"
+#include "shell/frame.h"
 #include "shell/process_shell.h"
 #include "core/window_record.h"
 #include "graphics/presentation.h"
@@ -23,6 +24,9 @@ int GetFrameExtents(int window, int32_t* extraW, int32_t* extraH)
 }
 
 namespace {
+
+// Index in the monitor table of the monitor that holds window 0.
+std::atomic<int32_t> g_currentMonitor{0};
 
 // The client area back at its nominal size: the display size for window 0, the game size for the others.
 // A pending re-centre keeps the window centred across a change of its frame.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "shell/work_folder_probe.h"
 #include "platform/files.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Releasing movies and Flash: the engine makes no movie graph, movie device, Flash control or Flash
 // window, so there is nothing to release.
-#include "core/startup_steps.h"
+#include "sound/media_release.h"
 
 int ReleaseDirectShowGraph() { return 0; }
 int CloseMciMovie() { return 0; }

@@ -31,9 +31,6 @@ constexpr SilentClip SILENT_CLIP{};
 
 }  // namespace
 
-const uint8_t* const g_silentClip = SILENT_CLIP.bytes;
-
-
 // The device stands in for the whole sound set-up: opening it is the creation, and there is no
 // capability read or cooperative level to fail.
 int InitDirectSound()

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include <vorbis/vorbisfile.h>
+
 #include "sound/sound_decode.h"
 #include "sound/sound_stream.h"
 
 namespace {
+
+const ov_callbacks g_oggMemoryCallbacks = {ReadOggMemory, SeekOggMemory, CloseOggMemory, TellOggMemory};
+
+int DecodeOggIntoHalf(SoundChannel* ch, OggVorbis_File* vf);
+int SeekOggChannel(SoundChannel* ch, int32_t ms, OggVorbis_File* vf);
 
 int OpenOggImage(SoundChannel* ch, OggVorbis_File* vf)
 {
@@ -63,8 +70,6 @@ int CloseOggMemory(void*) { return 1; }
 
 long TellOggMemory(void* channel) { return static_cast<SoundChannel*>(channel)->imageReadPos; }
 
-const ov_callbacks g_oggMemoryCallbacks = {ReadOggMemory, SeekOggMemory, CloseOggMemory, TellOggMemory};
-
 int OpenOggChannel(SoundChannel* ch)
 {
     OggVorbis_File vf;
@@ -94,6 +99,8 @@ int OpenOggChannel(SoundChannel* ch)
     return AllocChannelBuffers(ch, OGG_BUFFER_ERRORS);
 }
 
+namespace {
+
 int DecodeOggIntoHalf(SoundChannel* ch, OggVorbis_File* vf)
 {
     HalfSource source{ReadOggChunk, SeekOggLoopStart, 32, vf};
@@ -102,6 +109,8 @@ int DecodeOggIntoHalf(SoundChannel* ch, OggVorbis_File* vf)
     ch->decoderPos = int32_t(ov_pcm_tell(vf));
     return n;
 }
+
+}  // namespace
 
 int FillOggHalf(SoundChannel* ch)
 {
@@ -114,6 +123,8 @@ int FillOggHalf(SoundChannel* ch)
     return WriteSoundHalf(ch);
 }
 
+namespace {
+
 int SeekOggChannel(SoundChannel* ch, int32_t ms, OggVorbis_File* vf)
 {
     int32_t target = PrepareSeek(ch, ms);
@@ -121,6 +132,8 @@ int SeekOggChannel(SoundChannel* ch, int32_t ms, OggVorbis_File* vf)
     ch->decoderPos = int32_t(ov_pcm_tell(vf));
     return 0;
 }
+
+}  // namespace
 
 int SeekOggAt(SoundChannel* ch, int32_t ms)
 {

@@ -6,17 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <vorbis/vorbisfile.h>
-
 #include "sound/sound_channel.h"
 
 // Nonzero while the output device is open.
 extern int g_directSound;
-extern const ov_callbacks g_oggMemoryCallbacks;
 
 // The built-in silent clip: a WAV of 1930 bytes, 468 frames of 44.1-kHz 16-bit stereo silence.
 constexpr size_t SILENT_CLIP_BYTES = 1930;
-extern const uint8_t* const g_silentClip;
 
 // 1 sound usable, 0 not (silently).
 int InitDirectSound();
@@ -37,7 +33,6 @@ struct RiffWaveChunks {
 int FindRiffWaveChunks(const uint8_t* image, size_t size, RiffWaveChunks* out);
 
 // One half into the decode buffer: the bytes made (half and the carry beyond it), or negative.
-int DecodeOggIntoHalf(SoundChannel* ch, OggVorbis_File* vf);
 int DecodeWavIntoHalf(SoundChannel* ch);
 int FillSoundHalf(SoundChannel* ch);
 int FillOggHalf(SoundChannel* ch);
@@ -46,7 +41,6 @@ int WriteSoundHalf(SoundChannel* ch);
 
 int SeekChannel(SoundChannel* ch, int32_t ms);
 int SeekOggAt(SoundChannel* ch, int32_t ms);
-int SeekOggChannel(SoundChannel* ch, int32_t ms, OggVorbis_File* vf);
 int SeekWavChannel(SoundChannel* ch, int32_t ms);
 
 int RefillSoundBuffers(ObjectNode* first);
@@ -54,8 +48,9 @@ void ReleaseSoundBuffers(SoundChannel* ch);
 void UnloadSoundChannel(SoundChannel* ch);
 int StopSoundBuffer(SoundChannel* ch);
 
+// vorbisfile's read, seek, close and tell callbacks over the channel's image in memory.
 size_t ReadOggMemory(void* dest, size_t size, size_t count, void* channel);
-int SeekOggMemory(void* channel, ogg_int64_t offset, int whence);
+int SeekOggMemory(void* channel, int64_t offset, int whence);
 int CloseOggMemory(void* channel);
 long TellOggMemory(void* channel);
 

@@ -1,7 +1,10 @@
 // The JPEG reader: colour and grey files against libjpeg's own decode of the same bytes, the size
 // limit, truncated and empty files.
 #include <csetjmp>
+#include <cstdio>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "graphics/span_kernels.h"
 #include "tests/graphics/decode_test_support.h"
@@ -129,27 +132,45 @@ TEST_F(DecodeTest, JpegTooWideReportsTheSizeThenTheFailure)
 TEST_F(DecodeTest, JpegSourceHandsTheDataOnceThenAnEndMarker)
 {
     const uint8_t data[3] = {1, 2, 3};
-    g_jpegSourceData = data;
-    g_jpegSourceSize = sizeof data;
     jpeg_decompress_struct cinfo{};
-    JpegMemorySource* source = InstallJpegMemorySource(&cinfo);
+    JpegMemorySource* source = InstallJpegMemorySource(&cinfo, data, sizeof data);
     ASSERT_NE(source, nullptr);
-    JpegResetSource(&cinfo);
-    EXPECT_EQ(source->pub.bytes_in_buffer, 0u);
-    ASSERT_TRUE(FillJpegMemorySource(&cinfo));
-    EXPECT_EQ(source->pub.next_input_byte, data);
-    EXPECT_EQ(source->pub.bytes_in_buffer, 3u);
-    SkipJpegMemorySource(&cinfo, 2);
-    EXPECT_EQ(source->pub.bytes_in_buffer, 1u);
-    SkipJpegMemorySource(&cinfo, 50);  // never past the buffer
-    EXPECT_EQ(source->pub.bytes_in_buffer, 0u);
+    jpeg_source_mgr* manager = cinfo.src;
+    ASSERT_NE(manager, nullptr);
+    manager->init_source(&cinfo);
+    EXPECT_EQ(manager->bytes_in_buffer, 0u);
+    ASSERT_TRUE(manager->fill_input_buffer(&cinfo));
+    EXPECT_EQ(manager->next_input_byte, data);
+    EXPECT_EQ(manager->bytes_in_buffer, 3u);
+    manager->skip_input_data(&cinfo, 2);
+    EXPECT_EQ(manager->bytes_in_buffer, 1u);
+    manager->skip_input_data(&cinfo, 50);  // never past the buffer
+    EXPECT_EQ(manager->bytes_in_buffer, 0u);
     for (int call = 0; call < 2; call++) {
-        ASSERT_TRUE(FillJpegMemorySource(&cinfo));
-        ASSERT_EQ(source->pub.bytes_in_buffer, 2u);
-        EXPECT_EQ(source->pub.next_input_byte[0], 0xFF);
-        EXPECT_EQ(source->pub.next_input_byte[1], JPEG_EOI);
+        ASSERT_TRUE(manager->fill_input_buffer(&cinfo));
+        ASSERT_EQ(manager->bytes_in_buffer, 2u);
+        EXPECT_EQ(manager->next_input_byte[0], 0xFF);
+        EXPECT_EQ(manager->next_input_byte[1], JPEG_EOI);
     }
     std::free(source);
-    g_jpegSourceData = nullptr;
-    g_jpegSourceSize = 0;
+}
+
+TEST_F(DecodeTest, JpegSourcesOfTwoDecompressorsKeepTheirOwnData)
+{
+    const uint8_t first[3] = {1, 2, 3}, second[5] = {4, 5, 6, 7, 8};
+    jpeg_decompress_struct a{}, b{};
+    JpegMemorySource* sourceA = InstallJpegMemorySource(&a, first, sizeof first);
+    JpegMemorySource* sourceB = InstallJpegMemorySource(&b, second, sizeof second);
+    ASSERT_NE(sourceA, nullptr);
+    ASSERT_NE(sourceB, nullptr);
+    a.src->init_source(&a);
+    b.src->init_source(&b);
+    ASSERT_TRUE(a.src->fill_input_buffer(&a));
+    ASSERT_TRUE(b.src->fill_input_buffer(&b));
+    EXPECT_EQ(a.src->next_input_byte, first);
+    EXPECT_EQ(a.src->bytes_in_buffer, 3u);
+    EXPECT_EQ(b.src->next_input_byte, second);
+    EXPECT_EQ(b.src->bytes_in_buffer, 5u);
+    std::free(sourceA);
+    std::free(sourceB);
 }

@@ -16,7 +16,7 @@
 #include "graphics/span_kernels.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
-#include "core/startup_steps.h"
+#include "script/missing_object_reports.h"
 #include "core/window_record.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "shell/engine_settings.h"
 #include "graphics/span_kernels.h"
 #include "platform/system.h"
 #include "tests/support/config_writers.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "core/window_record.h"
 #include "platform/files.h"
 #include "resource/loader.h"

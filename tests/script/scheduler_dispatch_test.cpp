@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/startup_steps.h"
+#include "script/missing_object_reports.h"
 #include "script/command_slots.h"
 #include "script/dispatch.h"
 #include "script/project.h"

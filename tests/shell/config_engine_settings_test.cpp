@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "shell/engine_settings.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
 #include "platform/files.h"

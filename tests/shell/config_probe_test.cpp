@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "shell/work_folder_probe.h"
 #include "platform/files.h"
 #include "tests/support/game_folder.h"
 

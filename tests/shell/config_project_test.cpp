@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "shell/project_config.h"
 #include "core/errors.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"

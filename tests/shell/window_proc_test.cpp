@@ -7,6 +7,7 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "shell/project_config.h"
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
 #include "shell/frame.h"
