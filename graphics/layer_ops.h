@@ -1,7 +1,59 @@
-// Rectangle copies between pixel buffers, which the layer-to-layer operations and the pixel filters use;
-// every row goes through the span kernels.
+// Layer-to-layer operations on the processor: blending one layer's image onto another's (plainly, with
+// the destination's opacity applied to its alpha, or through a third layer), keeping the pixels where two
+// layers differ or agree, and the rectangle copies that these and the pixel filters use. Every pixel run
+// goes through the span kernels.
 #pragma once
 #include <cstdint>
+
+struct ObjectNode;
+struct LayerRecord;
+
+// The placement of a source of size (aw, ah) at (x, y) in a destination of size (bw, bh), clipped: the
+// width and height of the part that lands inside (0 or less: nothing), its first destination column and
+// row, and its first source column and row.
+struct PasteClip {
+    int64_t width = 0, height = 0;
+    int64_t dstX = 0, dstY = 0;
+    int64_t srcX = 0, srcY = 0;
+};
+
+// The bits of a clip code: which edges of the destination the placed source passes.
+constexpr int32_t PASTE_CLIP_TOP = 1;     // y < 0
+constexpr int32_t PASTE_CLIP_BOTTOM = 2;  // y + ah > bh
+constexpr int32_t PASTE_CLIP_LEFT = 4;    // x < 0
+constexpr int32_t PASTE_CLIP_RIGHT = 8;   // x + aw > bw
+
+// The clip code of the source record placed at (x, y) in the destination record (sums in 64 bits).
+int32_t PasteClipCode(const LayerRecord* dst, const LayerRecord* src, int64_t x, int64_t y);
+// Fills the six clip values by the case of `code` (0 to 15; higher bits are ignored):
+// width = min(x + aw, bw) - max(x, 0), height = min(y + ah, bh) - max(y, 0), destination start
+// (max(x, 0), max(y, 0)), source start (max(-x, 0), max(-y, 0)), each case giving these values when the
+// code is PasteClipCode's.
+void ComputePasteClip(const LayerRecord* dst, const LayerRecord* src, int32_t code, int64_t x, int64_t y,
+                      PasteClip* clip);
+
+// The source over the destination at (x, y). A source opacity of 0 does nothing at all; otherwise the
+// destination's hasAlpha is set and the rows are blended with SPAN_OVER at opacity 256, else with
+// SPAN_OVER_OPACITY and the opacity clamped to 0..256. Nothing is drawn when either layer has no pixels.
+// A NULL node or a node without a record does nothing. Positions past +-2^40 are taken as +-2^40, which
+// places any image wholly outside as they do. 0.
+int BlendLayerOnto(ObjectNode* src, ObjectNode* dst, int64_t x, int64_t y);
+// As BlendLayerOnto, also at opacity 0, with the destination's alpha first scaled by its own opacity
+// (clamped to 0..256): SPAN_FADE_OVER when the source opacity is 256, else SPAN_FADE_OVER_OPACITY. 0.
+int BlendLayerOntoScaled(ObjectNode* src, ObjectNode* dst, int64_t x, int64_t y);
+// Sets the destination's hasAlpha; where the source lands, each destination pixel becomes
+// source + (((mask - source) * weight) >> 8) (SPAN_LERP3) with weight clamp(level, 0, 255) + 1, the mask
+// pixel taken at the source's own position in the mask. Only the part of the clipped area that the mask
+// covers is drawn, and nothing unless all three layers have pixels (a NULL mask node, or one without a
+// record, has none). A NULL source or destination node, or one without a record, does nothing. 0.
+int BlendThroughMask(ObjectNode* src, ObjectNode* mask, ObjectNode* dst, int64_t x, int64_t y, int64_t level);
+// The comparisons: a NULL node, or one without a record, does nothing; no pixel is written unless both
+// layers have pixels.
+// Sets the destination's hasAlpha; where the source lands, a destination pixel equal to the source pixel
+// (all 32 bits) becomes 0 and any other becomes the source pixel. 0.
+int KeepDifferingPixels(ObjectNode* src, ObjectNode* dst, int64_t x, int64_t y);
+// The same with the rule reversed: equal pixels take the source pixel, differing ones become 0. 0.
+int KeepMatchingPixels(ObjectNode* src, ObjectNode* dst, int64_t x, int64_t y);
 
 // Copies columns left..right of the source rows top..bottom (inclusive; the rectangle lies inside the
 // source of srcWidth x srcHeight) to the destination, one row per destination row of dstWidth pixels,
