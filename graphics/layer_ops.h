@@ -1,7 +1,7 @@
 // Layer-to-layer operations on the processor: blending one layer's image onto another's (plainly, with
 // the destination's opacity applied to its alpha, or through a third layer), keeping the pixels where two
-// layers differ or agree, and the rectangle copies that these and the pixel filters use. Every pixel run
-// goes through the span kernels.
+// layers differ or agree, trimming transparent edges, resizing a canvas, and the rectangle copies that
+// these and the pixel filters use. Every pixel run goes through the span kernels.
 #pragma once
 #include <cstdint>
 
@@ -55,6 +55,28 @@ int KeepDifferingPixels(ObjectNode* src, ObjectNode* dst, int64_t x, int64_t y);
 // The same with the rule reversed: equal pixels take the source pixel, differing ones become 0. 0.
 int KeepMatchingPixels(ObjectNode* src, ObjectNode* dst, int64_t x, int64_t y);
 
+// The edge flags of TrimTransparentEdges.
+constexpr int32_t TRIM_TOP = 8;
+constexpr int32_t TRIM_BOTTOM = 4;
+constexpr int32_t TRIM_LEFT = 2;
+constexpr int32_t TRIM_RIGHT = 1;
+// Cuts the flagged edges of the source's image to the bounding box of its pixels whose alpha byte is not
+// 0 (an image without one keeps its whole rectangle); the result goes to the output node when toOutput
+// is nonzero, else back into the source. The target is marked dirty before and, when it takes a new
+// buffer, after; an output that already has the result's size (and pixels) keeps its buffer. Its hasAlpha
+// becomes the source's. 0; a source without pixels, a NULL node or a target without a record: 0 and
+// nothing done; -1 after error 104030 (fatal) when no buffer can be had, the target unchanged.
+int TrimTransparentEdges(ObjectNode* src, ObjectNode* out, int32_t toOutput, int32_t edges);
+// Gives the target (chosen as for trimming) a canvas of (left + width + right) x (top + height + bottom)
+// filled with 0x00808080, the source pixel (sx, sy) at (sx + left, sy + top) and what falls outside cut;
+// negative borders cut. hasAlpha becomes 1 when a border is positive, else the source's. A side of 0 or
+// less or above 8192 shows the message box "リサイズ後のサイズが不正です。" with an empty caption and
+// answers -1; a failed allocation reports 104030 (fatal) and answers -1; either way the target keeps its
+// image. The target is marked dirty first and again after it takes the canvas. 0; a source without
+// pixels, a NULL node or a target without a record: 0 and nothing done.
+int ResizeCanvas(ObjectNode* src, ObjectNode* out, int32_t toOutput, int64_t left, int64_t right, int64_t top,
+                 int64_t bottom);
+
 // Copies columns left..right of the source rows top..bottom (inclusive; the rectangle lies inside the
 // source of srcWidth x srcHeight) to the destination, one row per destination row of dstWidth pixels,
 // from its first pixel on (SPAN_COPY). An empty rectangle copies nothing.
@@ -66,3 +88,6 @@ void CopyPixelRect(uint8_t* dst, const uint8_t* src, int32_t left, int32_t top, 
 // offsetX - min(x0, 0) and row offsetY - min(y0, 0), rows dstWidth pixels apart. Computed in 64 bits.
 void CopyPixelRectClipped(uint8_t* dst, const uint8_t* src, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                           int32_t srcWidth, int32_t srcHeight, int64_t offsetX, int64_t offsetY, int32_t dstWidth);
+
+// The GPU sprite paste of a pixel layer into a tile layer: in this build it changes nothing. 0.
+int PasteSpriteGpu(ObjectNode* pixelNode, ObjectNode* tileNode);
