@@ -302,6 +302,23 @@ TEST(FlowTest, JumpsToBlockEndsNeverSavedEndTheRun)
     }
 }
 
+// A text cut to 4095 bytes is reported once, not fatally, at the line that cut it; the run goes on.
+TEST(FlowTest, TextCutIsReportedAtItsLineAndTheRunGoesOn)
+{
+    ScriptRun run = RunScript([](ScriptAssembler& s) {
+        s.Set(C().Var(LOG), C().Text(std::string(3000, 'a')));
+        Log(s, std::string(3000, 'b'));                         // line 2: cut
+        s.Set(C().Var(LOG), C().Text(std::string(5000, 'c')));  // line 3: cut, not reported again
+        s.Set(C().Var(LOG), C().Var(LOG).Text("Z").Op('+'));    // line 4: cut, not reported again
+        s.Set(C().Var(LOG), C().Text("after"));
+    });
+    EXPECT_EQ(run.log, "after");
+    EXPECT_EQ(run.error, 900310);
+    const std::string message = ProjectWorld::LastMessage();
+    EXPECT_NE(message.find("script0.txt"), std::string::npos) << message;
+    EXPECT_NE(message.find("\n2 行目"), std::string::npos) << message;
+}
+
 TEST(FlowTest, LoopCounterSumsOneToThree)
 {
     ProjectWorld w;
