@@ -1,5 +1,6 @@
-// The BMP reader: Windows bitmaps with the 40-byte info header, 1, 4, 8, 24 and 32 bits per pixel,
-// uncompressed, rows stored bottom-up and padded to 4 bytes.
+// The BMP reader: Windows bitmaps with the 40-byte info header or a larger one (108 or 124 bytes, whose
+// fields past the first 40 are not read), 1, 4, 8, 24 and 32 bits per pixel, uncompressed, rows stored
+// bottom-up and padded to 4 bytes.
 #include <cstring>
 
 #include "common/le_load.h"
@@ -18,12 +19,14 @@ constexpr int32_t ERROR_BMP_COMPRESSED = 100090;
 constexpr int32_t ERROR_BMP_TOP_DOWN = 100092;
 
 constexpr size_t BMP_HEADERS_BYTES = 54;  // file header 14, info header 40
-constexpr size_t BMP_PALETTE_OFFSET = 54;
+constexpr size_t BMP_FILE_HEADER_BYTES = 14;
+constexpr uint32_t BMP_MIN_INFO_HEADER_BYTES = 40;
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
 
 struct BmpHeader {
     uint16_t magic = 0;
     uint32_t pixelOffset = 0;
+    uint32_t infoHeaderBytes = 0;
     int32_t width = 0, height = 0;
     uint16_t bitsPerPixel = 0;
     uint32_t compression = 0;
@@ -50,6 +53,7 @@ int ReadBmpHeader(const std::vector<uint8_t>& data, BmpHeader* h)
     uint32_t width = 0, height = 0;
     PeekU16(p, data.size(), 0, &h->magic);
     PeekU32(p, data.size(), 10, &h->pixelOffset);
+    PeekU32(p, data.size(), 14, &h->infoHeaderBytes);
     PeekU32(p, data.size(), 18, &width);
     PeekU32(p, data.size(), 22, &height);
     PeekU16(p, data.size(), 28, &bits);
@@ -73,14 +77,18 @@ int32_t CheckBmpHeader(const BmpHeader& h, size_t fileSize, bool haveHeaders)
     return 0;
 }
 
-// The palette of `slots` entries: opaque black, then up to that many entries B, G, R, x from byte 54 on.
+// The palette of `slots` entries: opaque black, then up to that many entries B, G, R, x right behind the
+// info header (byte 14 plus its size, a size below 40 read as 40).
 void ReadBmpPalette(const BmpBytes& bytes, const BmpHeader& h, uint32_t* table, uint32_t slots)
 {
     uint64_t count = h.coloursUsed ? h.coloursUsed : (uint64_t(1) << h.bitsPerPixel);
     if (count > slots) count = slots;
     for (uint32_t i = 0; i < slots; i++) table[i] = OPAQUE_BLACK;
+    const size_t start = BMP_FILE_HEADER_BYTES +
+                         size_t(h.infoHeaderBytes < BMP_MIN_INFO_HEADER_BYTES ? BMP_MIN_INFO_HEADER_BYTES
+                                                                               : h.infoHeaderBytes);
     for (uint32_t i = 0; i < count; i++) {
-        size_t at = BMP_PALETTE_OFFSET + size_t(i) * 4;
+        size_t at = start + size_t(i) * 4;
         if (at + 4 > bytes.size) break;
         table[i] = OPAQUE_BLACK | (LoadU32Le(bytes.data + at) & 0x00FFFFFF);
     }

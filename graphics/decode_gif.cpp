@@ -20,10 +20,12 @@ constexpr uint8_t LABEL_COMMENT = 0xFE;
 constexpr uint8_t LABEL_PLAIN_TEXT = 0x01;
 constexpr uint8_t LABEL_APPLICATION = 0xFF;
 
-// The values of the last graphic control and application blocks, given to every following image.
+// The values of the last graphic control and application blocks, given to every following image, and
+// the logical screen's sides, to which every frame is cut.
 struct GifRunning {
     int32_t disposal = 0, transparentFlag = 0, delay = 0, transparentIndex = 0, loopCount = 1;
     int32_t frameCount = 0;
+    int32_t screenWidth = 0, screenHeight = 0;
 };
 
 void ReadPalette(GifReader* in, uint8_t* palette, uint8_t packed)
@@ -44,21 +46,34 @@ GifFrame* PrepareFrame(GifFrame** slot, int32_t width, int32_t height)
     return *slot;
 }
 
-void DecodeFrameIndices(GifFrame* frame, bool interlaced, LzwState* lzw)
+// The lines of `side` indices that a frame at `start` keeps on a screen side of `screen`.
+int32_t SideOnScreen(int32_t start, int32_t side, int32_t screen)
 {
-    size_t width = size_t(frame->width);
+    if (start >= screen) return 0;
+    return side < screen - start ? side : screen - start;
+}
+
+// Decodes the image's rows of width × height indices (in the four interlace passes when asked); the
+// frame keeps the start of each row and the rows that lie on the screen (frame->width × frame->height).
+void DecodeFrameIndices(GifFrame* frame, int32_t width, int32_t height, bool interlaced, LzwState* lzw)
+{
+    uint8_t line[MAX_IMAGE_SIDE];
+    auto decodeRow = [&](int32_t y) {
+        std::memset(line, 0, size_t(width));
+        DecodeLzwLine(lzw, line, width);
+        if (y < frame->height) std::memcpy(frame->indices + size_t(frame->width) * size_t(y), line, size_t(frame->width));
+    };
     if (!interlaced) {
-        for (int32_t y = 0; y < frame->height; y++) DecodeLzwLine(lzw, frame->indices + width * y, frame->width);
+        for (int32_t y = 0; y < frame->height; y++) decodeRow(y);
         return;
     }
     static const int32_t START[4] = {0, 4, 2, 1}, STEP[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; pass++)
-        for (int32_t y = START[pass]; y < frame->height; y += STEP[pass])
-            DecodeLzwLine(lzw, frame->indices + width * y, frame->width);
+        for (int32_t y = START[pass]; y < height; y += STEP[pass]) decodeRow(y);
 }
 
-// An image descriptor and its data. 0, or -1 when it cannot be kept (out of memory, a code size the
-// tables cannot hold).
+// An image descriptor and its data, the frame cut to the screen. 0, or -1 when it cannot be kept (a side
+// above MAX_IMAGE_SIDE, out of memory, a code size the tables cannot hold).
 int ReadGifImage(GifReader* in, LayerRecord* layer, const uint8_t* globalPalette, GifRunning* run)
 {
     int32_t left = ReadGifU16(in), top = ReadGifU16(in), width = ReadGifU16(in), height = ReadGifU16(in);
@@ -70,20 +85,23 @@ int ReadGifImage(GifReader* in, LayerRecord* layer, const uint8_t* globalPalette
         ReadPalette(in, localPalette, packed);
         palette = localPalette;
     }
+    if (width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) return -1;
+    const int32_t keptWidth = SideOnScreen(left, width, run->screenWidth);
+    const int32_t keptHeight = SideOnScreen(top, height, run->screenHeight);
     bool keep = run->frameCount < GIF_FRAME_SLOTS;
     GifFrame* frame = nullptr;
     if (keep) {
-        frame = PrepareFrame(&layer->gifFrames[run->frameCount], width, height);
+        frame = PrepareFrame(&layer->gifFrames[run->frameCount], keptWidth, keptHeight);
         if (!frame) return -1;
     } else {
         // Past the table's slots the image is read through and dropped.
-        frame = static_cast<GifFrame*>(std::calloc(1, sizeof(GifFrame) + size_t(width) * size_t(height)));
+        frame = static_cast<GifFrame*>(std::calloc(1, sizeof(GifFrame) + size_t(keptWidth) * size_t(keptHeight)));
         if (!frame) return -1;
     }
     frame->left = left;
     frame->top = top;
-    frame->width = width;
-    frame->height = height;
+    frame->width = keptWidth;
+    frame->height = keptHeight;
     frame->disposal = run->disposal;
     frame->transparentFlag = run->transparentFlag;
     frame->delay = run->delay;
@@ -96,7 +114,7 @@ int ReadGifImage(GifReader* in, LayerRecord* layer, const uint8_t* globalPalette
     int status = -1;
     if (lzw && minCodeSize <= LZW_MAX_MIN_CODE_SIZE) {
         LzwStart(lzw, in, minCodeSize);
-        DecodeFrameIndices(frame, (packed & 0x40) != 0, lzw);
+        DecodeFrameIndices(frame, width, height, (packed & 0x40) != 0, lzw);
         SkipImageData(lzw);
         run->frameCount++;
         status = 0;
@@ -200,6 +218,8 @@ int DecodeGifData(GifReader* in, LayerRecord* layer, const char* fileName)
         if (!layer->gifFrames) return -1;
     }
     GifRunning run;
+    run.screenWidth = screenWidth;
+    run.screenHeight = screenHeight;
     if (ReadGifBlocks(in, layer, globalPalette, &run) != 0) return -1;
     // A file without an image has nothing to show.
     if (run.frameCount == 0) return -1;

@@ -89,7 +89,9 @@ uint8_t ReadSubBlockByte(LzwState* s)
 int32_t ReadLzwCode(LzwState* s)
 {
     while (s->bitCount < s->codeWidth) {
-        s->bitBuffer |= uint32_t(ReadSubBlockByte(s)) << s->bitCount;
+        const uint8_t byte = ReadSubBlockByte(s);
+        if (s->ended) return -1;
+        s->bitBuffer |= uint32_t(byte) << s->bitCount;
         s->bitCount += 8;
     }
     int32_t code = int32_t(s->bitBuffer & ((1u << s->codeWidth) - 1));
@@ -114,6 +116,7 @@ int DecodeLzwLine(LzwState* s, uint8_t* out, int32_t width)
             continue;
         }
         int32_t code = ReadLzwCode(s);
+        if (code < 0) return -1;
         if (code == s->clearCode) {
             ResetLzwTable(s);
             continue;

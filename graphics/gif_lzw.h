@@ -45,12 +45,14 @@ struct LzwState {
 void LzwStart(LzwState* s, GifReader* in, int32_t minCodeSize);
 // The next byte of the image's data sub-blocks, loading the next sub-block when one is used up.
 uint8_t ReadSubBlockByte(LzwState* s);
-// The next code, least significant bit first.
+// The next code, least significant bit first; -1 once the data sub-blocks have ended before the code
+// was whole (the terminator read: nothing more is read).
 int32_t ReadLzwCode(LzwState* s);
 // The first character of the string of `code`, following prefix links (at most 4096).
 uint8_t FollowIndexChain(const LzwState* s, int32_t code);
-// Decodes `width` indices into `out`: 0, or -1 when the line ended early (an end code, or a code that is
-// neither in the table nor the next free one); what was not decoded is left as it was.
+// Decodes `width` indices into `out`: 0, or -1 when the line ended early (an end code, the end of the
+// data, or a code that is neither in the table nor the next free one); what was not decoded is left as
+// it was.
 int DecodeLzwLine(LzwState* s, uint8_t* out, int32_t width);
 // Skips data sub-blocks up to and including the zero-length terminator.
 void SkipSubBlocks(GifReader* in);

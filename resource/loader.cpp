@@ -77,6 +77,16 @@ int LoadLooseFile(FileRecord* record, const char* name, uint8_t report)
     return 0;
 }
 
+// Deflate turns one stored byte into at most about 1032 raw bytes; a zlib entry whose raw size lies
+// beyond that (plus the room of a small stream) cannot be whole.
+constexpr uint64_t DEFLATE_MAX_RATIO = 1032;
+constexpr uint64_t DEFLATE_RATIO_MARGIN = 1024;
+
+bool RawSizeFitsStored(const PackDirectoryEntry& t)
+{
+    return t.compression != PACK_ZLIB || t.rawSize <= uint64_t(t.storedSize) * DEFLATE_MAX_RATIO + DEFLATE_RATIO_MARGIN;
+}
+
 // The entry's fields behind its name and type byte.
 int ReadEntryTail(PackStream* s, int32_t entryHeaderPos, PackDirectoryEntry* t)
 {
@@ -145,7 +155,7 @@ int LoadEntryFrom(FileRecord* record, PackStream* s, const char* packPath, const
     }
     // Sizes and offsets are checked against the pack before anything is allocated or read.
     bool sane = t.rawSize <= uint32_t(INT32_MAX) && t.storedSize <= uint32_t(INT32_MAX) &&
-                (t.compression != PACK_STORED || t.rawSize == t.storedSize) &&
+                (t.compression != PACK_STORED || t.rawSize == t.storedSize) && RawSizeFitsStored(t) &&
                 uint64_t(t.dataOffset) + t.storedSize <= s->length && SeekPackStream(s, t.dataOffset) == 0;
     if (!sane) {
         LoaderReport(report, ERR_PACK_DAMAGED_FILE, packPath, name);

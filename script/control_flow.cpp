@@ -54,6 +54,17 @@ int TargetLevel(uint8_t slot, uint8_t opener, int depth, int64_t* target)
     return 1;
 }
 
+// Moves the thread to the saved end of block level `level` (0-based). A level whose if command never
+// ran (the depth came from a damaged label or a lost end command) has no end to go to, and an end that is
+// the jumping command itself (its end command replaced) would repeat it for ever: both fatal 101300.
+int JumpToIfEnd(ScriptThread* t, int level, uint8_t slot)
+{
+    const uint32_t end = t->ifEnd[size_t(level)];
+    if (end == IF_END_UNSAVED || end == uint32_t(g_currentInstruction)) return ReportNoOpenBlock(slot, SLOT_IF);
+    t->ip = int32_t(end);
+    return 0;
+}
+
 }  // namespace
 
 int ReportStackDepth(uint8_t slot)
@@ -97,7 +108,9 @@ int CmdElse()
     int64_t value = 0;
     bool condition = false;
     if (EvalRecord(records[0], SLOT_ELSE, &value, &condition) != 0) return -1;
-    if (!condition) t->ip = int32_t(records[1].exprLength ? records[1].exprLength : t->ifEnd[t->ifDepth - 1]);
+    if (condition) return 0;
+    if (!records[1].exprLength) return JumpToIfEnd(t, t->ifDepth - 1, SLOT_ELSE);
+    t->ip = int32_t(records[1].exprLength);
     return 0;
 }
 
@@ -105,8 +118,7 @@ int CmdIfJumpEnd()
 {
     ScriptThread* t = g_currentThread;
     if (t->ifDepth <= 0) return ReportNoOpenBlock(SLOT_ELSE, SLOT_IF);
-    t->ip = int32_t(t->ifEnd[t->ifDepth - 1]);
-    return 0;
+    return JumpToIfEnd(t, t->ifDepth - 1, SLOT_ELSE);
 }
 
 int CmdIfEnd()
@@ -114,7 +126,7 @@ int CmdIfEnd()
     ScriptThread* t = g_currentThread;
     if (t->ifDepth <= 0) return ReportNoOpenBlock(SLOT_IF_END, SLOT_IF);
     t->ifDepth--;
-    t->ifEnd[t->ifDepth] = 0;
+    t->ifEnd[size_t(t->ifDepth)] = IF_END_UNSAVED;
     return 0;
 }
 
@@ -124,8 +136,8 @@ int CmdIfBreak()
     int64_t target = 0;
     const int found = TargetLevel(SLOT_IF_BREAK, SLOT_IF, t->ifDepth, &target);
     if (found <= 0) return found;
+    if (JumpToIfEnd(t, int(target - 1), SLOT_IF_BREAK) != 0) return -1;
     t->ifDepth = int8_t(target);
-    t->ip = int32_t(t->ifEnd[target - 1]);
     t->loopDepth = int8_t(t->loopDepthAtIf[target - 1]);
     return 0;
 }

@@ -96,7 +96,8 @@ int ExprReserveEntry();
 // variable gives a text entry, an undeclared one 0.
 int PushVarElementInt(int32_t id, int64_t element, uint16_t pos);
 int PushVarElementReal(int32_t id, int64_t element, uint16_t pos);
-// Copies a text (cut to 4095 bytes at a character boundary) into the next text slot as entry `pos`.
+// Copies a text (cut to 4095 bytes at a character boundary, see ExprReportTextCut) into the next text
+// slot as entry `pos`.
 int PushTextCopy(uint16_t pos, const char* text);
 // The next text slot, made on first use: its number, or 0 after the limit report (or, when memory runs
 // out, the quit request).
@@ -107,6 +108,11 @@ inline char* ExprEntryText(uint16_t pos) { return g_exprTextSlots[g_exprEntryTex
 size_t ExprFitText(const char* text, size_t length, size_t room);
 // Reports the machine's limit or damaged bytecode (fatal) and gives -1.
 int ExprRefuse();
+// Set once a text has been cut to what a slot holds in this run.
+extern uint8_t g_exprTextCutReported;
+// A text was cut to 4095 bytes: the first cut of the run is reported (900310, not fatal, at the current
+// script line) so that the author learns of it; the text stays cut and later cuts report nothing.
+void ExprReportTextCut();
 // True when the top `count` entries are operands of the current level (above any open reference).
 bool ExprHasOperands(int count);
 // True when the entry holds a text.

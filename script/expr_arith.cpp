@@ -106,7 +106,9 @@ int Add(const uint8_t*, uint16_t)
         char* joined = ExprEntryText(l);
         const char* tail = ExprEntryText(r);
         size_t head = std::strlen(joined);
-        size_t add = ExprFitText(tail, std::strlen(tail), EXPR_TEXT_BYTES - 1 - head);
+        const size_t whole = std::strlen(tail);
+        const size_t add = ExprFitText(tail, whole, EXPR_TEXT_BYTES - 1 - head);
+        if (add < whole) ExprReportTextCut();
         std::memcpy(joined + head, tail, add);
         joined[head + add] = '\0';
     } else if (ExprIntContext()) {

@@ -29,6 +29,7 @@ int64_t g_exprIndexValues[EXPR_MAX_INDEXES];
 uint8_t g_exprDimMode = 0;
 uint8_t g_exprUsedVariable = 0;
 int g_exprLastResult = 0;
+uint8_t g_exprTextCutReported = 0;
 
 ExprOpcodeHandler g_exprOpcodes[256];
 
@@ -46,6 +47,13 @@ int ExprRefuse()
 {
     ReportErrorAtLine(ERR_EXPR_DAMAGED, 1);
     return -1;
+}
+
+void ExprReportTextCut()
+{
+    if (g_exprTextCutReported) return;
+    g_exprTextCutReported = 1;
+    ReportErrorAtLineF(ERR_EXPR_DAMAGED, 0, "a text longer than 4095 bytes was cut to 4095 bytes");
 }
 
 int ExprBadOpcode(const uint8_t*, uint16_t)
@@ -134,8 +142,9 @@ int PushTextCopy(uint16_t pos, const char* text)
     uint16_t slot = ExprNewTextSlot();
     if (slot == 0) return -1;
     char* buffer = g_exprTextSlots[slot].get();
-    size_t length = text ? std::strlen(text) : 0;
-    length = ExprFitText(text, length, EXPR_TEXT_BYTES - 1);
+    const size_t whole = text ? std::strlen(text) : 0;
+    const size_t length = ExprFitText(text, whole, EXPR_TEXT_BYTES - 1);
+    if (length < whole) ExprReportTextCut();
     if (length) std::memcpy(buffer, text, length);
     buffer[length] = '\0';
     ExprSetInt(pos, 0);

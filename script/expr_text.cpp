@@ -13,7 +13,8 @@ namespace {
 
 // 'M': a delimiter byte, then the text up to the next delimiter (or the payload's end). Backslash
 // escapes \\, \n and \t; a backslash before anything else is dropped. Double-byte characters are copied
-// whole, so a trail byte 0x5C is never an escape. The text is cut at what a slot holds.
+// whole, so a trail byte 0x5C is never an escape. The text is cut at what a slot holds (reported once a
+// run by ExprReportTextCut).
 int PushQuotedText(const uint8_t* payload, uint16_t length)
 {
     if (length < 1) return ExprRefuse();
@@ -29,7 +30,10 @@ int PushQuotedText(const uint8_t* payload, uint16_t length)
     while (at < length && char(payload[at]) != delimiter) {
         char c = char(payload[at]);
         if (IsSjisLeadByte(c) && at + 1 < length) {
-            if (n + 2 > room) break;
+            if (n + 2 > room) {
+                ExprReportTextCut();
+                break;
+            }
             out[n++] = c;
             out[n++] = char(payload[at + 1]);
             at += 2;
@@ -47,7 +51,10 @@ int PushQuotedText(const uint8_t* payload, uint16_t length)
         } else {
             at += 1;
         }
-        if (n + 1 > room) break;
+        if (n + 1 > room) {
+            ExprReportTextCut();
+            break;
+        }
         out[n++] = c;
     }
     out[n] = '\0';

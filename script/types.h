@@ -1,5 +1,6 @@
 // Records of the script machine.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,16 @@ constexpr int PARAM_SLOTS = 100;       // parameter indexes 0..99
 constexpr int THREAD_STACK_LEVELS = 64;  // open blocks, loops and calls of one thread
 constexpr int CALL_SLOTS = 11;         // gosub parameters and return values 1..10 (0 unused)
 constexpr int THREAD_PARAMS = 10;      // start parameters 1..10
+// The block end of a level whose if command has not run: no instruction has this index.
+constexpr uint32_t IF_END_UNSAVED = 0xFFFFFFFFu;
+
+// The block ends of a new thread: every level unsaved.
+constexpr std::array<uint32_t, THREAD_STACK_LEVELS> UnsavedIfEnds()
+{
+    std::array<uint32_t, THREAD_STACK_LEVELS> ends{};
+    ends.fill(IF_END_UNSAVED);
+    return ends;
+}
 
 // One instruction of a compiled script file.
 struct ScriptInstruction {
@@ -48,8 +59,9 @@ struct ScriptFile {
     std::vector<int32_t> lineTable;                // source line of each instruction
 };
 
-// The payload of a script-thread node, zeroed at creation (both enable flags then set). Depth-indexed
-// arrays have one entry per level 0..63; loop and call entries are used from level 1.
+// The payload of a script-thread node, zeroed at creation (both enable flags then set) but for the block
+// ends, which start unsaved. Depth-indexed arrays have one entry per level 0..63; loop and call entries
+// are used from level 1.
 struct ScriptThread {
     uint64_t lastRunFrame = 0;         // scheduler pass in which the thread last ran
     uint8_t isMainThread = 0;          // 1 for the thread "SYSTEM" only
@@ -57,7 +69,8 @@ struct ScriptThread {
     int8_t ifDepth = 0;                // open conditional blocks, 0..63
     uint8_t loopDepthAtIf[THREAD_STACK_LEVELS] = {};
     uint32_t ifStart[THREAD_STACK_LEVELS] = {};  // instruction of the if command of each open block
-    uint32_t ifEnd[THREAD_STACK_LEVELS] = {};    // instruction of the end of each open block
+    // Instruction of the end of each open block; IF_END_UNSAVED until its if command runs.
+    std::array<uint32_t, THREAD_STACK_LEVELS> ifEnd = UnsavedIfEnds();
     uint8_t savedByteA = 0;            // carried only by thread-state strings
     int8_t callDepth = 0;              // active gosub calls, 0..63
     uint8_t ifDepthAtCall[THREAD_STACK_LEVELS] = {};

@@ -74,6 +74,17 @@ TEST_F(DecodeTest, BmpDepths)
     compressed24.compression = 1;
     BmpImage widePalette = Image(5, 2, 1);
     widePalette.coloursUsed = 200;  // more than a 1-bit table holds: two are read
+    // The palette lies behind the larger info headers that current tools write.
+    BmpImage v4 = Image(3, 4, 8);
+    v4.infoHeaderBytes = 108;
+    BmpImage v5 = Image(3, 4, 8);
+    v5.infoHeaderBytes = 124;
+    BmpImage v5FewColours = fewColours;
+    v5FewColours.infoHeaderBytes = 124;
+    BmpImage v5FourBits = Image(5, 3, 4);
+    v5FourBits.infoHeaderBytes = 124;
+    BmpImage v5TrueColour = Image(5, 3, 24);
+    v5TrueColour.infoHeaderBytes = 124;
     Case cases[] = {
         {"1 bit, width 13", Image(13, 3, 1), 2, 0},
         {"1 bit, width 32", Image(32, 2, 1), 2, 0},
@@ -82,6 +93,11 @@ TEST_F(DecodeTest, BmpDepths)
         {"4 bits, width 8", Image(8, 2, 4), 16, 0},
         {"8 bits, width 3", Image(3, 4, 8), 256, 0},
         {"8 bits, 16 colours used", fewColours, 16, 0},
+        {"8 bits, 108-byte info header", v4, 256, 0},
+        {"8 bits, 124-byte info header", v5, 256, 0},
+        {"8 bits, 16 colours used, 124-byte info header", v5FewColours, 16, 0},
+        {"4 bits, 124-byte info header", v5FourBits, 16, 0},
+        {"24 bits, 124-byte info header", v5TrueColour, 0, 0},
         {"24 bits, width 5", Image(5, 3, 24), 0, 0},
         {"24 bits, compression not checked", compressed24, 0, 0},
         {"32 bits", Image(3, 3, 32), 0, 1},

@@ -45,6 +45,14 @@ GifFile FileOf(uint16_t width, uint16_t height, std::vector<GifImageSpec> images
 
 uint32_t Opaque(uint32_t rgb) { return 0xFF000000u | rgb; }
 
+// A frame of these sides whose data are the terminator alone.
+GifImageSpec BareFrame(uint16_t width, uint16_t height)
+{
+    GifImageSpec image = ImageOf(width, height, {});
+    image.rawData = Bytes{0};
+    return image;
+}
+
 // The frame's indices as the reader stored them.
 std::vector<uint8_t> FrameIndices(const GifFrame* frame)
 {
@@ -93,6 +101,55 @@ TEST_F(DecodeTest, GifFramePlacementAndCover)
     ASSERT_EQ(Load("past.gif", BuildGif(FileOf(100, 100, {past}))), 0);
     EXPECT_EQ(Pixel(99, 99), Opaque(Palette(256)[past.indices[2 * 10 + 4]]));
     EXPECT_EQ(Pixel(94, 99), N);
+}
+
+// A frame is cut to the screen: it keeps the indices that lie on it, and the data behind it are read
+// as they stand, so that the next frame is whole.
+TEST_F(DecodeTest, GifFramesAreCutToTheScreen)
+{
+    struct Case {
+        const char* what;
+        uint16_t left, top, width, height;
+        bool interlaced;
+        int32_t keptWidth, keptHeight;
+    } cases[] = {
+        {"on the screen", 2, 3, 10, 10, false, 10, 10},
+        {"past the right and the bottom", 15, 17, 10, 10, false, 5, 3},
+        {"past the right and the bottom, interlaced", 15, 17, 10, 10, true, 5, 3},
+        {"taller than the screen, interlaced", 0, 0, 6, 45, true, 6, 20},
+        {"wider than the screen", 0, 0, 300, 2, false, 20, 2},
+        {"right of the screen", 20, 0, 4, 4, false, 0, 4},
+        {"below the screen", 0, 25, 4, 4, true, 4, 0},
+        {"no data, as high as the reader takes", 0, 0, 3, 8192, false, 3, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GifImageSpec image = ImageOf(c.width, c.height, Pattern(c.width, c.height, 200));
+        if (c.height == 8192) image = BareFrame(c.width, c.height);
+        image.left = c.left;
+        image.top = c.top;
+        image.interlaced = c.interlaced;
+        GifImageSpec next = ImageOf(4, 4, Pattern(4, 4, 256, 7));
+        ClearReports();
+        ASSERT_EQ(Load("cut.gif", BuildGif(FileOf(20, 20, {image, next}))), 0);
+        const GifFrame* frame = layer.gifFrames[0];
+        ASSERT_EQ(frame->width, c.keptWidth);
+        ASSERT_EQ(frame->height, c.keptHeight);
+        EXPECT_EQ(frame->left, c.left);
+        EXPECT_EQ(frame->top, c.top);
+        std::vector<uint8_t> kept;
+        for (int32_t y = 0; y < c.keptHeight; y++)
+            for (int32_t x = 0; x < c.keptWidth; x++)
+                kept.push_back(image.indices.empty() ? 0 : image.indices[size_t(y) * c.width + size_t(x)]);
+        EXPECT_EQ(FrameIndices(frame), kept);
+        EXPECT_EQ(FrameIndices(layer.gifFrames[1]), next.indices);
+        for (int32_t y = 0; y < 20; y++)
+            for (int32_t x = 0; x < 20; x++) {
+                bool inside = x >= c.left && x < c.left + c.keptWidth && y >= c.top && y < c.top + c.keptHeight;
+                uint32_t want = inside ? Opaque(Palette(256)[kept[size_t(y - c.top) * c.keptWidth + size_t(x - c.left)]]) : N;
+                ASSERT_EQ(Pixel(x, y), want) << x << "," << y;
+            }
+    }
 }
 
 TEST_F(DecodeTest, GifTransparencyAndPalettes)
@@ -188,6 +245,8 @@ TEST_F(DecodeTest, GifLzwAgainstHandPackedCodes)
         {"a code past the table ends the line", 4, 2, {{4, 3}, {2, 3}, {7, 3}, {1, 3}}, {2, 0, 0, 0, 1, 0, 0, 0}},
         {"a clear code mid-line", 4, 1, {{4, 3}, {1, 3}, {2, 3}, {4, 3}, {3, 3}, {0, 3}, {5, 3}}, {1, 2, 3, 0}},
         {"no clear code first", 3, 1, {{2, 3}, {2, 3}, {6, 3}}, {2, 2, 2}},
+        // The third code's last bit lies past the data: decoding stops before it, the rest reads 0.
+        {"the data end inside a code", 4, 1, {{4, 3}, {1, 3}, {3, 2}}, {1, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,6 +298,10 @@ TEST_F(DecodeTest, GifRefusals)
         {"empty file", {}, 0},
         {"screen 8193 wide", with([](GifFile& f) { f.width = 8193; }), 100091},
         {"screen 8193 high", with([](GifFile& f) { f.height = 8193; }), 100091},
+        // Frame sides are refused before anything is allocated for them, whatever the screen.
+        {"a frame 8193 wide", with([](GifFile& f) { f.images[0] = BareFrame(8193, 1); }), 0},
+        {"a frame 8193 high", with([](GifFile& f) { f.images[0] = BareFrame(1, 8193); }), 0},
+        {"a frame 65535 x 65535", with([](GifFile& f) { f.images[0] = BareFrame(65535, 65535); }), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

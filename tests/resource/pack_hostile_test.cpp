@@ -2,6 +2,8 @@
 // nothing reads outside its buffer (the tests run under ASan and UBSan).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,14 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size)
 {
     bytes.resize(size);
     return bytes;
+}
+
+// The most memory this process has held at once, in KiB.
+long PeakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 }  // namespace
@@ -103,4 +113,45 @@ TEST_F(PackHostileTest, LoadRefusesAnEntryCutInsideItsDirectoryTail)
     EXPECT_EQ(FindInPackIndex(&r, "a.txt"), 2);
     EXPECT_EQ(LoadWholeFile(&r, "a.txt", 1, 0), -2);
     ExpectReport(104100, true, ".\\data.opf", "a.txt");
+}
+
+TEST_F(PackHostileTest, LoadRefusesZlibRawSizesDeflateCannotReach)
+{
+    // A run of zeros is what deflate shrinks most: about 1000 to 1.
+    const std::vector<uint8_t> zeros(1u << 20, 0);
+    PackSpec spec;
+    for (const char* name : {"dense.bin", "huge.bin", "past.bin"}) {
+        PackEntrySpec e;
+        e.name = name;
+        e.data = name[0] == 'd' ? zeros : std::vector<uint8_t>(60, uint8_t(name[0]));
+        e.compression = PACK_ZLIB;
+        spec.entries.push_back(e);
+    }
+    spec.entries[1].rawSize = 0x7FFFFFFFu;
+    PackImage image = BuildPack(spec);
+    // Past the ratio by one byte: 1032 raw bytes for each stored byte and 1024 more.
+    spec.entries[2].rawSize = image.entries[2].storedSize * 1032 + 1025;
+    WritePack(folder, "data.opf", spec);
+    ASSERT_EQ(BuildPackIndex(), 0);
+    struct Case {
+        const char* name;
+        int result;
+        size_t size;
+    } cases[] = {
+        {"dense.bin", 0, zeros.size()},
+        {"huge.bin", -2, 0},
+        {"past.bin", -2, 0},
+    };
+    const long peakBefore = PeakResidentKiB();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearReports();
+        FileRecord r;
+        EXPECT_EQ(LoadWholeFile(&r, c.name, 1, 1), c.result);
+        EXPECT_EQ(r.data.size(), c.size);
+        if (c.result == 0) ExpectNoReport();
+        else ExpectReport(104100, true, ".\\data.opf", c.name);
+    }
+    // Refused before the raw buffer was allocated: no gigabytes were ever held.
+    EXPECT_LT(PeakResidentKiB() - peakBefore, 256L * 1024);
 }

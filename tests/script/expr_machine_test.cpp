@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "core/errors.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
 #include "script/expr.h"
@@ -56,6 +57,7 @@ struct Row {
     Mode mode;
     Value want;
     int32_t error = 0;
+    bool fatal = true;  // a report that is no refusal: the evaluation goes on and gives its result
 };
 
 ExprCode C() { return ExprCode(); }
@@ -70,8 +72,9 @@ void RunRows(const std::vector<Row>& rows)
         ScriptWorld::ClearErrors();
         Value got = Evaluate(row.code, row.mode);
         EXPECT_EQ(ScriptWorld::LastError(), row.error);
-        EXPECT_EQ(g_quitRequested.load(), row.error ? 1 : 0);
-        EXPECT_EQ(g_exprLastResult, row.error ? -1 : 0);
+        const bool refused = row.error && row.fatal;
+        EXPECT_EQ(g_quitRequested.load(), refused ? 1 : 0);
+        EXPECT_EQ(g_exprLastResult, refused ? -1 : 0);
         if (std::holds_alternative<double>(row.want) && std::holds_alternative<double>(got)) {
             double want = std::get<double>(row.want), have = std::get<double>(got);
             if (std::isnan(want)) EXPECT_TRUE(std::isnan(have)) << Describe(got);
@@ -257,11 +260,33 @@ TEST_F(ExprMachineTest, StackAndTextLimits)
         {"the 1024th text is refused", tooManyTexts, TEXT_INT, std::string(EXPR_TEXT_SLOTS - 1, 't'),
          ERR_EXPR_DAMAGED},
         {"a joined text is cut at 4095 bytes", C().Text(half).Text(other).Op('+'), TEXT_INT,
-         half + std::string(1095, 'b')},
-        {"a long literal is cut at 4095 bytes", C().Text(longText), TEXT_INT, std::string(4095, 'z')},
-        {"a cut never splits a double-byte character", C().Text(wide), TEXT_INT, wide.substr(0, 4094)},
-        {"a joined cut never splits one", C().Text("a").Text(wide).Op('+'), TEXT_INT, "a" + wide.substr(0, 4094)},
+         half + std::string(1095, 'b'), ERR_EXPR_DAMAGED, false},
+        {"a long literal is cut at 4095 bytes", C().Text(longText), TEXT_INT, std::string(4095, 'z'),
+         ERR_EXPR_DAMAGED, false},
+        {"a cut never splits a double-byte character", C().Text(wide), TEXT_INT, wide.substr(0, 4094),
+         ERR_EXPR_DAMAGED, false},
+        {"a joined cut never splits one", C().Text("a").Text(wide).Op('+'), TEXT_INT, "a" + wide.substr(0, 4094),
+         ERR_EXPR_DAMAGED, false},
+        {"a text of 4095 bytes is whole", C().Text(std::string(4000, 'c')).Text(std::string(95, 'd')).Op('+'),
+         TEXT_INT, std::string(4000, 'c') + std::string(95, 'd')},
     });
+}
+
+TEST_F(ExprMachineTest, TextCutIsReportedOncePerRun)
+{
+    const ExprCode joined = C().Text(std::string(3000, 'a')).Text(std::string(3000, 'b')).Op('+');
+    const std::string cut = std::string(3000, 'a') + std::string(1095, 'b');
+    ScriptWorld::ClearErrors();
+    EXPECT_EQ(Evaluate(joined, TEXT_INT), Value(cut));
+    EXPECT_EQ(ScriptWorld::LastError(), ERR_EXPR_DAMAGED);
+    EXPECT_EQ(g_quitRequested.load(), 0);
+    EXPECT_EQ(g_exprLastResult, 0);
+    // The message is forgotten, the run is the same: the next cuts report nothing.
+    g_errorMessageText[0] = '\0';
+    EXPECT_EQ(Evaluate(joined, TEXT_INT), Value(cut));
+    EXPECT_EQ(Evaluate(C().Text(std::string(5000, 'z')), TEXT_INT), Value(std::string(4095, 'z')));
+    EXPECT_EQ(ScriptWorld::LastError(), 0);
+    EXPECT_EQ(g_quitRequested.load(), 0);
 }
 
 // Random damage to valid bytecode in every mode must end in a result or a report, never outside the

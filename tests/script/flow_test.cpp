@@ -13,6 +13,7 @@
 #include "script/project.h"
 #include "script/variables.h"
 #include "tests/support/project_world.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -232,6 +233,90 @@ TEST(FlowTest, ScriptTable)
         EXPECT_EQ(run.log, c.log);
         EXPECT_EQ(run.error, c.error);
     }
+}
+
+// Block ends that no if command saved: the depth claimed by a damaged label, or the end command of a
+// block replaced by the command that jumps to it. Each ends the run with 101300 at the jumping command
+// instead of running the file round for ever inside one pass.
+TEST(FlowTest, JumpsToBlockEndsNeverSavedEndTheRun)
+{
+    auto claimDepth = [](uint8_t depth) {
+        return [depth](ProjectWorld& w) { w.project.labels.labels[0].ifDepth = depth; };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ScriptAssembler&)> body;
+        std::function<void(ProjectWorld&)> setup;
+        const char* log;
+        int32_t error;
+        int32_t line;  // of the command refused
+    } cases[] = {
+        {"leave a block the label claims", [](ScriptAssembler& s) { Log(s, "A").IfBreak(1); }, claimDepth(1), "A",
+         101300, 2},
+        {"leave the outermost of five blocks the label claims",
+         [](ScriptAssembler& s) { Log(s, "A").IfBreak(5); }, claimDepth(5), "A", 101300, 2},
+        {"else of a block the label claims", [](ScriptAssembler& s) { Log(s, "A").Emit(SLOT_IF_JUMP_END); },
+         claimDepth(1), "A", 101300, 2},
+        {"leave a block closed before the label claims it",
+         [](ScriptAssembler& s) {
+             s.If(C().Num(1)).EndIf();
+             Log(s, "A").IfBreak(1);
+         },
+         claimDepth(1), "A", 101300, 4},
+        {"end command replaced by a leave",
+         [](ScriptAssembler& s) {
+             s.If(C().Num(1));
+             Log(s, "A").EndIf();
+             s.code.back().command = SLOT_IF_BREAK;
+             s.code.back().args = {IntArg(0, 1)};
+         },
+         nullptr, "A", 101300, 3},
+        {"end command replaced by an else",
+         [](ScriptAssembler& s) {
+             s.If(C().Num(1));
+             Log(s, "A").EndIf();
+             s.code.back().command = SLOT_IF_JUMP_END;
+         },
+         nullptr, "A", 101300, 3},
+        {"a saved end is still reached",
+         [](ScriptAssembler& s) {
+             s.If(C().Num(1));
+             Log(s, "A").IfBreak(1);
+             Log(s, "X").EndIf();
+             Log(s, "Z");
+         },
+         nullptr, "AZ", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FinishWithin(c.name, [&] {
+            ScriptRun run = RunScript(c.body, 0, c.setup);
+            EXPECT_EQ(run.log, c.log);
+            EXPECT_EQ(run.error, c.error);
+            if (c.error) {
+                const std::string message = ProjectWorld::LastMessage();
+                EXPECT_NE(message.find("script0.txt"), std::string::npos) << message;
+                EXPECT_NE(message.find("\n" + std::to_string(c.line) + " 行目"), std::string::npos) << message;
+            }
+        });
+    }
+}
+
+// A text cut to 4095 bytes is reported once, not fatally, at the line that cut it; the run goes on.
+TEST(FlowTest, TextCutIsReportedAtItsLineAndTheRunGoesOn)
+{
+    ScriptRun run = RunScript([](ScriptAssembler& s) {
+        s.Set(C().Var(LOG), C().Text(std::string(3000, 'a')));
+        Log(s, std::string(3000, 'b'));                         // line 2: cut
+        s.Set(C().Var(LOG), C().Text(std::string(5000, 'c')));  // line 3: cut, not reported again
+        s.Set(C().Var(LOG), C().Var(LOG).Text("Z").Op('+'));    // line 4: cut, not reported again
+        s.Set(C().Var(LOG), C().Text("after"));
+    });
+    EXPECT_EQ(run.log, "after");
+    EXPECT_EQ(run.error, 900310);
+    const std::string message = ProjectWorld::LastMessage();
+    EXPECT_NE(message.find("script0.txt"), std::string::npos) << message;
+    EXPECT_NE(message.find("\n2 行目"), std::string::npos) << message;
 }
 
 TEST(FlowTest, LoopCounterSumsOneToThree)

@@ -153,9 +153,10 @@ bool WritePngInto(png_structp png, png_infop info, const PngImage& image, png_by
 
 Bytes BuildBmp(const BmpImage& image)
 {
+    const size_t headers = 14 + std::max<size_t>(image.infoHeaderBytes, 40);
     Bytes body;
     for (uint32_t c : image.palette) PutU32(body, c & 0x00FFFFFF);
-    uint32_t offset = image.pixelOffset.value_or(uint32_t(54 + body.size()));
+    uint32_t offset = image.pixelOffset.value_or(uint32_t(headers + body.size()));
     Bytes rows;
     // Sides that do not match the pixels (a hostile header) get no rows.
     bool rowsMatch = image.width >= 0 && image.height >= 0 &&
@@ -164,10 +165,10 @@ Bytes BuildBmp(const BmpImage& image)
         PutBmpRow(rows, image, image.pixels.data() + size_t(y) * size_t(image.width));
     Bytes out;
     PutU16(out, image.magic);
-    PutU32(out, uint32_t(54 + body.size() + rows.size()));
+    PutU32(out, uint32_t(headers + body.size() + rows.size()));
     PutU32(out, 0);
     PutU32(out, offset);
-    PutU32(out, 40);
+    PutU32(out, uint32_t(headers - 14));
     PutU32(out, uint32_t(image.width));
     PutU32(out, uint32_t(image.height));
     PutU16(out, 1);
@@ -178,8 +179,9 @@ Bytes BuildBmp(const BmpImage& image)
     PutU32(out, 2835);
     PutU32(out, image.coloursUsed);
     PutU32(out, 0);
+    out.resize(headers, 0);
     out.insert(out.end(), body.begin(), body.end());
-    while (out.size() < offset && out.size() < 54 + body.size() + 64) out.push_back(0);
+    while (out.size() < offset && out.size() < headers + body.size() + 64) out.push_back(0);
     out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }

@@ -8,7 +8,8 @@
 
 using Bytes = std::vector<uint8_t>;
 
-// A bitmap with the 40-byte info header. `pixels` are width × height values, rows top-down: palette
+// A bitmap with the 40-byte info header, or a larger one (108 or 124 bytes) whose fields past the first
+// 40 are written as zeros. `pixels` are width × height values, rows top-down: palette
 // indices for 1, 4 and 8 bits, 0xAARRGGBB for 24 (alpha dropped) and 32 bits. Rows are stored bottom-up
 // and padded to 4 bytes.
 struct BmpImage {
@@ -20,6 +21,7 @@ struct BmpImage {
     std::vector<uint32_t> pixels;
     std::optional<uint32_t> pixelOffset;  // default: right after the palette
     uint16_t magic = 0x4D42;
+    uint32_t infoHeaderBytes = 40;  // the info header's size, written at byte 14; 40 at least
 };
 Bytes BuildBmp(const BmpImage& image);
 

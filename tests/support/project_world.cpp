@@ -46,6 +46,7 @@ ProjectWorld::ProjectWorld()
     CreateScriptThread(main)->isMainThread = 1;
     g_quitRequested = 0;
     g_errorMessageText[0] = '\0';
+    g_exprTextCutReported = 0;
 }
 
 

@@ -126,4 +126,5 @@ void ScriptWorld::ClearErrors()
 {
     g_errorMessageText[0] = '\0';
     g_quitRequested = 0;
+    g_exprTextCutReported = 0;
 }

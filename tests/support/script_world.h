@@ -51,6 +51,6 @@ struct ScriptWorld {
     void SetInstruction(const std::vector<ArgDef>& args);
     // The code of the last error report since ClearErrors, 0 when there was none.
     static int32_t LastError();
-    // Forgets reports and the quit request.
+    // Forgets reports (the text cut already reported among them) and the quit request.
     static void ClearErrors();
 };
