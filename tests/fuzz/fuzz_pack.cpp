@@ -1,0 +1,42 @@
+// Fuzzes the pack reader and the whole-file loader's pack path. The input is a name, a NUL, then the
+// bytes of data.opf in the game folder: the index is built from the folder, and when it builds, the named
+// file and a few fixed names are loaded from it (stored, inflated, checked and repaired entries).
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "resource/loader.h"
+#include "resource/pack_index.h"
+#include "tests/fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzGame();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const void* nul = std::memchr(data, 0, size);
+    if (!nul) return 0;
+    const size_t nameLength = size_t(static_cast<const uint8_t*>(nul) - data);
+    if (nameLength >= MAX_FILE_NAME_BYTES) return 0;
+    const std::string name(reinterpret_cast<const char*>(data), nameLength);
+    FuzzResetReports();
+    FuzzWrite("data.opf", data + nameLength + 1, size - nameLength - 1);
+    if (BuildPackIndex() != 0) return 0;
+    for (const char* n : {name.c_str(), "a.txt", "image.bmp", "ovbin\\ove.obn"}) {
+        if (!*n) continue;
+        FileRecord record;
+        const int result = LoadWholeFile(&record, n, 1, 1);
+        if (result == 0 && size_t(record.size) != record.data.size()) std::abort();
+        // The record's own pack entry again, located already.
+        if (result == 0 && record.source == FILE_SOURCE_PACK) {
+            FileRecord again = record;
+            again.data.clear();
+            again.size = 0;
+            if (LoadWholeFile(&again, n, 1, 0) != 0 || again.data != record.data) std::abort();
+        }
+    }
+    return 0;
+}
