@@ -1,5 +1,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstdio>
 
@@ -28,6 +30,10 @@ GameFolder& FuzzGame()
 {
     if (!g_game) {
         setenv("ORVANE_PLATFORM", "headless", 1);
+        // The game folder lives in memory where it can: every input is written there, and on a disk
+        // file system each rewrite of a file waits for the one before it to reach the disk.
+        struct stat shm;
+        if (stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode)) setenv("TMPDIR", "/dev/shm", 1);
         PlatformInitWith(PLATFORM_HEADLESS);
         g_game = new GameFolder(true);
         std::atexit(RemoveGame);
@@ -44,7 +50,9 @@ void FuzzResetReports()
 {
     g_errorMessageText[0] = '\0';
     g_quitRequested = 0;
-    g_errorShown = 0;
+    // Marked as shown already, so reports are formatted but open no dialog: laying one out and drawing
+    // its text costs more than most inputs, and the dialog reads none of the input's bytes.
+    g_errorShown = 1;
     HeadlessClearDialogs();
 }
 
