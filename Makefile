@@ -2,9 +2,12 @@
 # make test   installs what is missing, builds with ASan and UBSan, and runs every test
 # make bench  builds the benchmarks in Release and runs them
 # make tsan   builds with ThreadSanitizer and runs the threaded tests (test suites named Threaded...)
-.PHONY: all setup build run test bench tsan clean
+# make fuzz   installs clang and libFuzzer if missing, builds the fuzz targets, seeds them and runs each
+#             for FUZZ_SECONDS (60) seconds
+.PHONY: all setup build run test bench tsan fuzz clean
 
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
 all: build
 
@@ -33,5 +36,11 @@ tsan: setup
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -j $(JOBS) --timeout 300 -R '^Threaded'
 
+fuzz:
+	@bash tools/setup.sh fuzz
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF
+	cmake --build build-fuzz --target installer_fuzz engine_fuzz
+	bash tools/run_fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-test build-bench build-tsan
+	rm -rf build build-test build-bench build-tsan build-fuzz

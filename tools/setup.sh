@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package the build, the tests and the demo need.
 # Safe to run again: when everything is present it changes nothing and does not touch the network.
+# With the argument "fuzz" it also installs clang and libFuzzer for the fuzz targets (make fuzz).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,10 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+if [ "${1:-}" = fuzz ]; then
+  # clang 14 is bookworm's; libclang-rt-14-dev holds libFuzzer (libclang_rt.fuzzer-x86_64.a).
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,256 @@
+// Writes the seed corpora of the engine fuzz targets: a few valid files of each format, made by the test
+// writers, into <folder>/<target>/ (folders made as needed). Usage: write_seeds <folder>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/project_bundle.h"
+#include "tests/support/config_writers.h"
+#include "tests/support/demo_project.h"
+#include "tests/support/error_text_writer.h"
+#include "tests/support/image_writers.h"
+#include "tests/support/ogg_writer.h"
+#include "tests/support/pack_writer.h"
+#include "tests/support/project_writer.h"
+#include "tests/support/script_assembler.h"
+#include "tests/support/wav_writer.h"
+
+namespace {
+
+std::string g_root;
+
+void Seed(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    const std::string dir = g_root + "/" + target;
+    mkdir(g_root.c_str(), 0755);
+    mkdir(dir.c_str(), 0755);
+    const std::string path = dir + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+Bytes Pattern(size_t n)
+{
+    Bytes data;
+    for (size_t i = 0; i < n; i++) data.push_back(uint8_t(i * 31 + i / 7));
+    return data;
+}
+
+void Images()
+{
+    for (uint16_t bits : {1, 4, 8, 24, 32}) {
+        BmpImage image;
+        image.width = 13;
+        image.height = 9;
+        image.bitsPerPixel = bits;
+        if (bits <= 8)
+            for (int i = 0; i < (1 << bits); i++) image.palette.push_back(uint32_t(i * 0x010203));
+        for (int i = 0; i < 13 * 9; i++)
+            image.pixels.push_back(bits <= 8 ? uint32_t(i % (1 << bits)) : uint32_t(i * 0x01020304));
+        Seed("bmp", "bits" + std::to_string(bits) + ".bmp", BuildBmp(image));
+    }
+    struct { int type, depth, channels; } pngs[] = {{2, 8, 3}, {6, 8, 4}, {0, 8, 1}, {0, 16, 2}, {4, 8, 2}};
+    for (auto p : pngs) {
+        PngImage image;
+        image.width = 11;
+        image.height = 7;
+        image.colourType = p.type;
+        image.bitDepth = p.depth;
+        image.data = Pattern(size_t(11 * 7 * p.channels * (p.depth / 8)));
+        Seed("png", "type" + std::to_string(p.type) + "-" + std::to_string(p.depth) + ".png", BuildPng(image));
+    }
+    PngImage palette;
+    palette.width = 8;
+    palette.height = 8;
+    palette.colourType = 3;
+    palette.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    palette.trns = {0, 128};
+    for (int i = 0; i < 64; i++) palette.data.push_back(uint8_t(i % 4));
+    Seed("png", "palette.png", BuildPng(palette));
+    PngImage interlaced;
+    interlaced.width = 9;
+    interlaced.height = 9;
+    interlaced.interlaced = true;
+    interlaced.data = Pattern(9 * 9 * 3);
+    Seed("png", "interlaced.png", BuildPng(interlaced));
+    Seed("jpeg", "rgb.jpg", BuildJpeg(16, 12, 3, Pattern(16 * 12 * 3)));
+    Seed("jpeg", "grey.jpg", BuildJpeg(9, 7, 1, Pattern(9 * 7), 50));
+    for (int frames = 1; frames <= 2; frames++) {
+        GifFile file;
+        file.width = 24;
+        file.height = 20;
+        for (int i = 0; i < 16; i++) file.globalPalette.push_back(uint32_t(i * 0x0F0F0F));
+        for (int f = 0; f < frames; f++) {
+            GifImageSpec image;
+            image.left = uint16_t(f * 3);
+            image.width = 20;
+            image.height = 17;
+            image.interlaced = f == 1;
+            image.minCodeSize = 4;
+            image.control = true;
+            image.transparent = true;
+            image.transparentIndex = 3;
+            for (int i = 0; i < 20 * 17; i++) image.indices.push_back(uint8_t((i * 5 + i / 20) % 16));
+            file.images.push_back(image);
+        }
+        file.beforeImages = {0x21, 0xFE, 2, 'h', 'i', 0};
+        Seed("gif", "frames" + std::to_string(frames) + ".gif", BuildGif(file));
+    }
+}
+
+void Sounds()
+{
+    Seed("wav", "mono16.wav", BuildWav({1, 1, 8000, 16, RampPcm16(4000, 1)}));
+    Seed("wav", "stereo16.wav", BuildWav({1, 2, 11025, 16, RampPcm16(3000, 2)}));
+    Seed("wav", "mono8.wav", BuildWav({1, 1, 8000, 8, std::vector<uint8_t>(3000, 0x40)}));
+    Seed("wav", "list.wav", BuildWav({1, 1, 8000, 16, RampPcm16(800, 1), {{"LIST", {1, 2, 3}}}}));
+    Seed("ogg", "mono.ogg", BuildOgg(SinePcm(6000, 1, 8000), 1, 8000));
+    Seed("ogg", "stereo.ogg", BuildOgg(SinePcm(9000, 2, 11025), 2, 11025, 7));
+    std::vector<uint8_t> chained = BuildOgg(SinePcm(3000, 1, 8000), 1, 8000, 1);
+    const std::vector<uint8_t> second = BuildOgg(SinePcm(3000, 2, 8000), 2, 8000, 2);
+    chained.insert(chained.end(), second.begin(), second.end());
+    Seed("ogg", "chained.ogg", chained);
+}
+
+void Packs()
+{
+    auto seed = [](const std::string& name, const std::string& file, const PackSpec& spec) {
+        std::vector<uint8_t> bytes(file.begin(), file.end());
+        bytes.push_back(0);
+        const std::vector<uint8_t> pack = BuildPack(spec).bytes;
+        bytes.insert(bytes.end(), pack.begin(), pack.end());
+        Seed("pack", name, bytes);
+    };
+    seed("stored", "a.txt", SimplePack({{"a.txt", "hello"}, {"bb.txt", std::string(300, 'b')}}));
+    PackSpec zlib = SimplePack({{"a.txt", std::string(5000, 'z') + "tail"}, {"image.bmp", "BM...."}});
+    for (PackEntrySpec& e : zlib.entries) e.compression = PACK_ZLIB;
+    seed("zlib", "image.bmp", zlib);
+    PackSpec repair = SimplePack({{"sub\\big.dat", std::string(4000, 'r')}});
+    repair.entries[0].repairTrailer = true;
+    repair.entries[0].compression = PACK_ZLIB;
+    seed("repair", "sub\\big.dat", repair);
+    PackSpec empty = SimplePack({{"ovbin\\ove.obn", ""}});
+    empty.entries[0].emptyTrailer = true;
+    seed("empty-trailer", "ovbin\\ove.obn", empty);
+
+    auto loader = [](const std::string& name, uint8_t source, uint8_t upper, const std::string& body) {
+        std::vector<uint8_t> bytes = {source, upper};
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        Seed("loader", name, bytes);
+    };
+    loader("disk", 0, 0, "loose file");
+    loader("compiler", 1, 1, "compiler file");
+    loader("preload", 2, 1, std::string(2000, 'p'));
+}
+
+void Texts()
+{
+    ErrorTextFile texts;
+    for (int n = 0; n < 6; n++) texts.records.push_back({500000 + n, "text " + std::to_string(n) + " %s %d"});
+    std::vector<uint8_t> file = BuildErrorTextFile(texts);
+    for (uint8_t how : {0, 1}) {
+        std::vector<uint8_t> bytes = {how};
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        Seed("error_texts", "texts" + std::to_string(how), bytes);
+    }
+    ErrorTextFile noNul = texts;
+    noNul.lastWithoutNul = true;
+    noNul.count = 40;
+    file = BuildErrorTextFile(noNul);
+    file.insert(file.begin(), uint8_t(1));
+    Seed("error_texts", "no-nul", file);
+
+    Seed("engine_settings", "neutral", EngineSettingsBytes(NeutralEngineSettingWords()));
+    std::vector<uint32_t> words = NeutralEngineSettingWords();
+    for (size_t i = 0; i < words.size(); i++) words[i] = uint32_t(i % 3);
+    Seed("engine_settings", "small-values", EngineSettingsBytes(words));
+    Seed("engine_settings", "short", EngineSettingsBytes({1, 2, 3}));
+
+    Seed("project_config", "default", ProjectConfigBytes(ProjectConfigFile{}));
+    ProjectConfigFile other;
+    other.width = 1280;
+    other.height = 720;
+    other.resizable = 1;
+    other.title = "\x83\x65\x83\x58\x83\x67 title";
+    Seed("project_config", "wide", ProjectConfigBytes(other));
+    ProjectConfigFile hostile;
+    hostile.titleLength = 200;
+    Seed("project_config", "title-length", ProjectConfigBytes(hostile));
+}
+
+std::vector<uint8_t> Bundle(const CompiledProject& project)
+{
+    std::vector<uint8_t> out;
+    ErrorTextFile texts;
+    for (int32_t code : ScriptErrorCodes()) texts.records.push_back({code, "#" + std::to_string(code)});
+    AppendProjectRecord(out, 0, BuildErrorTextFile(texts));
+    AppendProjectRecord(out, 1, BuildCommandFile(project.commands));
+    AppendProjectRecord(out, 2, BuildVariableTableFile(project.variables));
+    AppendProjectRecord(out, 3, BuildScriptListFile(project.list));
+    AppendProjectRecord(out, 4, BuildInitialValueFile(project.initialValues));
+    AppendProjectRecord(out, 5, BuildLabelFile(project.labels));
+    for (size_t n = 0; n < project.scripts.size() && n < 4; n++) AppendProjectRecord(out, 6 + n, project.scripts[n]);
+    return out;
+}
+
+CompiledProject OneScript(ScriptAssembler& script)
+{
+    CompiledProject project;
+    project.scripts.push_back(script.Build());
+    for (LabelDef label : script.labels) project.labels.labels.push_back(label);
+    project.list.entries.push_back({0, "start.txt"});
+    InitialValue counter;
+    counter.id = 1000;
+    project.initialValues.push_back(counter);
+    return project;
+}
+
+void Projects()
+{
+    ScriptAssembler idle;
+    idle.Label("SYSTEM_START").Wait(1).Goto("SYSTEM_START");
+    Seed("project", "idle", Bundle(OneScript(idle)));
+    ScriptAssembler counting;
+    counting.Label("SYSTEM_START").Loop(5).Add(1000, 1).Wait(1).EndLoop().Exit();
+    Seed("project", "counting", Bundle(OneScript(counting)));
+    ScriptAssembler branches;
+    branches.Label("SYSTEM_START")
+        .Set(1000, 3)
+        .If(ExprCode().Var(1000))
+        .Gosub("SUB")
+        .Else()
+        .Add(1000, 2)
+        .EndIf()
+        .Goto("SYSTEM_START")
+        .Label("SUB")
+        .Add(1000, -1)
+        .Return();
+    Seed("project", "branches", Bundle(OneScript(branches)));
+    Seed("project", "demo", Bundle(DemoProject()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    g_root = argv[1];
+    Images();
+    Sounds();
+    Packs();
+    Texts();
+    Projects();
+    return 0;
+}
