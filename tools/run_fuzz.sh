@@ -15,6 +15,12 @@ corpus="$build/fuzz-corpus"
 artifacts="$build/fuzz-artifacts"
 
 "$engine/write_seeds" "$corpus" || exit 1
+# What the targets once found joins the seeds: findings/<target>-*.
+for finding in "$source_dir"/tests/fuzz/findings/*-*; do
+  case "$finding" in *.md) continue ;; esac
+  target=$(basename "$finding"); target=${target%%-*}
+  mkdir -p "$corpus/$target" && cp "$finding" "$corpus/$target/"
+done
 
 # Targets: name and binary. The engine's targets change into a temporary game folder, so every path
 # handed to them is absolute.

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "core/config.h"
+#include "shell/engine_settings.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -30,28 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-#if FUZZ_IMAGE_KIND == 4
-// Known: a GIF frame may declare sides up to 65535 × 65535 whatever the screen, and the decoder allocates
-// and decodes that many indices from a few bytes of data (findings/gif-huge-frame-slow.gif). Inputs with
-// a byte pattern of such an image descriptor (0x2C, left, top, width, height) are left out so the run
-// goes on to other faults; this is coarse and drops some ordinary inputs too.
-static bool HasHugeFrame(const uint8_t* data, size_t size)
-{
-    for (size_t i = 0; i + 9 <= size; i++) {
-        if (data[i] != 0x2C) continue;
-        const uint32_t w = uint32_t(data[i + 5]) | uint32_t(data[i + 6]) << 8;
-        const uint32_t h = uint32_t(data[i + 7]) | uint32_t(data[i + 8]) << 8;
-        if (w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE || uint64_t(w) * h > (uint64_t(1) << 22)) return true;
-    }
-    return false;
-}
-#endif
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-#if FUZZ_IMAGE_KIND == 4
-    if (HasHugeFrame(data, size)) return 0;
-#endif
     FuzzResetReports();
     FuzzWrite(NAME, data, size);
     FileRecord file;

@@ -11,11 +11,6 @@
 #include "resource/pack_index.h"
 #include "tests/fuzz/fuzz_support.h"
 
-// Known: a zlib entry's declared raw size (up to 2 GiB) is allocated and zeroed before inflating,
-// whatever the stored size (findings/pack-zlib-raw-size-2gib.bin). Entries declaring more than this are
-// left out so the run goes on to other faults.
-constexpr uint32_t RAW_SIZE_LIMIT = 64u << 20;
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzGame();
@@ -38,12 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!*n) continue;
         FileRecord record;
         if (LocateInSources(&record, n, 1) <= 0) continue;
-        // The raw size follows the compression byte.
-        const size_t at = size_t(uint32_t(record.entryHeaderPos)) + 1;
-        if (record.source == FILE_SOURCE_PACK && at + 4 <= packSize &&
-            (uint32_t(pack[at]) | uint32_t(pack[at + 1]) << 8 | uint32_t(pack[at + 2]) << 16 |
-             uint32_t(pack[at + 3]) << 24) > RAW_SIZE_LIMIT)
-            continue;
         const int result = LoadWholeFile(&record, n, 1, 0);
         if (result == 0 && size_t(record.size) != record.data.size()) std::abort();
         if (result == 0) {

@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/startup.h"
 #include "core/window_record.h"
+#include "shell/project_config.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
