@@ -1,7 +1,14 @@
-// Filters that move pixels whole: mirror left to right and flip top to bottom.
+// Filters that move pixels whole: the region copy, mirror left to right and flip top to bottom.
 #include <cstring>
 
+#include "graphics/layer_ops.h"
 #include "graphics/pixel_filters.h"
+
+int CopyRegionPixels(uint8_t* out, const uint8_t* src, const FilterRegion& region)
+{
+    CopyPixelRect(out, src, region.x1, region.y1, region.x2, region.y2, region.width, region.height, region.m);
+    return 0;
+}
 
 int MirrorHorizontal(uint8_t* out, const uint8_t* src, const FilterRegion& region)
 {

@@ -31,6 +31,8 @@ struct PixelFilterEntry {
 const PixelFilterEntry PIXEL_FILTERS[] = {
     {FILTER_BRIGHTNESS, 0, [](const FilterJob& j) { return AdjustBrightness(j.out, j.src, j.region, j.value); }},
     {FILTER_BOX_BLUR, 0, [](const FilterJob& j) { return BoxBlur(j.out, j.src, j.region, j.value, j.alphaFlag); }},
+    {FILTER_COPY_WITH_ATTRIBUTES, 0, [](const FilterJob& j) { return CopyRegionPixels(j.out, j.src, j.region); }},
+    {FILTER_COPY, 0, [](const FilterJob& j) { return CopyRegionPixels(j.out, j.src, j.region); }},
     {FILTER_DIFFUSE, 0, [](const FilterJob& j) { return DiffusePixels(j.out, j.src, j.region, j.value); }},
     {FILTER_MIRROR, 0, [](const FilterJob& j) { return MirrorHorizontal(j.out, j.src, j.region); }},
     {FILTER_COLOR_BALANCE, 0, [](const FilterJob& j) { return ApplyColorBalance(j.out, j.src, j.region, j.value); }},

@@ -1,4 +1,4 @@
-// The filters that move whole pixels against their references: mirror left to right and flip top to
+// The filters that move whole pixels against their references: the region copies, mirror left to right and flip top to
 // bottom, with the flip of a region that does not start at the top row.
 #include <cstdint>
 #include <vector>
@@ -19,6 +19,16 @@ TEST_F(PixelFilterWorld, FlipMatchesTheReference)
     ExpectMatchesReference(FILTER_FLIP, {0, 1}, [](const ref::Image& s, const ref::Region& r, int32_t, uint8_t, int*) {
         return ref::Flip(s, r);
     });
+}
+
+TEST_F(PixelFilterWorld, RegionCopiesMatchTheReference)
+{
+    for (int32_t filter : {FILTER_COPY_WITH_ATTRIBUTES, FILTER_COPY}) {
+        SCOPED_TRACE(filter);
+        ExpectMatchesReference(filter, {0}, [](const ref::Image& s, const ref::Region& r, int32_t, uint8_t, int*) {
+            return ref::Copy(s, r);
+        });
+    }
 }
 
 // Mirror of (0, 0)-(9, 0) of a 100-pixel row takes source columns 99 down to 90.

@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <cstdlib>
+#include <string>
+
 #include "graphics/compositor.h"
+#include "graphics/image_decode.h"
 #include "tests/graphics/pixel_filter_test_support.h"
 
 namespace {
@@ -97,6 +101,57 @@ TEST_F(PixelFilterWorld, TheOutputIsMarkedOverItsNewArea)
     EXPECT_EQ(Rec(W0())->dirtyRect.top, 20);
     EXPECT_EQ(Rec(W0())->dirtyRect.right, 39);
     EXPECT_EQ(Rec(W0())->dirtyRect.bottom, 24);
+}
+
+// Filter 3 gives the output the source's attributes, releases the output's own GIF frames and marks
+// the output again where it now lies; filter 4 copies the pixels alone.
+TEST_F(PixelFilterWorld, TheCopyWithAttributesMovesTheOutputAndDetachesItsFrames)
+{
+    const std::string longText(300, 'k');
+    for (int32_t filter : {FILTER_COPY_WITH_ATTRIBUTES, FILTER_COPY}) {
+        SCOPED_TRACE(filter);
+        const bool attributes = filter == FILTER_COPY_WITH_ATTRIBUTES;
+        ObjectNode* src = AddPictureLayer("W0/src", ref::RandomImage(12, 9, 11), 1, 5, 6);
+        LayerRecord* s = Rec(src);
+        s->visible = 0, s->opacity = 77, s->maskProgress = 100, s->maskVague = 50, s->blendMode = 3;
+        std::memcpy(s->maskName.get(), longText.data(), LAYER_TEXT_BYTES - 1);
+        std::strcpy(s->attrText.get(), "attribute");
+        s->gifFrames = static_cast<GifFrame**>(std::calloc(GIF_FRAME_SLOTS, sizeof(GifFrame*)));
+        s->gifFrames[0] = static_cast<GifFrame*>(std::calloc(1, sizeof(GifFrame)));
+        ObjectNode* out = AddEmptyLayer("W0/out");
+        LayerRecord* o = Rec(out);
+        o->x = 40, o->y = 30;
+        std::strcpy(o->attrText.get(), "old");
+        o->gifFrames = static_cast<GifFrame**>(std::calloc(GIF_FRAME_SLOTS, sizeof(GifFrame*)));
+        o->gifFrames[3] = static_cast<GifFrame*>(std::calloc(1, sizeof(GifFrame)));
+        ResetLayerDirtyRects(g_treeRoots[TREE_LAYERS]->firstChild);
+        ASSERT_EQ(ApplyPixelFilter(filter, src, out, 1, 2, 4, 5, 0, 1, 0), 0);
+        EXPECT_EQ(o->width, 4);
+        EXPECT_EQ(o->height, 4);
+        EXPECT_EQ(o->hasAlpha, 1);
+        EXPECT_EQ(o->x, attributes ? 5 : 40);
+        EXPECT_EQ(o->y, attributes ? 6 : 30);
+        EXPECT_EQ(o->visible, attributes ? 0 : 1);
+        EXPECT_EQ(o->opacity, attributes ? 77 : 256);
+        EXPECT_EQ(o->maskProgress, attributes ? 100 : 256);
+        EXPECT_EQ(o->maskVague, attributes ? 50 : 0);
+        EXPECT_EQ(o->blendMode, attributes ? 3 : 0);
+        EXPECT_EQ(std::string(o->maskName.get()), attributes ? longText.substr(0, 260) : "");
+        EXPECT_EQ(std::string(o->attrText.get()), attributes ? "attribute" : "old");
+        EXPECT_EQ(o->gifFrames == nullptr, attributes);
+        EXPECT_NE(s->gifFrames, nullptr) << "the source keeps its frames";
+        EXPECT_NE(s->gifFrames[0], nullptr);
+        // Marked where it was (40, 30) and, for filter 3, again where it now lies (5, 6).
+        const LayerRecord* w0 = Rec(W0());
+        EXPECT_EQ(w0->dirtyRect.left, attributes ? 5 : 40);
+        EXPECT_EQ(w0->dirtyRect.top, attributes ? 6 : 30);
+        EXPECT_EQ(w0->dirtyRect.right, 43);
+        EXPECT_EQ(w0->dirtyRect.bottom, 33);
+        FreeGifFrames(s);
+        FreeGifFrames(o);
+        FreeLayerNode(out);
+        FreeLayerNode(src);
+    }
 }
 
 // Calls that change nothing and answer 0.
