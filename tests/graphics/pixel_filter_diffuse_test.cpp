@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/clock.h"
 #include "tests/graphics/pixel_filter_test_support.h"
 
 namespace {
@@ -91,6 +92,27 @@ TEST_F(PixelFilterWorld, DiffusionGeneratorDrivesTheFilterWhenNoSequenceIsScript
     ObjectNode* src = AddPictureLayer("W0/src", image, 0);
     ASSERT_EQ(ApplyPixelFilter(FILTER_DIFFUSE, src, nullptr, 0, 0, 5, 5, 4, 0, 0), 0);
     EXPECT_EQ(FirstDifference(ImageOf(Rec(src)), want), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The engine tables' set-up seeds the generator with the calendar seconds cut to 32 bits: its first
+// number is the recurrence's first from one of the seconds read around the set-up.
+TEST(PixelFilterSeed, EngineTablesSeedTheGeneratorWithTheWallClock)
+{
+    HeadlessPlatform platform;
+    const int64_t before = ClockWallSeconds();
+    InitEngineTables();
+    const int64_t after = ClockWallSeconds();
+    const int32_t first = NextDiffusionRandom();
+    bool matched = false;
+    for (int64_t seconds = before; seconds <= after; ++seconds) {
+        const uint64_t next = (uint64_t(uint32_t(seconds)) * 1103515245u + 12345u) % 4294967296u;
+        if (int32_t((next / 65536) % 32768) == first) matched = true;
+    }
+    EXPECT_TRUE(matched) << "first number " << first << " from seconds " << before << " to " << after;
 }
 
 }  // namespace
