@@ -71,7 +71,8 @@ int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("memcpy", BenchMemcpy)->MinTime(0.2);
     for (const Case& c : CASES)
-        benchmark::RegisterBenchmark(c.name, [run = c.run](benchmark::State& st) { BenchFilter(st, run); })->MinTime(0.2);
+        benchmark::RegisterBenchmark(c.name, [run = c.run](benchmark::State& st) { BenchFilter(st, run); })
+            ->MinTime(0.2);
     return RunBenchmarks(argc, argv, [](RatioReporter& reporter) {
         std::printf("\n1280 x 720, time as a ratio to memcpy of the same image\n");
         for (const Case& c : CASES) reporter.PrintRatio(c.name, c.name, "memcpy");

@@ -79,7 +79,8 @@ void BlurPasses(uint8_t* out, const uint8_t* src, uint8_t* scratch, const Filter
     // Along rows into the scratch image at the pixels' own places, then down the columns into the result.
     const size_t stride = size_t(region.width) * 4, outStride = size_t(region.m) * 4;
     for (int32_t y = region.y1; y <= region.y2; ++y)
-        AverageAlongRow<Channels>(PixelAt(scratch, region.width, region.x1, y), PixelAt(src, region.width, region.x1, y),
+        AverageAlongRow<Channels>(PixelAt(scratch, region.width, region.x1, y),
+                                  PixelAt(src, region.width, region.x1, y),
                                   region.m, r);
     for (int32_t x = 0; x < region.m; x += STRIP)
         AverageDownStrip<Channels>(out + size_t(x) * 4, outStride,

@@ -153,7 +153,8 @@ int FillLayerRect(uint8_t* out, uint8_t* src, const FilterRegion& region, int32_
                   int32_t fillType)
 {
     uint8_t* target = out ? out : src;
-    const uint32_t pixel = fillType == FILL_OPAQUE_COLOUR ? 0xFF000000u | (uint32_t(value) & 0xFFFFFFu) : uint32_t(value);
+    const uint32_t pixel =
+        fillType == FILL_OPAQUE_COLOUR ? 0xFF000000u | (uint32_t(value) & 0xFFFFFFu) : uint32_t(value);
     const uint8_t alpha = uint8_t(uint32_t(value) & 0xFF);
     for (int32_t y = region.y1; y <= region.y2; ++y) {
         uint8_t* d = RegionRow(target, region, y);

@@ -123,7 +123,8 @@ int ApplyPixelFilter(int32_t filter, ObjectNode* sourceNode, ObjectNode* outputN
         return 0;
     }
 
-    FilterJob job = {nullptr, source->pixels.get(), region, value, source->hasAlpha, output ? output : source, fillType};
+    FilterJob job = {nullptr,          source->pixels.get(),      region, value,
+                     source->hasAlpha, output ? output : source, fillType};
     if (!output && entry->wholeImage) {
         entry->run(job);
         MarkLayerDirty(sourceNode);

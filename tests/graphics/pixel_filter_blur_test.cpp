@@ -17,8 +17,10 @@ TEST_F(PixelFilterWorld, BoxBlurMatchesTheReference)
 
 TEST_F(PixelFilterWorld, BoxBlurOfAWideRadiusAveragesWholeRowsAndColumns)
 {
-    ExpectMatchesReference(FILTER_BOX_BLUR, {-5, INT32_MAX}, [](const ref::Image& s, const ref::Region& r, int32_t v,
-                                                                uint8_t flag, int*) { return ref::Blur(s, r, v, flag != 0); });
+    ExpectMatchesReference(FILTER_BOX_BLUR, {-5, INT32_MAX},
+                           [](const ref::Image& s, const ref::Region& r, int32_t v, uint8_t flag, int*) {
+                               return ref::Blur(s, r, v, flag != 0);
+                           });
 }
 
 TEST_F(PixelFilterWorld, MosaicMatchesTheReference)

@@ -24,16 +24,19 @@ TEST_F(PixelFilterWorld, ColourFiltersMatchTheirReferences)
          [](const I& s, const R& r, int32_t v, uint8_t, int*) { return ref::Brightness(s, r, v); }},
         {"brightness outside the command's range", FILTER_BRIGHTNESS, {-1000, 400, 1000, INT32_MAX, INT32_MIN},
          [](const I& s, const R& r, int32_t v, uint8_t, int*) { return ref::Brightness(s, r, v); }},
-        {"colour balance", FILTER_COLOR_BALANCE, {0x000000, 0x808080, 0xFFFFFF, 0x00FF80, 0x7F8081, int32_t(0xFF123456)},
+        {"colour balance", FILTER_COLOR_BALANCE,
+         {0x000000, 0x808080, 0xFFFFFF, 0x00FF80, 0x7F8081, int32_t(0xFF123456)},
          [](const I& s, const R& r, int32_t v, uint8_t, int*) { return ref::ColourBalance(s, r, uint32_t(v)); }},
         {"threshold", FILTER_THRESHOLD, LEVELS,
          [](const I& s, const R& r, int32_t v, uint8_t, int*) { return ref::Threshold(s, r, v); }},
-        {"negative", FILTER_NEGATIVE, {0, 1}, [](const I& s, const R& r, int32_t, uint8_t, int*) { return ref::Negative(s, r); }},
+        {"negative", FILTER_NEGATIVE, {0, 1},
+         [](const I& s, const R& r, int32_t, uint8_t, int*) { return ref::Negative(s, r); }},
         {"saturation", FILTER_SATURATION, LEVELS,
          [](const I& s, const R& r, int32_t v, uint8_t, int*) { return ref::Saturation(s, r, v); }},
         {"saturation outside the command's range", FILTER_SATURATION, {-300, 400, INT32_MAX, INT32_MIN},
          [](const I& s, const R& r, int32_t v, uint8_t, int*) { return ref::Saturation(s, r, v); }},
-        {"sepia", FILTER_SEPIA, {0, 0xFFFFFF}, [](const I& s, const R& r, int32_t, uint8_t, int*) { return ref::Sepia(s, r); }},
+        {"sepia", FILTER_SEPIA, {0, 0xFFFFFF},
+         [](const I& s, const R& r, int32_t, uint8_t, int*) { return ref::Sepia(s, r); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -63,7 +66,8 @@ TEST_F(PixelFilterWorld, SaturationOverTheColourCubeMatchesTheReference)
     std::vector<uint8_t> cube;
     for (int b = 0; b <= 255; b += 5)
         for (int g = 0; g <= 255; g += 5)
-            for (int r = 0; r <= 255; r += 5) cube.insert(cube.end(), {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(b ^ g)});
+            for (int r = 0; r <= 255; r += 5)
+                cube.insert(cube.end(), {uint8_t(b), uint8_t(g), uint8_t(r), uint8_t(b ^ g)});
     const ref::Image image{int32_t(cube.size() / 4), 1, cube};
     for (int32_t v : {129, 200, 256, 0, 64}) {
         SCOPED_TRACE(testing::Message() << "saturation " << v);

@@ -9,9 +9,10 @@ namespace {
 
 TEST_F(PixelFilterWorld, MirrorMatchesTheReference)
 {
-    ExpectMatchesReference(FILTER_MIRROR, {0, 1}, [](const ref::Image& s, const ref::Region& r, int32_t, uint8_t, int*) {
-        return ref::Mirror(s, r);
-    });
+    ExpectMatchesReference(FILTER_MIRROR, {0, 1},
+                           [](const ref::Image& s, const ref::Region& r, int32_t, uint8_t, int*) {
+                               return ref::Mirror(s, r);
+                           });
 }
 
 TEST_F(PixelFilterWorld, FlipMatchesTheReference)

@@ -51,7 +51,8 @@ inline Image RegionResult(const Region& r, const std::function<void(int64_t x, i
 }
 
 // A per-channel colour function applied to B, G, R with A copied.
-inline Image ColourMap(const Image& s, const Region& r, const std::function<int64_t(int ch, int64_t c, const uint8_t* p)>& f)
+inline Image ColourMap(const Image& s, const Region& r,
+                       const std::function<int64_t(int ch, int64_t c, const uint8_t* p)>& f)
 {
     return RegionResult(r, [&](int64_t x, int64_t y, uint8_t* d) {
         const uint8_t* p = s.at(x, y);
