@@ -53,7 +53,8 @@ int DiffusePixels(uint8_t* out, const uint8_t* src, const FilterRegion& region, 
     // Cells in result coordinates: region column x1 + c is result column c.
     const int64_t lastX = int64_t(region.m) - 1, lastY = int64_t(region.n) - 1;
     const size_t m = size_t(region.m);
-    for (int64_t i = 0; i < int64_t(value) / 2; ++i) {
+    // From the pass whose first cell lies past the last column or row on, no pass has a cell.
+    for (int64_t i = 0; i < int64_t(value) / 2 && i < lastX && i < lastY; ++i) {
         int64_t cells = 0;
         for (int64_t x = i; x < lastX; x += 2) ++cells;
         for (int64_t y = i; y < lastY; y += 2)

@@ -41,7 +41,7 @@ TEST_F(PixelFilterWorld, DiffusionWithAScriptedSequenceMatchesTheReference)
     uint32_t seed = 50;
     for (const ImageSize& size : sizes)
         for (const auto& [regionName, region] : FilterRegions(size.w, size.h))
-            for (int32_t v : {0, 1, 2, 3, 4, 9})
+            for (int32_t v : {0, 1, 2, 3, 4, 9, 40})
                 for (int32_t mode : {0, 1}) {
                     SCOPED_TRACE(testing::Message() << size.w << " x " << size.h << ", " << regionName << ", value "
                                                     << v << ", layer mode " << mode);
@@ -113,6 +113,31 @@ TEST(PixelFilterSeed, EngineTablesSeedTheGeneratorWithTheWallClock)
         if (int32_t((next / 65536) % 32768) == first) matched = true;
     }
     EXPECT_TRUE(matched) << "first number " << first << " from seconds " << before << " to " << after;
+}
+
+}  // namespace
+
+namespace {
+
+int32_t g_numbersDrawn = 0;
+int32_t CountedNumber()
+{
+    ++g_numbersDrawn;
+    return 7;
+}
+
+// Passes past the image's last cell draw no numbers, however many the value asks for.
+TEST_F(PixelFilterWorld, DiffusionPassesBeyondTheImageDrawNothing)
+{
+    SetDiffusionRandomSource(CountedNumber);
+    const ref::Image image = ref::RandomImage(5, 4, 77);
+    int64_t drawn = 0;
+    const ref::Image want = ref::Diffuse(image, {0, 0, 4, 3}, 12, [&drawn] { return ++drawn, int64_t(7); });
+    ObjectNode* src = AddPictureLayer("W0/src", image, 0);
+    ASSERT_EQ(ApplyPixelFilter(FILTER_DIFFUSE, src, nullptr, 0, 0, 4, 3, INT32_MAX, 0, 0), 0);
+    EXPECT_EQ(FirstDifference(ImageOf(Rec(src)), want), "");
+    EXPECT_EQ(g_numbersDrawn, drawn);
+    SetDiffusionRandomSource(nullptr);
 }
 
 }  // namespace
