@@ -2,8 +2,6 @@
 // expression, assignment and key-counter tables, missing-object reporting, the message text, the font
 // list and the DirectX version. Development runs call it while they wait for the compiler and again from
 // start-up; the tables are built once.
-#include <cstdlib>
-
 #include "common/ascii_case.h"
 #include "core/input_state.h"
 #include "core/object_tree.h"
@@ -15,7 +13,7 @@
 #include "shell/compiler_link.h"
 #include "graphics/text_setup.h"
 #include "graphics/blend_tables.h"
-#include "graphics/blend_tables.h"
+#include "graphics/pixel_filters.h"
 #include "platform/clock.h"
 #include "script/expr.h"
 #include "script/variables.h"
@@ -45,7 +43,7 @@ void InitEngineTables()
     g_engineTablesReady = 1;
 
     SeedMersenneTwister(ClockNowMs());
-    std::srand(unsigned(ClockWallSeconds()));
+    SeedDiffusionRandom(uint32_t(ClockWallSeconds()));
 
     InitPathSpecialChars();
 
