@@ -59,7 +59,9 @@ TEST_F(PixelFilterWorld, DiffusionWithAScriptedSequenceMatchesTheReference)
                     const ref::Image before = ref::Copy(image, region);
                     EXPECT_EQ(SortedColours(got), SortedColours(before)) << "colours counted with multiplicity";
                     EXPECT_EQ(Alphas(got), Alphas(before)) << "alpha bytes in place";
-                    if (v < 2) EXPECT_EQ(FirstDifference(got, before), "");
+                    if (v < 2) {
+                        EXPECT_EQ(FirstDifference(got, before), "");
+                    }
                     if (out) FreeLayerNode(out);
                     FreeLayerNode(src);
                 }

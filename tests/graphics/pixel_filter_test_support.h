@@ -50,7 +50,9 @@ struct PixelFilterWorld : LayerWorld {
     {
         ObjectNode* node = CreateNode(g_treeRoots[TREE_LAYERS], path, 1, 0);
         EXPECT_NE(node, nullptr);
-        if (node) EXPECT_NE(CreateLayerRecord(node), nullptr);
+        if (node) {
+            EXPECT_NE(CreateLayerRecord(node), nullptr);
+        }
         return node;
     }
 
