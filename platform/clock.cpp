@@ -16,37 +16,89 @@
 namespace {
 
 // The headless clock: a 64-bit count of virtual milliseconds, shown cut to 32 bits.
+//
+// Threads take part in it: those started with ThreadStartTakingPart, a thread that calls ClockTakePart,
+// and any thread from its first sleep on the clock, until it ends. Each is awake, asleep on the clock
+// until a wake time, or blocked in a platform wait (an event, a join). The clock moves only when no
+// participant is awake, and then to the earliest wake time, so a sleep of N ms ends exactly N ms later;
+// the sleepers due then count as awake from that moment, before they get the processor.
+//
+// A participant that stays awake while the others sleep is waited for. If it waits for them in a way the
+// clock cannot see (a spin on a flag, a join of a thread that does not end), that would deadlock: when
+// nothing changes for the grace of real time, the clock moves on regardless and counts one grace.
+constexpr std::chrono::milliseconds STALL_GRACE{1000};
 std::mutex g_virtualMutex;
-std::condition_variable g_virtualAdvanced;
+std::condition_variable g_virtualChanged;
 uint64_t g_virtualNow = 0;
-std::thread::id g_frameThread;
+std::multiset<uint64_t> g_wakes;  // wake times of the participants asleep on the clock
+int g_awake = 0;                  // participants neither asleep on the clock nor blocked
+uint64_t g_changes = 0;           // counts every change of a participant's state
+uint32_t g_graces = 0;
+bool g_mainRequestPosted = false;
+uint32_t g_generation = 1;  // a reset forgets the participants of earlier runs
 
-// Other threads that sleep on the virtual clock. A thread the clock has woken counts as awake until it
-// sleeps again or ends; the frame thread lets awake threads run before it moves the clock on, so a
-// frame-thread loop waiting for such a thread (1 ms at a time) cannot race the clock ahead while that
-// thread waits for the processor. The wait is bounded: an awake thread may be blocked on something else.
-constexpr std::chrono::milliseconds AWAKE_SLEEPER_GRACE{10};
-std::condition_variable g_sleepersSettled;
-std::multiset<uint64_t> g_pendingWakes;
-int g_awakeSleepers = 0;
-
-struct ClockSleeper {
-    bool known = false;
-    ~ClockSleeper()
-    {
-        if (!known) return;
-        {
-            std::lock_guard<std::mutex> lock(g_virtualMutex);
-            g_awakeSleepers--;
-        }
-        g_sleepersSettled.notify_all();
-    }
+struct ClockParticipant {
+    uint32_t generation = 0;  // the run it takes part in; 0 none
+    bool leaveAtExit = false;
+    ~ClockParticipant();
 };
-thread_local ClockSleeper t_sleeper;
+thread_local ClockParticipant t_participant;
 
-bool SleepersSettled()
+bool TakesPartLocked() { return t_participant.generation == g_generation; }
+
+// Wakes the sleepers whose time has come: they count as awake from now on.
+void ReleaseDueSleepers()
 {
-    return g_awakeSleepers == 0 && (g_pendingWakes.empty() || *g_pendingWakes.begin() > g_virtualNow);
+    while (!g_wakes.empty() && *g_wakes.begin() <= g_virtualNow) {
+        g_wakes.erase(g_wakes.begin());
+        g_awake++;
+    }
+}
+
+void Changed()
+{
+    g_changes++;
+    g_virtualChanged.notify_all();
+}
+
+// Moves the clock to the earliest wake time when no participant is awake.
+void AdvanceIfSettled()
+{
+    if (g_awake > 0 || g_wakes.empty()) return;
+    g_virtualNow = std::max(g_virtualNow, *g_wakes.begin());
+    ReleaseDueSleepers();
+    Changed();
+}
+
+// One participant fewer is awake; the clock moves when that was the last.
+void OneFewerAwake()
+{
+    g_awake--;
+    Changed();
+    AdvanceIfSettled();
+}
+
+void JoinLocked()
+{
+    if (TakesPartLocked()) return;
+    t_participant.generation = g_generation;
+    t_participant.leaveAtExit = true;
+    g_awake++;
+    Changed();
+}
+
+void LeaveLocked()
+{
+    if (!TakesPartLocked()) return;
+    t_participant.generation = 0;
+    OneFewerAwake();
+}
+
+ClockParticipant::~ClockParticipant()
+{
+    if (!leaveAtExit) return;
+    std::lock_guard<std::mutex> lock(g_virtualMutex);
+    LeaveLocked();
 }
 
 uint32_t RealNowMs()
@@ -74,40 +126,110 @@ void RealSleep(uint32_t ms)
 
 void VirtualSleep(uint32_t ms)
 {
-    if (PlatformIsMainThread()) ServeMainThreadRequests();
+    const bool main = PlatformIsMainThread();
+    if (main) ServeMainThreadRequests();
     std::unique_lock<std::mutex> lock(g_virtualMutex);
-    if (std::this_thread::get_id() == g_frameThread) {
-        // A thread that slept on the clock before it became the frame thread is no longer waited for.
-        if (t_sleeper.known) g_awakeSleepers--;
-        t_sleeper.known = false;
-        g_sleepersSettled.wait_for(lock, AWAKE_SLEEPER_GRACE, SleepersSettled);
-        g_virtualNow += ms;
-        lock.unlock();
-        g_virtualAdvanced.notify_all();
-        return;
-    }
+    JoinLocked();
     if (ms == 0) {
         lock.unlock();
         std::this_thread::yield();
         return;
     }
-    if (t_sleeper.known) g_awakeSleepers--;
-    t_sleeper.known = true;
-    uint64_t wake = g_virtualNow + ms;
-    auto pending = g_pendingWakes.insert(wake);
-    g_sleepersSettled.notify_all();
-    g_virtualAdvanced.wait(lock, [&] { return g_virtualNow >= wake; });
-    g_pendingWakes.erase(pending);
-    g_awakeSleepers++;
+    const uint64_t wake = g_virtualNow + ms;
+    g_wakes.insert(wake);
+    OneFewerAwake();
+    for (;;) {
+        const uint64_t seen = g_changes;
+        if (g_virtualChanged.wait_for(lock, STALL_GRACE, [&] {
+                return g_virtualNow >= wake || (main && g_mainRequestPosted) || g_changes != seen;
+            })) {
+            if (g_virtualNow >= wake) return;  // counted awake by the thread that moved the clock
+            if (main && g_mainRequestPosted) {
+                // Still asleep: the thread that asked waits awake, so the clock stands still meanwhile.
+                g_mainRequestPosted = false;
+                lock.unlock();
+                ServeMainThreadRequests();
+                lock.lock();
+            }
+            continue;
+        }
+        // Nothing changed for the whole grace while some participant stayed awake.
+        if (g_wakes.empty() || g_awake == 0) continue;
+        g_graces++;
+        g_virtualNow = std::max(g_virtualNow, *g_wakes.begin());
+        ReleaseDueSleepers();
+        Changed();
+    }
+}
+
+// Runs change inside the clock's lock, on the headless backend only.
+template <class Change>
+void OnHeadlessClock(Change change)
+{
+    if (PlatformGetBackend() != PLATFORM_HEADLESS) return;
+    std::lock_guard<std::mutex> lock(g_virtualMutex);
+    change();
 }
 
 }  // namespace
+
+void ClockBlockBegin()
+{
+    OnHeadlessClock([] {
+        if (!TakesPartLocked()) return;
+        OneFewerAwake();
+    });
+}
+
+void ClockBlockEnd()
+{
+    OnHeadlessClock([] {
+        g_awake++;
+        Changed();
+    });
+}
+
+bool ClockThreadTakesPart()
+{
+    if (PlatformGetBackend() != PLATFORM_HEADLESS) return false;
+    std::lock_guard<std::mutex> lock(g_virtualMutex);
+    return TakesPartLocked();
+}
+
+void ClockExpectParticipant() { ClockBlockEnd(); }
+
+void ClockAdoptParticipant()
+{
+    OnHeadlessClock([] {
+        if (TakesPartLocked()) return;
+        t_participant.generation = g_generation;
+        t_participant.leaveAtExit = false;
+    });
+}
+
+void ClockDropExpectedParticipant()
+{
+    OnHeadlessClock([] { OneFewerAwake(); });
+}
+
+void ClockNoteMainThreadRequest()
+{
+    OnHeadlessClock([] {
+        g_mainRequestPosted = true;
+        g_virtualChanged.notify_all();
+    });
+}
 
 void ClockResetForBackend()
 {
     std::lock_guard<std::mutex> lock(g_virtualMutex);
     g_virtualNow = 0;
-    g_frameThread = std::this_thread::get_id();
+    g_wakes.clear();
+    g_awake = 0;
+    g_graces = 0;
+    g_mainRequestPosted = false;
+    g_generation++;
+    Changed();
 }
 
 uint32_t ClockNowMs()
@@ -123,10 +245,20 @@ void ClockSleep(uint32_t ms)
     else RealSleep(ms);
 }
 
-void ClockSetFrameThread()
+void ClockTakePart()
+{
+    OnHeadlessClock([] { JoinLocked(); });
+}
+
+void ClockLeave()
+{
+    OnHeadlessClock([] { LeaveLocked(); });
+}
+
+uint32_t HeadlessClockGraces()
 {
     std::lock_guard<std::mutex> lock(g_virtualMutex);
-    g_frameThread = std::this_thread::get_id();
+    return g_graces;
 }
 
 void HeadlessAdvanceClock(uint32_t ms)
@@ -134,8 +266,9 @@ void HeadlessAdvanceClock(uint32_t ms)
     {
         std::lock_guard<std::mutex> lock(g_virtualMutex);
         g_virtualNow += ms;
+        ReleaseDueSleepers();
+        Changed();
     }
-    g_virtualAdvanced.notify_all();
 }
 
 void HeadlessSetClock(uint32_t now)
@@ -147,6 +280,7 @@ void HeadlessSetClock(uint32_t now)
         uint64_t next = high | now;
         if (next < g_virtualNow) next += uint64_t(1) << 32;
         g_virtualNow = next;
+        ReleaseDueSleepers();
+        Changed();
     }
-    g_virtualAdvanced.notify_all();
 }
