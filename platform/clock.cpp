@@ -19,18 +19,44 @@ namespace {
 //
 // Threads take part in it: those started with ThreadStartTakingPart, a thread that calls ClockTakePart,
 // and any thread from its first sleep on the clock, until it ends. Each is awake, asleep on the clock
-// until a wake time, or blocked in a platform wait (an event, a join). The clock moves only when no
-// participant is awake, and then to the earliest wake time, so a sleep of N ms ends exactly N ms later;
-// the sleepers due then count as awake from that moment, before they get the processor.
+// until a wake time, or blocked in a platform wait (an event, a join). Only when no participant is awake
+// is one sleeper woken: the one with the earliest wake time, among equal times the one that went to
+// sleep first; the clock moves to its wake time, so a sleep of N ms ends exactly N ms later. It counts
+// as awake from that moment, before it gets the processor. So participants take turns, one at a time, in
+// an order that depends only on what they do, apart from a waiter that a set event or an ended thread
+// releases: that one runs beside the thread that released it. A thread started to take part waits for
+// its first turn as a sleeper due at once.
 //
 // A participant that stays awake while the others sleep is waited for. If it waits for them in a way the
 // clock cannot see (a spin on a flag, a join of a thread that does not end), that would deadlock: when
-// nothing changes for the grace of real time, the clock moves on regardless and counts one grace.
-constexpr std::chrono::milliseconds STALL_GRACE{1000};
+// nothing changes while the process uses a second of processor time, or for ten seconds of real time,
+// the next sleeper is woken regardless, counted as a grace. Processor time, so that a process kept off
+// the processors by a loaded machine is still waited for.
+constexpr int64_t STALL_GRACE_CPU_MS = 1000;
+constexpr std::chrono::seconds STALL_GRACE_REAL{10};
+constexpr std::chrono::milliseconds STALL_LOOK{50};
+
+}  // namespace
+
+struct ClockSleeper {
+    uint64_t wake = 0, order = 0;
+    bool released = false;
+};
+
+namespace {
+
+struct SleeperOrder {
+    bool operator()(const ClockSleeper* a, const ClockSleeper* b) const
+    {
+        return a->wake != b->wake ? a->wake < b->wake : a->order < b->order;
+    }
+};
+
 std::mutex g_virtualMutex;
 std::condition_variable g_virtualChanged;
 uint64_t g_virtualNow = 0;
-std::multiset<uint64_t> g_wakes;  // wake times of the participants asleep on the clock
+std::set<ClockSleeper*, SleeperOrder> g_sleepers;  // the participants asleep on the clock
+uint64_t g_sleepOrder = 0;
 int g_awake = 0;                  // participants neither asleep on the clock nor blocked
 uint64_t g_changes = 0;           // counts every change of a participant's state
 uint32_t g_graces = 0;
@@ -46,28 +72,34 @@ thread_local ClockParticipant t_participant;
 
 bool TakesPartLocked() { return t_participant.generation == g_generation; }
 
-// Wakes the sleepers whose time has come: they count as awake from now on.
-void ReleaseDueSleepers()
-{
-    while (!g_wakes.empty() && *g_wakes.begin() <= g_virtualNow) {
-        g_wakes.erase(g_wakes.begin());
-        g_awake++;
-    }
-}
-
 void Changed()
 {
     g_changes++;
     g_virtualChanged.notify_all();
 }
 
-// Moves the clock to the earliest wake time when no participant is awake.
+void WakeFirstSleeper()
+{
+    ClockSleeper* first = *g_sleepers.begin();
+    g_sleepers.erase(g_sleepers.begin());
+    g_virtualNow = std::max(g_virtualNow, first->wake);
+    first->released = true;
+    g_awake++;
+    Changed();
+}
+
+// Wakes the next sleeper when no participant is awake.
 void AdvanceIfSettled()
 {
-    if (g_awake > 0 || g_wakes.empty()) return;
-    g_virtualNow = std::max(g_virtualNow, *g_wakes.begin());
-    ReleaseDueSleepers();
-    Changed();
+    if (g_awake == 0 && !g_sleepers.empty()) WakeFirstSleeper();
+}
+
+void AddSleeper(ClockSleeper& sleeper, uint64_t wake)
+{
+    sleeper.wake = wake;
+    sleeper.order = ++g_sleepOrder;
+    sleeper.released = false;
+    g_sleepers.insert(&sleeper);
 }
 
 // One participant fewer is awake; the clock moves when that was the last.
@@ -108,6 +140,13 @@ uint32_t RealNowMs()
     return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
 
+int64_t ProcessCpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 void RealSleep(uint32_t ms)
 {
     if (!PlatformIsMainThread()) {
@@ -124,26 +163,23 @@ void RealSleep(uint32_t ms)
     } while (std::chrono::steady_clock::now() < deadline);
 }
 
-void VirtualSleep(uint32_t ms)
+// Waits until the sleeper is woken (it then counts awake), serving the main thread's requests meanwhile.
+void WaitForTurn(std::unique_lock<std::mutex>& lock, ClockSleeper& sleeper, bool main)
 {
-    const bool main = PlatformIsMainThread();
-    if (main) ServeMainThreadRequests();
-    std::unique_lock<std::mutex> lock(g_virtualMutex);
-    JoinLocked();
-    if (ms == 0) {
-        lock.unlock();
-        std::this_thread::yield();
-        return;
-    }
-    const uint64_t wake = g_virtualNow + ms;
-    g_wakes.insert(wake);
-    OneFewerAwake();
+    uint64_t seen = 0;
+    int64_t cpuFrom = 0;
+    std::chrono::steady_clock::time_point realFrom;
+    auto lookFromNow = [&] {
+        seen = g_changes;
+        cpuFrom = ProcessCpuMs();
+        realFrom = std::chrono::steady_clock::now();
+    };
+    lookFromNow();
     for (;;) {
-        const uint64_t seen = g_changes;
-        if (g_virtualChanged.wait_for(lock, STALL_GRACE, [&] {
-                return g_virtualNow >= wake || (main && g_mainRequestPosted) || g_changes != seen;
+        if (g_virtualChanged.wait_for(lock, STALL_LOOK, [&] {
+                return sleeper.released || (main && g_mainRequestPosted) || g_changes != seen;
             })) {
-            if (g_virtualNow >= wake) return;  // counted awake by the thread that moved the clock
+            if (sleeper.released) return;
             if (main && g_mainRequestPosted) {
                 // Still asleep: the thread that asked waits awake, so the clock stands still meanwhile.
                 g_mainRequestPosted = false;
@@ -151,15 +187,30 @@ void VirtualSleep(uint32_t ms)
                 ServeMainThreadRequests();
                 lock.lock();
             }
+            lookFromNow();
             continue;
         }
+        if (ProcessCpuMs() - cpuFrom < STALL_GRACE_CPU_MS && std::chrono::steady_clock::now() - realFrom < STALL_GRACE_REAL)
+            continue;
         // Nothing changed for the whole grace while some participant stayed awake.
-        if (g_wakes.empty() || g_awake == 0) continue;
-        g_graces++;
-        g_virtualNow = std::max(g_virtualNow, *g_wakes.begin());
-        ReleaseDueSleepers();
-        Changed();
+        if (!g_sleepers.empty() && g_awake > 0) {
+            g_graces++;
+            WakeFirstSleeper();
+        }
+        lookFromNow();
     }
+}
+
+void VirtualSleep(uint32_t ms)
+{
+    const bool main = PlatformIsMainThread();
+    if (main) ServeMainThreadRequests();
+    std::unique_lock<std::mutex> lock(g_virtualMutex);
+    JoinLocked();
+    ClockSleeper sleeper;
+    AddSleeper(sleeper, g_virtualNow + ms);
+    OneFewerAwake();
+    WaitForTurn(lock, sleeper, main);
 }
 
 // Runs change inside the clock's lock, on the headless backend only.
@@ -196,20 +247,35 @@ bool ClockThreadTakesPart()
     return TakesPartLocked();
 }
 
-void ClockExpectParticipant() { ClockBlockEnd(); }
-
-void ClockAdoptParticipant()
+ClockSleeper* ClockExpectParticipant()
 {
-    OnHeadlessClock([] {
-        if (TakesPartLocked()) return;
-        t_participant.generation = g_generation;
-        t_participant.leaveAtExit = false;
-    });
+    if (PlatformGetBackend() != PLATFORM_HEADLESS) return nullptr;
+    std::lock_guard<std::mutex> lock(g_virtualMutex);
+    ClockSleeper* sleeper = new ClockSleeper;
+    AddSleeper(*sleeper, g_virtualNow);
+    Changed();
+    AdvanceIfSettled();
+    return sleeper;
 }
 
-void ClockDropExpectedParticipant()
+void ClockAdoptParticipant(ClockSleeper* sleeper)
 {
-    OnHeadlessClock([] { OneFewerAwake(); });
+    if (!sleeper) return;
+    std::unique_lock<std::mutex> lock(g_virtualMutex);
+    WaitForTurn(lock, *sleeper, false);
+    delete sleeper;
+    if (TakesPartLocked()) return;
+    t_participant.generation = g_generation;
+    t_participant.leaveAtExit = false;
+}
+
+void ClockDropExpectedParticipant(ClockSleeper* sleeper)
+{
+    if (!sleeper) return;
+    std::lock_guard<std::mutex> lock(g_virtualMutex);
+    if (sleeper->released) OneFewerAwake();
+    else g_sleepers.erase(sleeper);
+    delete sleeper;
 }
 
 void ClockNoteMainThreadRequest()
@@ -224,7 +290,7 @@ void ClockResetForBackend()
 {
     std::lock_guard<std::mutex> lock(g_virtualMutex);
     g_virtualNow = 0;
-    g_wakes.clear();
+    g_sleepers.clear();
     g_awake = 0;
     g_graces = 0;
     g_mainRequestPosted = false;
@@ -266,7 +332,6 @@ void HeadlessAdvanceClock(uint32_t ms)
     {
         std::lock_guard<std::mutex> lock(g_virtualMutex);
         g_virtualNow += ms;
-        ReleaseDueSleepers();
         Changed();
     }
 }
@@ -280,7 +345,6 @@ void HeadlessSetClock(uint32_t now)
         uint64_t next = high | now;
         if (next < g_virtualNow) next += uint64_t(1) << 32;
         g_virtualNow = next;
-        ReleaseDueSleepers();
         Changed();
     }
 }

@@ -11,9 +11,10 @@ uint32_t ClockNowMs();
 // other threads) are served while sleeping. Headless: the calling thread takes part in the clock from
 // now on (until it ends) and wakes when the clock reaches now + ms, which it does exactly: the clock
 // moves to the earliest wake time once no participant is awake. A participant that stays awake while
-// the others sleep is waited for; only when no participant changes state for a second of real time
-// (a thread waiting in a way the clock cannot see) does the clock move on regardless, counted as one
-// grace (HeadlessClockGraces, the run report's "grace" line).
+// the others sleep is waited for; only when no participant changes state while the process uses a
+// second of processor time, or for ten seconds of real time (a thread waiting in a way the clock cannot
+// see), does the clock move on regardless, counted as one grace (HeadlessClockGraces, the run report's
+// "grace" line). Participants take turns: one sleeper is woken at a time.
 void ClockSleep(uint32_t ms);
 
 // The calling thread takes part in the headless clock from now on (before its first sleep): the clock

@@ -10,11 +10,13 @@ void ClockResetForBackend();
 void ClockBlockBegin();
 void ClockBlockEnd();
 bool ClockThreadTakesPart();
-// A thread about to be started takes part from before its creation: the starter counts it awake
-// (ClockExpectParticipant), the new thread adopts that count (ClockAdoptParticipant) and leaves with
-// ClockLeave; ClockDropExpectedParticipant undoes the count when the thread could not be made.
-void ClockExpectParticipant();
-void ClockAdoptParticipant();
-void ClockDropExpectedParticipant();
+// A thread about to be started takes part from before its creation: the starter enters it as a sleeper
+// due at once (ClockExpectParticipant, null on the SDL backend), the new thread waits for that turn
+// (ClockAdoptParticipant) and leaves with ClockLeave; ClockDropExpectedParticipant takes the entry back
+// when the thread could not be made.
+struct ClockSleeper;
+ClockSleeper* ClockExpectParticipant();
+void ClockAdoptParticipant(ClockSleeper* sleeper);
+void ClockDropExpectedParticipant(ClockSleeper* sleeper);
 // A request for the main thread was queued: the main thread wakes from its clock sleep to serve it.
 void ClockNoteMainThreadRequest();

@@ -105,27 +105,28 @@ struct ThreadStartArgs {
     void* arg;
     std::shared_ptr<std::atomic<bool>> finished;
     std::shared_ptr<AutoResetEvent> ended;
-    bool takesPart;
+    ClockSleeper* firstTurn;  // null when the thread takes no part in the clock
 };
 void ThreadTrampoline(ThreadStartArgs args)
 {
-    if (args.takesPart) ClockAdoptParticipant();
+    const bool takesPart = args.firstTurn != nullptr;
+    ClockAdoptParticipant(args.firstTurn);
     args.proc(args.arg);
     args.finished->store(true);
     // The joiner counts awake before this thread stops counting, so the clock cannot move between.
     EventSet(*args.ended);
-    if (args.takesPart) ClockLeave();
+    if (takesPart) ClockLeave();
 }
 
 int StartThread(ThreadHandle& handle, ThreadProc proc, void* arg, bool takesPart)
 {
     handle.finished = std::make_shared<std::atomic<bool>>(false);
     handle.ended = std::make_shared<AutoResetEvent>();
-    if (takesPart) ClockExpectParticipant();
+    ClockSleeper* firstTurn = takesPart ? ClockExpectParticipant() : nullptr;
     try {
-        handle.thread = std::thread(ThreadTrampoline, ThreadStartArgs{proc, arg, handle.finished, handle.ended, takesPart});
+        handle.thread = std::thread(ThreadTrampoline, ThreadStartArgs{proc, arg, handle.finished, handle.ended, firstTurn});
     } catch (...) {
-        if (takesPart) ClockDropExpectedParticipant();
+        ClockDropExpectedParticipant(firstTurn);
         handle.finished.reset();
         handle.ended.reset();
         return -1;

@@ -12,8 +12,8 @@
 #include "../window.h"
 
 void HeadlessAdvanceClock(uint32_t ms);
-// How often the virtual clock moved on after a second of real time in which no participant changed
-// state although one was awake (ClockSleep).
+// How often the virtual clock moved on after a stall in which no participant changed state although one
+// was awake (ClockSleep).
 uint32_t HeadlessClockGraces();
 // Sets the low 32 bits of the virtual clock (the count never runs backwards).
 void HeadlessSetClock(uint32_t now);

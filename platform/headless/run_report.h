@@ -21,6 +21,7 @@ bool HeadlessRecordSpawn(const std::vector<std::string>& argv);
 //   dialog message-box answer A scripted|default caption "..." text "..."
 //   dialog error answer quit edits N scripted|default caption "..." text "..."
 // (texts in UTF-8, with \\, \", \n, \r and \t escaped; the error dialog's caption is its title);
-// then "grace N": how often the virtual clock moved on after a second of real time without any change
-// while a thread taking part in it stayed awake (0 in a run whose timing depends only on the game).
+// then "grace N": how often the virtual clock moved on after a stall (a second of processor time or ten
+// of real time without any change while a thread taking part in it stayed awake; see ClockSleep). A run
+// whose timing depends only on the game reports 0.
 void HeadlessWriteRunReport();
