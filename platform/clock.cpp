@@ -16,37 +16,121 @@
 namespace {
 
 // The headless clock: a 64-bit count of virtual milliseconds, shown cut to 32 bits.
-std::mutex g_virtualMutex;
-std::condition_variable g_virtualAdvanced;
-uint64_t g_virtualNow = 0;
-std::thread::id g_frameThread;
+//
+// Threads take part in it: those started with ThreadStartTakingPart, a thread that calls ClockTakePart,
+// and any thread from its first sleep on the clock, until it ends. Each is awake, asleep on the clock
+// until a wake time, or blocked in a platform wait (an event, a join). Only when no participant is awake
+// is one sleeper woken: the one with the earliest wake time, among equal times the one that went to
+// sleep first; the clock moves to its wake time, so a sleep of N ms ends exactly N ms later. It counts
+// as awake from that moment, before it gets the processor. So participants take turns, one at a time, in
+// an order that depends only on what they do, apart from a waiter that a set event or an ended thread
+// releases: that one runs beside the thread that released it. A thread started to take part waits for
+// its first turn as a sleeper due at once.
+//
+// A participant that stays awake while the others sleep is waited for. If it waits for them in a way the
+// clock cannot see (a spin on a flag, a join of a thread that does not end), that would deadlock: when
+// nothing changes while the process uses a second of processor time, or for ten seconds of real time,
+// the next sleeper is woken regardless, counted as a grace. Processor time, so that a process kept off
+// the processors by a loaded machine is still waited for.
+constexpr int64_t STALL_GRACE_CPU_MS = 1000;
+constexpr std::chrono::seconds STALL_GRACE_REAL{10};
+constexpr std::chrono::milliseconds STALL_LOOK{50};
 
-// Other threads that sleep on the virtual clock. A thread the clock has woken counts as awake until it
-// sleeps again or ends; the frame thread lets awake threads run before it moves the clock on, so a
-// frame-thread loop waiting for such a thread (1 ms at a time) cannot race the clock ahead while that
-// thread waits for the processor. The wait is bounded: an awake thread may be blocked on something else.
-constexpr std::chrono::milliseconds AWAKE_SLEEPER_GRACE{10};
-std::condition_variable g_sleepersSettled;
-std::multiset<uint64_t> g_pendingWakes;
-int g_awakeSleepers = 0;
+}  // namespace
 
 struct ClockSleeper {
-    bool known = false;
-    ~ClockSleeper()
+    uint64_t wake = 0, order = 0;
+    bool released = false;
+};
+
+namespace {
+
+struct SleeperOrder {
+    bool operator()(const ClockSleeper* a, const ClockSleeper* b) const
     {
-        if (!known) return;
-        {
-            std::lock_guard<std::mutex> lock(g_virtualMutex);
-            g_awakeSleepers--;
-        }
-        g_sleepersSettled.notify_all();
+        return a->wake != b->wake ? a->wake < b->wake : a->order < b->order;
     }
 };
-thread_local ClockSleeper t_sleeper;
 
-bool SleepersSettled()
+std::mutex g_virtualMutex;
+std::condition_variable g_virtualChanged;
+uint64_t g_virtualNow = 0;
+std::set<ClockSleeper*, SleeperOrder> g_sleepers;  // the participants asleep on the clock
+uint64_t g_sleepOrder = 0;
+int g_awake = 0;                  // participants neither asleep on the clock nor blocked
+uint64_t g_changes = 0;           // counts every change of a participant's state
+uint32_t g_graces = 0;
+bool g_mainRequestPosted = false;
+uint32_t g_generation = 1;  // a reset forgets the participants of earlier runs
+
+struct ClockParticipant {
+    uint32_t generation = 0;  // the run it takes part in; 0 none
+    bool leaveAtExit = false;
+    ~ClockParticipant();
+};
+thread_local ClockParticipant t_participant;
+
+bool TakesPartLocked() { return t_participant.generation == g_generation; }
+
+void Changed()
 {
-    return g_awakeSleepers == 0 && (g_pendingWakes.empty() || *g_pendingWakes.begin() > g_virtualNow);
+    g_changes++;
+    g_virtualChanged.notify_all();
+}
+
+void WakeFirstSleeper()
+{
+    ClockSleeper* first = *g_sleepers.begin();
+    g_sleepers.erase(g_sleepers.begin());
+    g_virtualNow = std::max(g_virtualNow, first->wake);
+    first->released = true;
+    g_awake++;
+    Changed();
+}
+
+// Wakes the next sleeper when no participant is awake.
+void AdvanceIfSettled()
+{
+    if (g_awake == 0 && !g_sleepers.empty()) WakeFirstSleeper();
+}
+
+void AddSleeper(ClockSleeper& sleeper, uint64_t wake)
+{
+    sleeper.wake = wake;
+    sleeper.order = ++g_sleepOrder;
+    sleeper.released = false;
+    g_sleepers.insert(&sleeper);
+}
+
+// One participant fewer is awake; the clock moves when that was the last.
+void OneFewerAwake()
+{
+    g_awake--;
+    Changed();
+    AdvanceIfSettled();
+}
+
+void JoinLocked()
+{
+    if (TakesPartLocked()) return;
+    t_participant.generation = g_generation;
+    t_participant.leaveAtExit = true;
+    g_awake++;
+    Changed();
+}
+
+void LeaveLocked()
+{
+    if (!TakesPartLocked()) return;
+    t_participant.generation = 0;
+    OneFewerAwake();
+}
+
+ClockParticipant::~ClockParticipant()
+{
+    if (!leaveAtExit) return;
+    std::lock_guard<std::mutex> lock(g_virtualMutex);
+    LeaveLocked();
 }
 
 uint32_t RealNowMs()
@@ -54,6 +138,13 @@ uint32_t RealNowMs()
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+}
+
+int64_t ProcessCpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void RealSleep(uint32_t ms)
@@ -72,42 +163,139 @@ void RealSleep(uint32_t ms)
     } while (std::chrono::steady_clock::now() < deadline);
 }
 
+// Waits until the sleeper is woken (it then counts awake), serving the main thread's requests meanwhile.
+void WaitForTurn(std::unique_lock<std::mutex>& lock, ClockSleeper& sleeper, bool main)
+{
+    uint64_t seen = 0;
+    int64_t cpuFrom = 0;
+    std::chrono::steady_clock::time_point realFrom;
+    auto lookFromNow = [&] {
+        seen = g_changes;
+        cpuFrom = ProcessCpuMs();
+        realFrom = std::chrono::steady_clock::now();
+    };
+    lookFromNow();
+    for (;;) {
+        if (g_virtualChanged.wait_for(lock, STALL_LOOK, [&] {
+                return sleeper.released || (main && g_mainRequestPosted) || g_changes != seen;
+            })) {
+            if (sleeper.released) return;
+            if (main && g_mainRequestPosted) {
+                // Still asleep: the thread that asked waits awake, so the clock stands still meanwhile.
+                g_mainRequestPosted = false;
+                lock.unlock();
+                ServeMainThreadRequests();
+                lock.lock();
+            }
+            lookFromNow();
+            continue;
+        }
+        if (ProcessCpuMs() - cpuFrom < STALL_GRACE_CPU_MS && std::chrono::steady_clock::now() - realFrom < STALL_GRACE_REAL)
+            continue;
+        // Nothing changed for the whole grace while some participant stayed awake.
+        if (!g_sleepers.empty() && g_awake > 0) {
+            g_graces++;
+            WakeFirstSleeper();
+        }
+        lookFromNow();
+    }
+}
+
 void VirtualSleep(uint32_t ms)
 {
-    if (PlatformIsMainThread()) ServeMainThreadRequests();
+    const bool main = PlatformIsMainThread();
+    if (main) ServeMainThreadRequests();
     std::unique_lock<std::mutex> lock(g_virtualMutex);
-    if (std::this_thread::get_id() == g_frameThread) {
-        // A thread that slept on the clock before it became the frame thread is no longer waited for.
-        if (t_sleeper.known) g_awakeSleepers--;
-        t_sleeper.known = false;
-        g_sleepersSettled.wait_for(lock, AWAKE_SLEEPER_GRACE, SleepersSettled);
-        g_virtualNow += ms;
-        lock.unlock();
-        g_virtualAdvanced.notify_all();
-        return;
-    }
-    if (ms == 0) {
-        lock.unlock();
-        std::this_thread::yield();
-        return;
-    }
-    if (t_sleeper.known) g_awakeSleepers--;
-    t_sleeper.known = true;
-    uint64_t wake = g_virtualNow + ms;
-    auto pending = g_pendingWakes.insert(wake);
-    g_sleepersSettled.notify_all();
-    g_virtualAdvanced.wait(lock, [&] { return g_virtualNow >= wake; });
-    g_pendingWakes.erase(pending);
-    g_awakeSleepers++;
+    JoinLocked();
+    ClockSleeper sleeper;
+    AddSleeper(sleeper, g_virtualNow + ms);
+    OneFewerAwake();
+    WaitForTurn(lock, sleeper, main);
+}
+
+// Runs change inside the clock's lock, on the headless backend only.
+template <class Change>
+void OnHeadlessClock(Change change)
+{
+    if (PlatformGetBackend() != PLATFORM_HEADLESS) return;
+    std::lock_guard<std::mutex> lock(g_virtualMutex);
+    change();
 }
 
 }  // namespace
+
+void ClockBlockBegin()
+{
+    OnHeadlessClock([] {
+        if (!TakesPartLocked()) return;
+        OneFewerAwake();
+    });
+}
+
+void ClockBlockEnd()
+{
+    OnHeadlessClock([] {
+        g_awake++;
+        Changed();
+    });
+}
+
+bool ClockThreadTakesPart()
+{
+    if (PlatformGetBackend() != PLATFORM_HEADLESS) return false;
+    std::lock_guard<std::mutex> lock(g_virtualMutex);
+    return TakesPartLocked();
+}
+
+ClockSleeper* ClockExpectParticipant()
+{
+    if (PlatformGetBackend() != PLATFORM_HEADLESS) return nullptr;
+    std::lock_guard<std::mutex> lock(g_virtualMutex);
+    ClockSleeper* sleeper = new ClockSleeper;
+    AddSleeper(*sleeper, g_virtualNow);
+    Changed();
+    AdvanceIfSettled();
+    return sleeper;
+}
+
+void ClockAdoptParticipant(ClockSleeper* sleeper)
+{
+    if (!sleeper) return;
+    std::unique_lock<std::mutex> lock(g_virtualMutex);
+    WaitForTurn(lock, *sleeper, false);
+    delete sleeper;
+    if (TakesPartLocked()) return;
+    t_participant.generation = g_generation;
+    t_participant.leaveAtExit = false;
+}
+
+void ClockDropExpectedParticipant(ClockSleeper* sleeper)
+{
+    if (!sleeper) return;
+    std::lock_guard<std::mutex> lock(g_virtualMutex);
+    if (sleeper->released) OneFewerAwake();
+    else g_sleepers.erase(sleeper);
+    delete sleeper;
+}
+
+void ClockNoteMainThreadRequest()
+{
+    OnHeadlessClock([] {
+        g_mainRequestPosted = true;
+        g_virtualChanged.notify_all();
+    });
+}
 
 void ClockResetForBackend()
 {
     std::lock_guard<std::mutex> lock(g_virtualMutex);
     g_virtualNow = 0;
-    g_frameThread = std::this_thread::get_id();
+    g_sleepers.clear();
+    g_awake = 0;
+    g_graces = 0;
+    g_mainRequestPosted = false;
+    g_generation++;
+    Changed();
 }
 
 uint32_t ClockNowMs()
@@ -123,10 +311,20 @@ void ClockSleep(uint32_t ms)
     else RealSleep(ms);
 }
 
-void ClockSetFrameThread()
+void ClockTakePart()
+{
+    OnHeadlessClock([] { JoinLocked(); });
+}
+
+void ClockLeave()
+{
+    OnHeadlessClock([] { LeaveLocked(); });
+}
+
+uint32_t HeadlessClockGraces()
 {
     std::lock_guard<std::mutex> lock(g_virtualMutex);
-    g_frameThread = std::this_thread::get_id();
+    return g_graces;
 }
 
 void HeadlessAdvanceClock(uint32_t ms)
@@ -134,8 +332,8 @@ void HeadlessAdvanceClock(uint32_t ms)
     {
         std::lock_guard<std::mutex> lock(g_virtualMutex);
         g_virtualNow += ms;
+        Changed();
     }
-    g_virtualAdvanced.notify_all();
 }
 
 void HeadlessSetClock(uint32_t now)
@@ -147,6 +345,6 @@ void HeadlessSetClock(uint32_t now)
         uint64_t next = high | now;
         if (next < g_virtualNow) next += uint64_t(1) << 32;
         g_virtualNow = next;
+        Changed();
     }
-    g_virtualAdvanced.notify_all();
 }

@@ -1,5 +1,6 @@
 // Millisecond clock and sleeping. The SDL backend reads CLOCK_MONOTONIC; the headless backend keeps a
-// virtual clock that only the frame thread's sleeping (or a test) advances.
+// virtual clock that moves only when every thread taking part in it sleeps on it or is blocked in a
+// platform wait (or when a test moves it).
 #pragma once
 #include <cstdint>
 
@@ -7,13 +8,20 @@
 uint32_t ClockNowMs();
 
 // Sleeps at least ms milliseconds. On the main thread pending main-thread requests (dialogs asked for by
-// other threads) are served while sleeping. Headless: the frame thread advances the virtual clock by ms,
-// after giving threads the clock woke up to 10 ms of real time to run until they sleep again; any other
-// thread waits until the virtual clock has reached its wake time.
+// other threads) are served while sleeping. Headless: the calling thread takes part in the clock from
+// now on (until it ends) and wakes when the clock reaches now + ms, which it does exactly: the clock
+// moves to the earliest wake time once no participant is awake. A participant that stays awake while
+// the others sleep is waited for; only when no participant changes state while the process uses a
+// second of processor time, or for ten seconds of real time (a thread waiting in a way the clock cannot
+// see), does the clock move on regardless, counted as one grace (HeadlessClockGraces, the run report's
+// "grace" line). Participants take turns: one sleeper is woken at a time.
 void ClockSleep(uint32_t ms);
 
-// Names the thread whose sleeping drives the headless clock (initially the main thread).
-void ClockSetFrameThread();
+// The calling thread takes part in the headless clock from now on (before its first sleep): the clock
+// waits for it while it is awake. Nothing on the SDL backend.
+void ClockTakePart();
+// The calling thread stops taking part (as when it ends).
+void ClockLeave();
 
 // The local date and time as a calendar shows it.
 struct ClockLocalTime {

@@ -7,11 +7,15 @@
 #include <mutex>
 #include <thread>
 
-// An event that releases one waiter and resets itself, or stays set until a waiter takes it.
+// An event that releases one waiter and resets itself, or stays set until a waiter takes it. A waiter that
+// takes part in the headless clock counts as blocked while it waits; the set that releases it counts it
+// awake again at once.
 struct AutoResetEvent {
     std::mutex mutex;
     std::condition_variable cond;
     bool signalled = false;
+    int blockedWaiters = 0;   // waiters counted blocked by the clock
+    int releasedWaiters = 0;  // of those, released by a set and counted awake already
 };
 
 void EventSet(AutoResetEvent& event);
@@ -25,10 +29,15 @@ using ThreadProc = void (*)(void* arg);
 struct ThreadHandle {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> finished;
+    std::shared_ptr<AutoResetEvent> ended;  // set once when proc has returned
 };
 // Starts proc(arg) on a new thread. 0, or -1 when no thread can be made.
 int ThreadStart(ThreadHandle& handle, ThreadProc proc, void* arg);
-// Waits for the thread to end. On the main thread, main-thread requests are served while waiting.
+// As ThreadStart, and the new thread takes part in the headless clock from before it is made until proc
+// returns (see ClockTakePart).
+int ThreadStartTakingPart(ThreadHandle& handle, ThreadProc proc, void* arg);
+// Waits for the thread to end. On the main thread, main-thread requests are served while waiting. A
+// waiter taking part in the headless clock counts as blocked until proc has returned.
 void ThreadJoin(ThreadHandle& handle);
 
 // Runs fn on the main thread and waits for it; on the main thread it runs at once. The main thread serves

@@ -37,14 +37,14 @@ void StartRenderWorkers()
     for (int i = 0; i < g_workerThreadCount && i < MAX_RENDER_WORKERS; i++) EventSet(g_workerDoneEvent[i]);
     for (int i = 0; i < g_workerThreadCount && i < MAX_RENDER_WORKERS; i++) {
         g_renderJobs[i].workerIndex = i;
-        StartupStep("RenderWorkerThreadMain", ThreadStart(g_workerThreads[i], RenderWorkerThreadMain, &g_renderJobs[i]));
+        StartupStep("RenderWorkerThreadMain", ThreadStartTakingPart(g_workerThreads[i], RenderWorkerThreadMain, &g_renderJobs[i]));
     }
 }
 
 void StartSoundThread()
 {
     SetThreadState(g_soundThreadState, 0);
-    if (StartupStep("SoundThreadMain", ThreadStart(g_soundThread, SoundThreadMain, nullptr)) != 0)
+    if (StartupStep("SoundThreadMain", ThreadStartTakingPart(g_soundThread, SoundThreadMain, nullptr)) != 0)
         SetThreadState(g_soundThreadState, -1);
 }
 
@@ -87,7 +87,7 @@ int StartEngineThreads()
 int StartEngineThread()
 {
     SetThreadState(g_engineThreadState, 0);
-    if (ThreadStart(g_engineThread, RunEngineThread, nullptr) == 0) return 0;
+    if (ThreadStartTakingPart(g_engineThread, RunEngineThread, nullptr) == 0) return 0;
     SetThreadState(g_engineThreadState, -1);
     return -1;
 }

@@ -12,6 +12,9 @@
 #include "../window.h"
 
 void HeadlessAdvanceClock(uint32_t ms);
+// How often the virtual clock moved on after a stall in which no participant changed state although one
+// was awake (ClockSleep).
+uint32_t HeadlessClockGraces();
 // Sets the low 32 bits of the virtual clock (the count never runs backwards).
 void HeadlessSetClock(uint32_t now);
 // Fixes the local time that ClockLocalNow reports, given as "YYYY-MM-DD HH:MM:SS.mmm"; the day of the week

@@ -133,5 +133,6 @@ void HeadlessWriteRunReport()
         std::fprintf(out, "\n");
     }
     WriteDialogLines(out);
+    std::fprintf(out, "grace %u\n", HeadlessClockGraces());
     std::fclose(out);
 }

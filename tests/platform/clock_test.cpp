@@ -64,12 +64,13 @@ TEST(HeadlessClock, OtherThreadsWaitForTheFrameThread)
     EXPECT_LE(wokeAt - from, MINUTE + LATE);
 }
 
-TEST(HeadlessClock, AnotherThreadCanBeTheFrameThread)
+// The main thread of a test takes no part until it sleeps on the clock: another thread alone drives it.
+TEST(HeadlessClock, AnotherThreadAloneDrivesIt)
 {
     HeadlessPlatform hp;
     uint32_t start = ClockNowMs();
     std::thread engine([] {
-        ClockSetFrameThread();
+        ClockTakePart();
         for (int i = 0; i < 10; i++) ClockSleep(10);
     });
     JoinWithin(engine, "ten sleeps of the thread named the frame thread");

@@ -52,6 +52,7 @@ RunReport ReadRunReport(const std::string& path)
     if (!(in >> key >> dialogs) || key != "dialogs") return r;
     std::getline(in, line);
     for (size_t i = 0; i < dialogs && std::getline(in, line); i++) r.dialogs.push_back(ParseDialog(line));
+    if (!(in >> key >> r.grace) || key != "grace") return r;
     r.complete = r.spawned.size() == spawns && r.dialogs.size() == dialogs;
     return r;
 }

@@ -14,6 +14,7 @@ struct ReportedDialog {
 
 struct RunReport {
     long clock = -1, presents = -1;
+    long grace = -1;                   // how often the clock moved on after a stall of real time
     std::vector<std::string> spawned;  // one line per recorded spawn: its arguments separated by spaces
     std::vector<ReportedDialog> dialogs;
     bool complete = false;             // every section was read
