@@ -28,13 +28,12 @@ TEST(HeadlessClock, WrapsAt32Bits)
     EXPECT_EQ(ClockNowMs(), 0x10u);
 }
 
-// A sleeper on another thread wakes when the frame thread's sleeps reach its wake time: not before it,
-// and not on real time (a minute of virtual time, which a sleep in real time would not finish within the
-// watchdog's bound). Its first short sleep makes it a thread the clock woke: from then on each
-// frame-thread sleep waits for it (up to the grace of 10 ms of real time) until it sleeps again, so the
-// clock stands still while it reads the time and starts the minute, and again when it reads the time on
-// waking. The minute it sees is exact when it gets the processor within the grace; a longer delay makes
-// it later, never earlier: the upper bound allows 100 virtual ms, a second of real time off the processor.
+// A sleeper on another thread wakes when the other sleeps reach its wake time: not before it, and not on
+// real time (a minute of virtual time, which a sleep in real time would not finish within the watchdog's
+// bound). Its first short sleep makes it a thread that takes part in the clock: from then on the clock
+// stands still while it is awake (it reads the time and starts the minute, and reads it again on waking).
+// The minute it sees is exact unless a stall grace ran; that makes it later, never earlier: the upper
+// bound allows 100 virtual ms.
 TEST(HeadlessClock, OtherThreadsWaitForTheFrameThread)
 {
     HeadlessPlatform hp;
@@ -77,12 +76,10 @@ TEST(HeadlessClock, AnotherThreadAloneDrivesIt)
     EXPECT_EQ(ClockNowMs() - start, 100u);
 }
 
-// A frame-thread loop that waits 1 ms at a time for a thread the clock woke must not race the clock
-// ahead while that thread is still at work in real time. This needs real time: the woken thread works
-// 30 ms of it. Each frame-thread sleep while that thread is awake waits out the grace of 10 ms of real
-// time, so the clock moves at most one virtual millisecond per real one (bounded generously: a tenth of
-// that is what the grace gives, plus the sleeps cut by the start and end of the work); a free-running
-// loop would count one per look, thousands in the same time.
+// A loop that waits 1 ms at a time for a thread the clock woke must not race the clock ahead while that
+// thread is still at work in real time. This needs real time: the woken thread works 30 ms of it. While
+// that thread is awake the clock stands still, so it moves at most one virtual millisecond per real one
+// (bounded generously); a free-running loop would count one per look, thousands in the same time.
 TEST(HeadlessClock, TheFrameThreadLetsAWokenThreadRunBeforeMovingOn)
 {
     HeadlessPlatform hp;
@@ -107,8 +104,9 @@ TEST(HeadlessClock, TheFrameThreadLetsAWokenThreadRunBeforeMovingOn)
     JoinWithin(worker, "the woken worker's last sleep");
 }
 
-// A woken thread that then blocks on something the frame thread does only after its sleeps return must
-// not hold the clock for ever: each frame-thread sleep waits for it only for the grace, in real time.
+// A woken thread that then spins on something the sleeping thread does only after its sleeps return must
+// not hold the clock for ever: after the stall grace (a second of the process's processor time, or ten
+// seconds of real time, with nothing changing) the clock moves on and counts a grace.
 TEST(HeadlessClock, AThreadBlockedElsewhereDelaysTheClockOnlyBriefly)
 {
     HeadlessPlatform hp;
