@@ -287,6 +287,29 @@ Bytes BuildGif(const GifFile& file)
     return out;
 }
 
+Bytes BuildSampleGif(int frames)
+{
+    GifFile file;
+    file.width = 24;
+    file.height = 20;
+    for (int i = 0; i < 16; i++) file.globalPalette.push_back(uint32_t(i * 0x0F0F0F));
+    for (int f = 0; f < frames; f++) {
+        GifImageSpec image;
+        image.left = uint16_t(f * 3);
+        image.width = 20;
+        image.height = 17;
+        image.interlaced = f == 1;
+        image.minCodeSize = 4;
+        image.control = true;
+        image.transparent = true;
+        image.transparentIndex = 3;
+        for (int i = 0; i < 20 * 17; i++) image.indices.push_back(uint8_t((i * 5 + i / 20) % 16));
+        file.images.push_back(image);
+    }
+    file.beforeImages = {0x21, 0xFE, 2, 'h', 'i', 0};
+    return BuildGif(file);
+}
+
 Bytes BuildPng(const PngImage& image)
 {
     Bytes out;

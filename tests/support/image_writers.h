@@ -57,6 +57,9 @@ struct GifFile {
     bool trailer = true;
 };
 Bytes BuildGif(const GifFile& file);
+// A 24 x 20 GIF with a 16-colour palette, a comment block and `frames` 20 x 17 frames (each with a
+// transparent index; the second interlaced and shifted right by 3): most of what the reader reads.
+Bytes BuildSampleGif(int frames);
 // The bytes of one graphic-control block, an image descriptor and its data (for files put together by
 // hand).
 Bytes BuildGifImage(const GifImageSpec& image);
