@@ -108,7 +108,7 @@ int64_t BlockEnd(int64_t at, int64_t line, int64_t f, int64_t last)
 int BoxBlur(uint8_t* out, const uint8_t* src, const FilterRegion& region, int32_t value, uint8_t alphaFlag)
 {
     PixelBuffer scratch;
-    if (!AllocFilterBuffer(scratch, region.width, region.height, FILTER_BUFFER_SCRATCH)) return -1;
+    if (!AllocLayerPixels(scratch, region.width, region.height, nullptr)) return -1;  // 104030 reported
     const int64_t r = std::max<int64_t>(value, 1);
     if (alphaFlag)
         BlurPasses<4>(out, src, scratch.get(), region, r);

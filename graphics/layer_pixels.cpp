@@ -20,13 +20,19 @@ void ReportNoPixels(const char* name)
         ReportError(ERR_NO_MEMORY_TO_LOAD, 1);
 }
 
+bool (*g_pixelAllocRefusal)(int32_t width, int32_t height) = nullptr;
+
 }  // namespace
+
+void SetLayerPixelsAllocRefusal(bool (*refuse)(int32_t width, int32_t height)) { g_pixelAllocRefusal = refuse; }
 
 uint8_t* AllocLayerPixels(PixelBuffer& pixels, int32_t width, int32_t height, const char* name)
 {
     // The size is computed in 64 bits and refused for a negative side: scripts choose these sizes.
     int64_t bytes = PixelBufferBytes(width, height);
-    void* resized = bytes > 0 && uint64_t(bytes) <= SIZE_MAX ? std::realloc(pixels.get(), size_t(bytes)) : nullptr;
+    const bool refused = g_pixelAllocRefusal && g_pixelAllocRefusal(width, height);
+    void* resized =
+        !refused && bytes > 0 && uint64_t(bytes) <= SIZE_MAX ? std::realloc(pixels.get(), size_t(bytes)) : nullptr;
     if (!resized) {
         ReportNoPixels(name);
         return nullptr;

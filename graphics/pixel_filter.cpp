@@ -3,11 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "core/errors.h"
 #include "core/object_tree.h"
 #include "graphics/image_decode.h"
 #include "graphics/pixel_filters.h"
-#include "resource/error_codes.h"
 
 namespace {
 
@@ -53,8 +51,6 @@ const PixelFilterEntry* FindPixelFilter(int32_t filter)
     return nullptr;
 }
 
-bool (*g_filterAllocRefusal)(FilterBuffer which) = nullptr;
-
 LayerRecord* RecordOf(ObjectNode* node) { return node ? static_cast<LayerRecord*>(node->payload) : nullptr; }
 
 // Copies a layer text of at most 260 bytes into the record's buffer, allocating it when missing.
@@ -94,17 +90,6 @@ bool MakeRegion(const LayerRecord* source, int32_t x1, int32_t y1, int32_t x2, i
 
 }  // namespace
 
-void SetFilterAllocRefusal(bool (*refuse)(FilterBuffer which)) { g_filterAllocRefusal = refuse; }
-
-uint8_t* AllocFilterBuffer(PixelBuffer& pixels, int32_t width, int32_t height, FilterBuffer which)
-{
-    if (g_filterAllocRefusal && g_filterAllocRefusal(which)) {
-        ReportError(ERR_NO_MEMORY_TO_LOAD, 1);
-        return nullptr;
-    }
-    return AllocLayerPixels(pixels, width, height, nullptr);
-}
-
 int ApplyPixelFilter(int32_t filter, ObjectNode* sourceNode, ObjectNode* outputNode, int32_t x1, int32_t y1,
                      int32_t x2, int32_t y2, int32_t value, int32_t layerMode, int32_t fillType)
 {
@@ -134,7 +119,7 @@ int ApplyPixelFilter(int32_t filter, ObjectNode* sourceNode, ObjectNode* outputN
     const int32_t width = entry->wholeImage ? region.width : region.m;
     const int32_t height = entry->wholeImage ? region.height : region.n;
     PixelBuffer result;
-    if (!AllocFilterBuffer(result, width, height, FILTER_BUFFER_RESULT)) return -1;
+    if (!AllocLayerPixels(result, width, height, nullptr)) return -1;  // 104030 reported
     if (entry->wholeImage) std::memcpy(result.get(), job.src, size_t(width) * size_t(height) * 4);
     job.out = result.get();
     if (entry->run(job) != 0) return -1;

@@ -69,13 +69,6 @@ int ThresholdMono(uint8_t* out, uint8_t* src, const FilterRegion& region, int32_
 int FillLayerRect(uint8_t* out, uint8_t* src, const FilterRegion& region, int32_t value, LayerRecord* flagRecord,
                   int32_t fillType);
 
-// The buffers the filters allocate.
-enum FilterBuffer { FILTER_BUFFER_RESULT = 0, FILTER_BUFFER_SCRATCH = 1 };
-// Allocates a PixelBuffer of width x height for the filters: the buffer, or NULL after 104030 (fatal).
-uint8_t* AllocFilterBuffer(PixelBuffer& pixels, int32_t width, int32_t height, FilterBuffer which);
-// Test seam: while set, every allocation for which refuse answers true fails as if memory had run out.
-void SetFilterAllocRefusal(bool (*refuse)(FilterBuffer which));
-
 // The diffusion filter's generator: the C standard's sample recurrence next = next x 1103515245 + 12345
 // (32 bits), each number (next / 65536) mod 32768. Start-up seeds it with the calendar time; unseeded it
 // starts from 1.

@@ -229,6 +229,66 @@ TEST_F(LayerOpsCanvas, ResizeMarksTheOldAndTheNewArea)
     ExpectRootMark(10, 5, 16, 7);  // 4 x 3, then 7 x 1
 }
 
+// The size whose pixel buffer cannot be had.
+int32_t g_refusedWidth = 0, g_refusedHeight = 0;
+bool RefuseSize(int32_t width, int32_t height) { return width == g_refusedWidth && height == g_refusedHeight; }
+
+// A canvas that cannot be allocated: 104030, fatal, -1, and both layers keep their images and flags.
+TEST_F(LayerOpsCanvas, AFailedAllocationLeavesBothLayersUnchanged)
+{
+    enum Op { TRIM, RESIZE };
+    struct Row {
+        const char* what;
+        Op op;
+        int32_t toOutput;
+        int32_t outWidth, outHeight;  // 0: a new record without pixels
+    } rows[] = {
+        {"trim in place", TRIM, 0, 2, 2},          {"trim into an output", TRIM, 1, 4, 4},
+        {"trim into a new record", TRIM, 1, 0, 0}, {"resize in place", RESIZE, 0, 2, 2},
+        {"resize into an output", RESIZE, 1, 4, 4}, {"resize into a new record", RESIZE, 1, 0, 0},
+    };
+    SetLayerPixelsAllocRefusal(RefuseSize);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        g_refusedWidth = g_refusedHeight = 0;
+        ObjectNode* src = AddRandomImage("W0/src", 12, 10, ALPHAS_ANY);
+        PaintVisible(Rec(src), {{2, 3}, {4, 4}}, random);  // box 3 x 2 at (2, 3)
+        ObjectNode* out = r.outWidth ? AddRandomImage("W0/out", r.outWidth, r.outHeight, ALPHAS_ANY)
+                                     : AddBareLayer("W0/out");
+        Rec(src)->hasAlpha = 0;
+        Rec(out)->hasAlpha = 0;
+        const std::vector<uint8_t> srcBefore = AllBytes(Rec(src));
+        const std::vector<uint8_t> outBefore = r.outWidth ? AllBytes(Rec(out)) : std::vector<uint8_t>();
+        const uint8_t* srcPixels = Rec(src)->pixels.get();
+        const uint8_t* outPixels = Rec(out)->pixels.get();
+        // The trim's box is 3 x 2; the resize's canvas 12 + 1 + 2 by 10 + 3 + 4.
+        g_refusedWidth = r.op == TRIM ? 3 : 15;
+        g_refusedHeight = r.op == TRIM ? 2 : 17;
+        ClearReports();
+        const int result = r.op == TRIM ? TrimTransparentEdges(src, out, r.toOutput, 15)
+                                        : ResizeCanvas(src, out, r.toOutput, 1, 2, 3, 4);
+        EXPECT_EQ(result, -1);
+        ExpectReport(104030, true);
+        EXPECT_EQ(Rec(src)->pixels.get(), srcPixels);
+        EXPECT_EQ(Rec(src)->width, 12);
+        EXPECT_EQ(Rec(src)->height, 10);
+        EXPECT_EQ(Rec(src)->hasAlpha, 0);
+        EXPECT_EQ(AllBytes(Rec(src)), srcBefore);
+        EXPECT_EQ(Rec(out)->pixels.get(), outPixels);
+        EXPECT_EQ(Rec(out)->width, r.outWidth ? r.outWidth : 1);
+        EXPECT_EQ(Rec(out)->height, r.outHeight ? r.outHeight : 1);
+        EXPECT_EQ(Rec(out)->hasAlpha, 0);
+        if (r.outWidth) {
+            EXPECT_EQ(AllBytes(Rec(out)), outBefore);
+        }
+        for (const HeadlessDialogRecord& d : HeadlessDialogs())
+            EXPECT_NE(d.kind, HEADLESS_MESSAGE_BOX) << "no size message: " << d.text;
+        DeleteLayerTree(out);
+        DeleteLayerTree(src);
+    }
+    SetLayerPixelsAllocRefusal(nullptr);
+}
+
 TEST_F(LayerOpsCanvas, ResizeRefusesSidesOutOfRangeWithTheMessage)
 {
     struct Row {

@@ -213,8 +213,10 @@ TEST_F(PixelFilterWorld, ASourceWithoutPixelsChangesNothing)
     ExpectNoReport();
 }
 
-FilterBuffer g_refused = FILTER_BUFFER_RESULT;
-bool RefuseOne(FilterBuffer which) { return which == g_refused; }
+// The size whose allocation fails: the region result is 8 x 6, a whole-image result and the blur's
+// scratch 10 x 8.
+ImageSize g_refused = {0, 0};
+bool RefuseOne(int32_t width, int32_t height) { return width == g_refused.w && height == g_refused.h; }
 
 // A buffer that cannot be had: 104030, fatal, -1, both layers as they were.
 TEST_F(PixelFilterWorld, AnAllocationFailureLeavesBothLayersUnchanged)
@@ -222,23 +224,25 @@ TEST_F(PixelFilterWorld, AnAllocationFailureLeavesBothLayersUnchanged)
     struct Row {
         const char* what;
         int32_t filter, mode, fillType;
-        FilterBuffer refused;
+        ImageSize refused;
     } rows[] = {
-        {"the result in place", FILTER_NEGATIVE, 0, 0, FILTER_BUFFER_RESULT},
-        {"the result into an output", FILTER_SATURATION, 1, 0, FILTER_BUFFER_RESULT},
-        {"a fill's result into an output", FILTER_FILL, 1, 3, FILTER_BUFFER_RESULT},
-        {"the blur's scratch in place", FILTER_BOX_BLUR, 0, 0, FILTER_BUFFER_SCRATCH},
-        {"the blur's scratch into an output", FILTER_BOX_BLUR, 1, 0, FILTER_BUFFER_SCRATCH},
+        {"the result in place", FILTER_NEGATIVE, 0, 0, {8, 6}},
+        {"the result into an output", FILTER_SATURATION, 1, 0, {8, 6}},
+        {"a fill's result into an output", FILTER_FILL, 1, 3, {10, 8}},
+        {"the blur's result in place", FILTER_BOX_BLUR, 0, 0, {8, 6}},
+        {"the blur's scratch in place", FILTER_BOX_BLUR, 0, 0, {10, 8}},
+        {"the blur's scratch into an output", FILTER_BOX_BLUR, 1, 0, {10, 8}},
     };
     const ref::Image image = ref::RandomImage(10, 8, 9);
     const ref::Image outImage = ref::RandomImage(3, 2, 10);
-    SetFilterAllocRefusal(RefuseOne);
+    SetLayerPixelsAllocRefusal(RefuseOne);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        g_refused = row.refused;
-        ClearReports();
+        g_refused = {0, 0};
         ObjectNode* src = AddPictureLayer("W0/src", image, 0);
         ObjectNode* out = AddPictureLayer("W0/out", outImage, 1);
+        g_refused = row.refused;
+        ClearReports();
         EXPECT_EQ(ApplyPixelFilter(row.filter, src, row.mode ? out : nullptr, 1, 1, 8, 6, 0x80, row.mode,
                                    row.fillType),
                   -1);
@@ -250,7 +254,7 @@ TEST_F(PixelFilterWorld, AnAllocationFailureLeavesBothLayersUnchanged)
         FreeLayerNode(out);
         FreeLayerNode(src);
     }
-    SetFilterAllocRefusal(nullptr);
+    SetLayerPixelsAllocRefusal(nullptr);
 }
 
 }  // namespace
