@@ -5,6 +5,7 @@
 #include <climits>
 #include <set>
 
+#include "tests/graphics/layer_ops_reference.h"
 #include "tests/graphics/layer_ops_test_support.h"
 
 namespace {
@@ -49,45 +50,6 @@ TEST(LayerOpsClip, EveryCodeGivesTheClipFormulas)
             }
     }
     EXPECT_EQ(codesSeen.size(), 16u);
-}
-
-// The over family per pixel, from its five steps: fade (slots 22 and 23), t, A, u, B G R; with an
-// opacity each colour stays between the destination's and the source's.
-uint32_t OverReference(uint32_t dp, uint32_t sp, bool fading, int64_t fade, bool weighted, int64_t opacity)
-{
-    int64_t d[4], s[4];
-    for (int k = 0; k < 4; k++) {
-        d[k] = (dp >> (8 * k)) & 0xFF;
-        s[k] = (sp >> (8 * k)) & 0xFF;
-    }
-    if (fading) d[3] = (d[3] * fade) >> 8;
-    const int64_t dA = d[3], sA = s[3];
-    const int64_t t = dA * sA / 255;
-    const int64_t A = weighted ? dA + (((sA - t) * opacity) >> 8) : dA + sA - t;
-    const int64_t u = A == 0 ? 0 : 256 * sA / A;
-    uint32_t out = uint32_t(A & 0xFF) << 24;
-    for (int k = 0; k < 3; k++) {
-        int64_t v;
-        if (weighted) {
-            v = d[k] + (((s[k] - d[k]) * u * opacity) >> 16);
-            v = Max(Min(d[k], s[k]), Min(Max(d[k], s[k]), v));
-        } else {
-            v = d[k] + (((s[k] - d[k]) * u) >> 8);
-        }
-        out |= uint32_t(v & 0xFF) << (8 * k);
-    }
-    return out;
-}
-
-// out = A + (((B - A) * a) >> 8) on each of the four bytes.
-uint32_t Lerp3Reference(uint32_t ap, uint32_t bp, int64_t a)
-{
-    uint32_t out = 0;
-    for (int k = 0; k < 4; k++) {
-        const int64_t av = (ap >> (8 * k)) & 0xFF, bv = (bp >> (8 * k)) & 0xFF;
-        out |= uint32_t((av + (((bv - av) * a) >> 8)) & 0xFF) << (8 * k);
-    }
-    return out;
 }
 
 int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }

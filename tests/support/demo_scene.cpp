@@ -1,0 +1,99 @@
+#include "tests/support/demo_scene.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "graphics/image_decode.h"
+#include "tests/support/demo_project.h"
+#include "tests/support/game_pictures.h"
+
+namespace {
+
+bool Inside(const DemoLayer& l, int x, int y) { return x >= l.x && y >= l.y && x < l.x + l.width && y < l.y + l.height; }
+
+int AlphaSingle(int d, int s, int a) { return d + (((s - d) * (a + 1)) >> 8); }
+int AlphaPaired(int d, int s, int a, int red)
+{
+    return std::min(255, s * (256 * a + red) / 65536 + d * (256 * (255 - a) + red) / 65536);
+}
+
+// The picture's pixel at (px, py) drawn over d at canvas column x, the picture's row covering columns
+// [left, right) of a canvas whose rows start at 8-byte addresses.
+SceneColour Draw(SceneColour d, const LayerRecord& picture, int px, int py, int x, int left, int right)
+{
+    const uint8_t* s = PictureBytes(picture, px, py);
+    if (!picture.hasAlpha) return {s[0], s[1], s[2]};
+    const bool paired = x % 2 == 0 ? x + 1 < right : x - 1 >= left;
+    if (!paired) return {AlphaSingle(d.b, s[0], s[3]), AlphaSingle(d.g, s[1], s[3]), AlphaSingle(d.r, s[2], s[3])};
+    return {AlphaPaired(d.b, s[0], s[3], s[2]), AlphaPaired(d.g, s[1], s[3], s[2]), AlphaPaired(d.r, s[2], s[3], s[2])};
+}
+
+// A child of the group at group coordinates (gx, gy).
+SceneColour DrawChild(SceneColour d, const LayerRecord& picture, const DemoLayer& l, int gx, int gy)
+{
+    if (!Inside(l, gx, gy)) return d;
+    return Draw(d, picture, gx - l.x, gy - l.y, gx, l.x, l.x + l.width);
+}
+
+}  // namespace
+
+DemoScenePictures::~DemoScenePictures()
+{
+    for (LayerRecord* r : {&background, &star, &tile, &glow, &sprite}) FreeGifFrames(r);
+}
+
+std::string LoadDemoScenePictures(GameFolder& folder, DemoScenePictures* pictures)
+{
+    const std::pair<const DemoLayer*, LayerRecord*> all[] = {{&DEMO_BACKGROUND, &pictures->background},
+                                                             {&DEMO_GROUP_STAR, &pictures->star},
+                                                             {&DEMO_GROUP_TILE, &pictures->tile},
+                                                             {&DEMO_GLOW, &pictures->glow},
+                                                             {&DEMO_SPRITE, &pictures->sprite}};
+    for (const auto& [l, image] : all) {
+        if (LoadGamePicture(folder, l->file, image) != 0) return std::string(l->file) + " does not load";
+        if (image->width != l->width || image->height != l->height)
+            return std::string(l->file) + " loads at " + std::to_string(image->width) + " x " +
+                   std::to_string(image->height);
+    }
+    return "";
+}
+
+SceneColour DemoSceneAt(const DemoScenePictures& pictures, int x, int y, int spriteX)
+{
+    const uint8_t* bg = PictureBytes(pictures.background, x, y);
+    SceneColour d{bg[0], bg[1], bg[2]};
+    if (Inside(DEMO_GROUP, x, y)) {
+        const int gx = x - DEMO_GROUP.x, gy = y - DEMO_GROUP.y;
+        d = DrawChild({}, pictures.star, DEMO_GROUP_STAR, gx, gy);
+        d = DrawChild(d, pictures.tile, DEMO_GROUP_TILE, gx, gy);
+    }
+    if (Inside(DEMO_GLOW, x, y)) {
+        const uint8_t* s = PictureBytes(pictures.glow, x - DEMO_GLOW.x, y - DEMO_GLOW.y);
+        d = {std::min(255, d.b + s[0]), std::min(255, d.g + s[1]), std::min(255, d.r + s[2])};
+    }
+    DemoLayer sprite = DEMO_SPRITE;
+    sprite.x = spriteX;
+    if (Inside(sprite, x, y))
+        d = Draw(d, pictures.sprite, x - spriteX, y - sprite.y, x, spriteX, spriteX + sprite.width);
+    return d;
+}
+
+std::string DemoSceneDifferences(const DemoScenePictures& pictures, int spriteX,
+                                 const std::function<SceneColour(int x, int y)>& shown)
+{
+    std::string first;
+    int wrong = 0;
+    for (int y = 0; y < DEMO_HEIGHT; y++)
+        for (int x = 0; x < DEMO_WIDTH; x++) {
+            const SceneColour want = DemoSceneAt(pictures, x, y, spriteX), got = shown(x, y);
+            if (got == want) continue;
+            if (++wrong <= 5)
+                first += "\n(" + std::to_string(x) + ", " + std::to_string(y) + ") shows B G R " +
+                         std::to_string(got.b) + " " + std::to_string(got.g) + " " + std::to_string(got.r) +
+                         ", the scene " + std::to_string(want.b) + " " + std::to_string(want.g) + " " +
+                         std::to_string(want.r);
+        }
+    if (wrong == 0) return "";
+    return std::to_string(wrong) + " pixels differ from the scene with the sprite at x " + std::to_string(spriteX) +
+           first;
+}
