@@ -9,6 +9,7 @@
 
 #include "../backend.h"
 #include "../backing_image.h"
+#include "../fonts.h"
 #include "../menu_state.h"
 #include "../text.h"
 #include "control.h"
@@ -67,7 +68,8 @@ HeadlessState& State()
 }
 
 int Init() { return 0; }
-void Shutdown() {}
+// The menus draw with the fonts module's faces.
+void Shutdown() { FontsClose(); }
 
 int GetDesktop(int* width, int* height, int* bpp)
 {
