@@ -294,11 +294,13 @@ bool MenusPopupEnded(int window, uint32_t* answer)
     MenuStore& s = Menus();
     std::lock_guard<std::mutex> lock(s.mutex);
     auto it = s.windows.find(window);
-    if (it == s.windows.end() || it->second.source != MENU_FROM_POPUP) {
-        *answer = it == s.windows.end() ? 0 : it->second.popupAnswer;
+    if (it == s.windows.end()) {
+        *answer = 0;
         return true;
     }
-    return false;
+    if (it->second.source == MENU_FROM_POPUP) return false;
+    *answer = it->second.popupAnswer;
+    return true;
 }
 
 void MenusEndPopup(int window, uint32_t answer)
