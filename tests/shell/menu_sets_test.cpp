@@ -134,8 +134,8 @@ TEST_F(MenuSets, A127MenuTreeIsAttachedAnd128IsNot)
     ObjectNode* deep = FindNodeByPath(g_treeRoots[TREE_MENUS], "M0/deep", 1);
     ObjectNode* last = deep;
     while (last->firstChild && last->firstChild->isFolder) last = last->firstChild;
-    Child(last->firstChild ? last : last, "f2", "f2", true, 2);
-    Child(last->lastChild, "leaf", "leaf", false, 1);
+    ObjectNode* extra = Child(last, "f2", "f2", true, 2);
+    Child(extra, "leaf", "leaf", false, 1);
     // One more nested menu: nothing is attached, nothing reported, nothing left of the set.
     ASSERT_EQ(SetWindowMenuFromNode("M0/deep", main->hwnd), 0);
     ExpectNoReport();
