@@ -39,9 +39,12 @@ int ComputeScaledScreenSize(int32_t gw, int32_t gh, int32_t dw, int32_t dh)
     } else if (mode == 0) {
         fit = {0, gw, gh};
     }
-    if (mode != 2 && (fit.width > g_monitorSize[0] || fit.height > g_monitorSize[1])) {
-        fit.width = g_monitorSize[0] / 2;
-        fit.height = g_monitorSize[1] / 2;
+    // In full screen the display mode is the screen: g_monitorSize may still hold the desktop's size.
+    int32_t limitW = g_fullScreen ? g_displaySize[0].load() : g_monitorSize[0];
+    int32_t limitH = g_fullScreen ? g_displaySize[1].load() : g_monitorSize[1];
+    if (mode != 2 && (fit.width > limitW || fit.height > limitH)) {
+        fit.width = limitW / 2;
+        fit.height = limitH / 2;
     }
     g_fitKind = fit.kind;
     g_scaledSize[0] = fit.width;

@@ -17,6 +17,8 @@ struct BackendOps {
     int (*getDesktop)(int* width, int* height, int* bitsPerPixel);
     int (*getWorkArea)(DisplayRect* area);
     int (*getMonitors)(std::vector<DisplayRect>& monitors);
+    int (*getModes)(int display, std::vector<DisplayMode>& modes);
+    int (*getDesktopMode)(int display, DisplayMode* mode);
 
     int (*windowCreate)(const WindowDesc& desc);
     void (*windowDestroy)(int window);
@@ -41,6 +43,16 @@ struct BackendOps {
     void (*windowSetShowState)(int window, int state);  // a WindowShowState
     void (*windowFocus)(int window);
     void (*windowSetDragTest)(int window, WindowDragTest test, void* ctx);
+    int (*windowSetFullScreen)(int window, int display, const DisplayMode* mode);
+    void (*windowLeaveFullScreen)(int window, int width, int height);
+    void (*windowSetFramed)(int window, bool framed);
+    // The menu bar's band above the client area: its height, 0 for none. The window grows by it.
+    void (*windowSetMenuBar)(int window, int height);
+    // Shows the window's backing image again with what the menus draw over it.
+    void (*windowRefresh)(int window);
+    // Runs the popup the menus module opened in the window until it ends; answers the chosen id, 0 when
+    // it was dismissed. (x, y) is the screen point it was asked for.
+    uint32_t (*runPopup)(int window, int menu, int x, int y);
 
     int (*cursorGetPosition)(int* x, int* y);
     void (*cursorSetPosition)(int x, int y);

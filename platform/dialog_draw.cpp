@@ -1,5 +1,7 @@
 #include "dialog_draw.h"
 
+#include "image_draw.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,68 +26,22 @@ constexpr uint32_t COLOR_ARROW_DISABLED = 0xBFBFBF;
 
 constexpr int ICON_GLYPH_PIXELS = 22;
 
-DialogRect Inset(const DialogRect& r, int by) { return {r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
-
-DialogRect Intersect(const DialogRect& a, const DialogRect& b)
-{
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-// Mixes the colour into the pixel by coverage (0 to 255).
-void Blend(BackingImage& image, int x, int y, uint32_t rgb, unsigned coverage)
-{
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height || coverage == 0) return;
-    uint8_t* p = image.pixels.data() + (size_t(y) * size_t(image.width) + size_t(x)) * 4;
-    const unsigned color[3] = {rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF};
-    for (int c = 0; c < 3; c++) p[c] = uint8_t((p[c] * (255 - coverage) + color[c] * coverage + 127) / 255);
-    p[3] = 255;
-}
-
-void Fill(BackingImage& image, const DialogRect& r, uint32_t rgb)
-{
-    DialogRect c = Intersect(r, {0, 0, image.width, image.height});
-    for (int y = c.y; y < c.y + c.h; y++)
-        for (int x = c.x; x < c.x + c.w; x++) Blend(image, x, y, rgb, 255);
-}
-
-void Frame(BackingImage& image, const DialogRect& r, uint32_t rgb)
-{
-    Fill(image, {r.x, r.y, r.w, 1}, rgb);
-    Fill(image, {r.x, r.y + r.h - 1, r.w, 1}, rgb);
-    Fill(image, {r.x, r.y, 1, r.h}, rgb);
-    Fill(image, {r.x + r.w - 1, r.y, 1, r.h}, rgb);
-}
-
 void DottedFrame(BackingImage& image, const DialogRect& r, uint32_t rgb)
 {
     for (int x = r.x; x < r.x + r.w; x++)
         for (int y : {r.y, r.y + r.h - 1})
-            if (((x + y) & 1) == 0) Blend(image, x, y, rgb, 255);
+            if (((x + y) & 1) == 0) DrawBlend(image, x, y, rgb, 255);
     for (int y = r.y + 1; y < r.y + r.h - 1; y++)
         for (int x : {r.x, r.x + r.w - 1})
-            if (((x + y) & 1) == 0) Blend(image, x, y, rgb, 255);
-}
-
-// Draws a text with its pen at x on the baseline, cut to the clip rectangle.
-void Text(BackingImage& image, int face, int pixelSize, std::string_view text, int x, int baseline,
-          const DialogRect& clip, uint32_t rgb)
-{
-    DialogRect c = Intersect(clip, {0, 0, image.width, image.height});
-    if (c.w <= 0 || c.h <= 0 || text.empty()) return;
-    std::vector<uint8_t> coverage(size_t(c.w) * size_t(c.h), 0);
-    FontDraw(face, pixelSize, text, {coverage.data(), c.w, c.h, c.w}, x - c.x, baseline - c.y);
-    for (int y = 0; y < c.h; y++)
-        for (int col = 0; col < c.w; col++) Blend(image, c.x + col, c.y + y, rgb, coverage[size_t(y * c.w + col)]);
+            if (((x + y) & 1) == 0) DrawBlend(image, x, y, rgb, 255);
 }
 
 // One line of dialog text: the clip is the line's own band within the area.
 void TextLine(BackingImage& image, const DialogView& view, std::string_view text, int x, int top,
               const DialogRect& area, uint32_t rgb)
 {
-    DialogRect band = Intersect(area, {area.x, top - 1, area.w, view.metrics.lineHeight + 2});
-    Text(image, view.face, view.pixelSize, text, x, top + view.metrics.ascent, band, rgb);
+    DialogRect band = DrawIntersect(area, {area.x, top - 1, area.w, view.metrics.lineHeight + 2});
+    DrawText(image, view.face, view.pixelSize, text, x, top + view.metrics.ascent, band, rgb);
 }
 
 void DrawLines(BackingImage& image, const DialogView& view)
@@ -105,21 +61,21 @@ void Arrow(BackingImage& image, const DialogRect& r, bool up, uint32_t rgb)
     int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
     for (int k = 0; k < 4; k++) {
         int y = up ? cy - 2 + k : cy + 1 - k;
-        Fill(image, {cx - k, y, 2 * k + 1, 1}, rgb);
+        DrawFill(image, {cx - k, y, 2 * k + 1, 1}, rgb);
     }
 }
 
 void DrawField(BackingImage& image, const DialogView& view)
 {
-    Fill(image, view.textRect, COLOR_WINDOW);
-    Frame(image, view.textRect, COLOR_FIELD_BORDER);
+    DrawFill(image, view.textRect, COLOR_WINDOW);
+    DrawFrame(image, view.textRect, COLOR_FIELD_BORDER);
     DrawLines(image, view);
     DialogScrollBar bar = DialogScrollBarOf(view);
-    Fill(image, bar.bar, COLOR_FACE);
+    DrawFill(image, bar.bar, COLOR_FACE);
     uint32_t arrow = bar.hasThumb ? COLOR_ARROW : COLOR_ARROW_DISABLED;
     Arrow(image, bar.up, true, arrow);
     Arrow(image, bar.down, false, arrow);
-    if (bar.hasThumb) Fill(image, Inset(bar.thumb, 1), COLOR_THUMB);
+    if (bar.hasThumb) DrawFill(image, DrawInset(bar.thumb, 1), COLOR_THUMB);
 }
 
 // The icon: a disc in the kind's colour with its sign in the middle.
@@ -134,12 +90,12 @@ void DrawIcon(BackingImage& image, const DialogView& view)
     for (int y = r.y; y < r.y + r.h; y++)
         for (int x = r.x; x < r.x + r.w; x++) {
             double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-            Blend(image, x, y, disc, unsigned(std::clamp(radius - d + 0.5, 0.0, 1.0) * 255.0));
+            DrawBlend(image, x, y, disc, unsigned(std::clamp(radius - d + 0.5, 0.0, 1.0) * 255.0));
         }
     FontMetrics m{};
     if (FontGetMetrics(view.face, ICON_GLYPH_PIXELS, &m) != 0) return;
     int w = FontMeasure(view.face, ICON_GLYPH_PIXELS, sign);
-    Text(image, view.face, ICON_GLYPH_PIXELS, sign, int(cx) - w / 2, int(cy) + (m.ascent - m.descent) / 2, r, ink);
+    DrawText(image, view.face, ICON_GLYPH_PIXELS, sign, int(cx) - w / 2, int(cy) + (m.ascent - m.descent) / 2, r, ink);
 }
 
 void DrawButton(BackingImage& image, const DialogView& view, int index)
@@ -149,23 +105,23 @@ void DrawButton(BackingImage& image, const DialogView& view, int index)
                        view.buttons[size_t(view.focusButton)].enabled;
     bool enterTarget = b.enabled && index == (focusUsable ? view.focusButton : view.defaultButton);
     uint32_t face = !b.enabled ? COLOR_BUTTON_DISABLED : index == view.pressedButton ? COLOR_BUTTON_PUSHED : COLOR_BUTTON;
-    Fill(image, b.rect, face);
-    Frame(image, b.rect, !b.enabled ? COLOR_BORDER_DISABLED : enterTarget ? COLOR_ACCENT : COLOR_BUTTON_BORDER);
-    if (enterTarget) Frame(image, Inset(b.rect, 1), COLOR_ACCENT);
-    if (index == view.focusButton && b.enabled) DottedFrame(image, Inset(b.rect, 3), COLOR_TEXT);
+    DrawFill(image, b.rect, face);
+    DrawFrame(image, b.rect, !b.enabled ? COLOR_BORDER_DISABLED : enterTarget ? COLOR_ACCENT : COLOR_BUTTON_BORDER);
+    if (enterTarget) DrawFrame(image, DrawInset(b.rect, 1), COLOR_ACCENT);
+    if (index == view.focusButton && b.enabled) DottedFrame(image, DrawInset(b.rect, 3), COLOR_TEXT);
 
     DialogLabel label = DialogParseLabel(b.label);
     uint32_t ink = b.enabled ? COLOR_TEXT : COLOR_GREY_TEXT;
     int width = FontMeasure(view.face, view.pixelSize, label.shown);
     int x = b.rect.x + (b.rect.w - width) / 2;
     int top = b.rect.y + (b.rect.h - view.metrics.ascent - view.metrics.descent) / 2;
-    DialogRect inside = Inset(b.rect, 2);
-    Text(image, view.face, view.pixelSize, label.shown, x, top + view.metrics.ascent, inside, ink);
+    DialogRect inside = DrawInset(b.rect, 2);
+    DrawText(image, view.face, view.pixelSize, label.shown, x, top + view.metrics.ascent, inside, ink);
     if (label.mnemonicBegin == std::string::npos || view.face == 0) return;
     std::string_view shown = label.shown;
     int ux = x + FontMeasure(view.face, view.pixelSize, shown.substr(0, label.mnemonicBegin));
     int uw = FontMeasure(view.face, view.pixelSize, shown.substr(label.mnemonicBegin, label.mnemonicEnd - label.mnemonicBegin));
-    Fill(image, Intersect({ux, top + view.metrics.ascent + 1, uw, 1}, inside), ink);
+    DrawFill(image, DrawIntersect({ux, top + view.metrics.ascent + 1, uw, 1}, inside), ink);
 }
 
 }  // namespace
@@ -174,8 +130,8 @@ void DialogDraw(const DialogView& view, BackingImage& image)
 {
     BackingResize(image, view.width, view.height);
     bool messageBox = !view.textField;
-    Fill(image, {0, 0, view.width, view.height}, messageBox ? COLOR_WINDOW : COLOR_FACE);
-    Fill(image, view.buttonStrip, COLOR_FACE);
+    DrawFill(image, {0, 0, view.width, view.height}, messageBox ? COLOR_WINDOW : COLOR_FACE);
+    DrawFill(image, view.buttonStrip, COLOR_FACE);
     if (view.icon != DIALOG_ICON_NONE) DrawIcon(image, view);
     if (view.textField) DrawField(image, view);
     else DrawLines(image, view);

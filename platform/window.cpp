@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include "backend.h"
+#include "menu_state.h"
 #include "window_calls.h"
 
 int WindowCreate(const WindowDesc& desc)
@@ -103,5 +104,19 @@ void WindowSetDragTest(int window, WindowDragTest test, void* ctx)
     OnMainThread([&] { Backend().windowSetDragTest(window, test, ctx); });
 }
 
-// Our menus draw one line of text in the dialog font's size with a small margin.
-int WindowMenuBarHeight() { return 20; }
+int WindowMenuBarHeight() { return MenusBarHeight(); }
+
+int WindowSetFullScreen(int window, int display, const DisplayMode* mode)
+{
+    return OnMainThreadValue([&] { return Backend().windowSetFullScreen(window, display < 0 ? 0 : display, mode); });
+}
+
+void WindowLeaveFullScreen(int window, int width, int height)
+{
+    OnMainThread([&] { Backend().windowLeaveFullScreen(window, width, height); });
+}
+
+void WindowSetFramed(int window, bool framed)
+{
+    OnMainThread([&] { Backend().windowSetFramed(window, framed); });
+}

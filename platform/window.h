@@ -70,3 +70,15 @@ void WindowSetDragTest(int window, WindowDragTest test, void* ctx);
 
 // Height of a menu bar as the platform draws it.
 int WindowMenuBarHeight();
+
+// Full screen on display `display` (an index of DisplayGetMonitors, -1 the primary): with a mode the
+// display switches to it (a mode equal to the display's desktop mode needs no switch), with NULL the
+// window covers the display as it runs. The window goes to the display's top-left corner and its client
+// area takes the mode's size; losing the focus does not minimise it. 0, or -1 when the display or the
+// mode is refused (nothing changes then).
+int WindowSetFullScreen(int window, int display, const DisplayMode* mode);
+// Leaves full screen: the display's desktop mode comes back and the client area becomes width x height
+// where the window stands. Nothing for a window not in full screen.
+void WindowLeaveFullScreen(int window, int width, int height);
+// Gives the window a frame (caption and border) or takes it away; the client area keeps its size.
+void WindowSetFramed(int window, bool framed);

@@ -18,6 +18,7 @@ struct LayerRecord;
 constexpr int ENGINE_MSG_CLOSE = 0x0010;
 constexpr int ENGINE_MSG_QUIT = 0x0012;     // x: the exit code
 constexpr int ENGINE_MSG_COMMAND = 0x0111;  // x: the menu command id
+constexpr int ENGINE_MSG_SYSCOMMAND = 0x0112;  // x: a SystemCommand
 
 // The system-menu item that asks the script to reset the window size.
 constexpr int SYSTEM_MENU_RESET_SIZE = 30001;
@@ -59,7 +60,8 @@ extern int32_t g_savedScaledSize[2];
 extern uint8_t g_recentrePending;
 extern int32_t g_savedFrameExtent[2];
 
-// The menu-strip window that carries the menu bar in full screen.
+// The menu strip that carries the menu bar in full screen, drawn inside window 0 (the menus module's
+// strip id, which its menu commands arrive with).
 extern int g_menuStripWindow;
 
 // Registers the record's class once, creates its window (hidden) and binds it to the record. 1 on success,
@@ -80,6 +82,9 @@ int PumpEngineEvents(uint32_t* exitCode);
 // Posts a close to engine window `number`, and the quit message that ends the main loop.
 void PostEngineWindowClose(int number);
 void PostQuitMessage(int exitCode);
+// Posts a system command to the record's window; only SC_RESTORE is carried out: the window is restored
+// where it stands.
+void PostSystemCommand(WindowRecord* record, int command);
 
 // The handlers, also called directly after the engine's own geometry changes.
 // Answer 1 = the command goes on (the default action), 0 = swallowed.

@@ -1,5 +1,5 @@
-// The menu strip: a borderless window owned by window 0 that carries the menu bar in full screen, shown
-// while the pointer is near the top of the screen.
+// The menu strip: the menus module's strip across the top of window 0, which carries the menu bar in full
+// screen, shown while the pointer is near the top of the screen.
 #include "graphics/display_state.h"
 #include "shell/engine_window.h"
 #include "shell/frame.h"
@@ -7,7 +7,9 @@
 #include "core/window_record.h"
 #include "graphics/layer.h"
 #include "platform/input.h"
+#include "platform/menus.h"
 #include "platform/window.h"
+#include "shell/menu_bar.h"
 
 int g_menuStripWindow = 0;
 
@@ -16,22 +18,12 @@ namespace {
 int32_t g_menuStripHeight = 0;
 }  // namespace
 
-// Whether window 0 has a menu bar: never, as the engine makes no menus.
-bool MainMenuBarExists() { return false; }
-
 void CreateMenuPopupWindow()
 {
     g_menuStripHeight = WindowMenuBarHeight();
     if (WindowRegisterClass("ovMncl") != 0) return;
-    WindowDesc desc{};
-    desc.title = "ovMncl";
-    desc.x = 0;
-    desc.y = 0;
-    desc.width = g_windowRecords[0] ? g_windowRecords[0]->width : 0;
-    desc.height = g_menuStripHeight;
-    desc.flags = WINDOW_NO_TASKBAR;
-    desc.className = "ovMncl";
-    g_menuStripWindow = WindowCreate(desc);
+    // Drawn inside window 0, hidden until the auto-show shows it.
+    g_menuStripWindow = g_windowRecords[0] ? MenuStripCreate(g_windowRecords[0]->hwnd) : 0;
 }
 
 void MenuStripWindowProc(const PlatformEvent& event)
@@ -45,7 +37,7 @@ namespace {
 
 void ShowStrip(bool shown)
 {
-    if (g_menuStripWindow) WindowShow(g_menuStripWindow, shown);
+    if (g_menuStripWindow) MenuStripShow(g_menuStripWindow, shown);
     g_menuStripShown = shown ? 1 : 0;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "core/movie_state.h"
+#include "shell/menu_handles.h"
 
 namespace {
 
@@ -134,10 +135,21 @@ void OnTray(WindowRecord* record, const PlatformEvent& event)
     }
 }
 
+// A restore that keeps the window where the engine put it; the show-state event then does the rest.
+void RestoreInPlace(WindowRecord* record)
+{
+    DisplayRect before{}, after{};
+    if (WindowGetRect(record->hwnd, &before) != 0) return;
+    WindowRestore(record->hwnd);
+    if (WindowGetRect(record->hwnd, &after) == 0 && (after.x != before.x || after.y != before.y))
+        WindowSetRect(record->hwnd, before.x, before.y, after.width, after.height);
+}
+
 void OnPosted(WindowRecord* record, const PlatformEvent& event)
 {
     if (event.key == ENGINE_MSG_CLOSE) CloseWindow(record);
     if (event.key == ENGINE_MSG_COMMAND) g_lastMenuCommand = event.x & 0xFFFF;
+    if (event.key == ENGINE_MSG_SYSCOMMAND && event.x == SC_RESTORE) RestoreInPlace(record);
 }
 
 void OnButtonDown(int button)
@@ -176,8 +188,10 @@ void EngineWindowProc(WindowRecord* record, const PlatformEvent& event)
 
 void HandleDestroy(WindowRecord* record)
 {
-    // Closing a window of close mode 1 or 2 ends the program; one of mode 3 just goes.
-    if (record->closeMode != 3) PostQuitMessage(0);
+    // Closing a window of close mode 1 or 2 ends the program, and the menu bar goes; one of mode 3 just goes.
+    if (record->closeMode == 3) return;
+    DestroyMenuSet(0);
+    PostQuitMessage(0);
 }
 
 namespace {
@@ -231,3 +245,8 @@ void PostEngineWindowClose(int number)
 }
 
 void PostQuitMessage(int exitCode) { PostToWindow(0, ENGINE_MSG_QUIT, exitCode); }
+
+void PostSystemCommand(WindowRecord* record, int command)
+{
+    if (record && record->hwnd) PostToWindow(record->hwnd, ENGINE_MSG_SYSCOMMAND, command);
+}

@@ -9,6 +9,7 @@
 #include "../dialogs.h"
 #include "../display.h"
 #include "../events.h"
+#include "../menus.h"
 #include "../window.h"
 
 void HeadlessAdvanceClock(uint32_t ms);
@@ -51,8 +52,34 @@ void HeadlessClearDialogs();
 // The desktop that the display module reports (default 1920 x 1080, 32 bits, one monitor).
 void HeadlessSetDesktop(int width, int height, int bitsPerPixel);
 void HeadlessSetMonitors(const std::vector<DisplayRect>& monitors);
+// The modes of a display (by default one: its desktop mode, the monitor's size at the desktop's depth and
+// 60 Hz). A display's desktop mode is always that one.
+void HeadlessSetDisplayModes(int display, const std::vector<DisplayMode>& modes);
+// From now on every switch to a mode other than the desktop's is refused.
+void HeadlessRefuseModeChanges(bool refuse);
 
-// A window's backing image after its last WindowPresent: B, G, R, X rows. Empty when it never presented.
+// A menu as the menus module holds it, submenus included (texts UTF-8).
+struct HeadlessMenuItem {
+    std::string text;
+    uint32_t id;
+    bool separator, greyed, checked;
+    int submenuId;
+    std::vector<HeadlessMenuItem> submenu;
+};
+std::vector<HeadlessMenuItem> HeadlessMenu(int menu);
+// Popups are answered at once: by the next queued id (0 dismisses), else dismissed. Each is recorded.
+void HeadlessQueuePopupAnswer(uint32_t id);
+struct HeadlessPopupRecord {
+    int window;
+    int x, y;  // the screen point it was asked for
+    std::vector<HeadlessMenuItem> items;
+    uint32_t answer;
+    bool scripted;
+};
+std::vector<HeadlessPopupRecord> HeadlessPopups();
+
+// A window's backing image after its last WindowPresent, with the menus drawn over it (the strip while
+// shown, open drop-downs): B, G, R, X rows. Empty when it never presented.
 struct HeadlessFrame {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
@@ -74,6 +101,14 @@ struct HeadlessWindowInfo {
     bool focused;
     int focusRequests;                             // WindowFocus calls
     int dragStarts;                                // presses the drag test turned into moves
+    bool fullScreen;
+    int fullDisplay;
+    DisplayMode mode;                              // in full screen: the display's mode
+    bool desktopMode;                              // in full screen without a mode switch
+    int menuBar;                                   // the menu of its bar, 0 none
+    int barHeight;                                 // the bar's band, in the frame's top
+    int strip, stripMenu;                          // its menu strip and the strip's menu, 0 none
+    bool stripShown;
 };
 std::vector<HeadlessWindowInfo> HeadlessWindows();
 
@@ -87,12 +122,13 @@ void HeadlessSetFrameExtents(const FrameExtents& framed);
 void HeadlessUserSetRect(int window, int x, int y, int width, int height);
 void HeadlessUserSetShowState(int window, int state);
 
-// The pointer: shown or hidden, where it is on the virtual screen (pushed pointer events move it), and
-// how often it was shown and hidden.
+// The pointer: shown or hidden, where it is on the virtual screen (pushed pointer events move it), how
+// often it was shown and hidden, and how often the program put it somewhere (CursorSetPosition).
 struct HeadlessCursorInfo {
     bool shown;
     int x, y;
     int showCalls, hideCalls;
+    int warps = 0;
 };
 HeadlessCursorInfo HeadlessCursor();
 void HeadlessSetCursorPosition(int x, int y);

@@ -9,6 +9,8 @@
 
 #include "../backend.h"
 #include "../backing_image.h"
+#include "../fonts.h"
+#include "../menu_state.h"
 #include "../text.h"
 #include "control.h"
 #include "run_report.h"
@@ -32,6 +34,11 @@ struct HeadlessWindow {
     int focusRequests = 0;
     BackingImage backing;
     HeadlessFrame lastFrame;
+    int barHeight = 0;           // the menu bar's band above the client area
+    bool fullScreen = false;
+    int fullDisplay = 0;
+    DisplayMode fullMode{};
+    bool desktopMode = false;    // full screen without a mode switch
 };
 
 struct HeadlessState {
@@ -48,6 +55,10 @@ struct HeadlessState {
     HeadlessCursorInfo cursor{true, 0, 0, 0, 0};
     int desktopWidth = 1920, desktopHeight = 1080, desktopBpp = 32;
     std::vector<DisplayRect> monitors{{0, 0, 1920, 1080}};
+    std::map<int, std::vector<DisplayMode>> modes;  // scripted; else each display has its desktop mode
+    bool refuseModeChanges = false;
+    std::deque<uint32_t> popupAnswers;
+    std::vector<HeadlessPopupRecord> popups;
 };
 
 HeadlessState& State()
@@ -57,7 +68,8 @@ HeadlessState& State()
 }
 
 int Init() { return 0; }
-void Shutdown() {}
+// The menus draw with the fonts module's faces.
+void Shutdown() { FontsClose(); }
 
 int GetDesktop(int* width, int* height, int* bpp)
 {
@@ -85,6 +97,42 @@ int GetMonitors(std::vector<DisplayRect>& monitors)
     return 0;
 }
 
+DisplayMode DesktopModeOf(const HeadlessState& s, int display)
+{
+    const DisplayRect& m = s.monitors[size_t(display)];
+    return {m.width, m.height, s.desktopBpp, 60};
+}
+
+std::vector<DisplayMode> ModesOf(const HeadlessState& s, int display)
+{
+    auto it = s.modes.find(display);
+    return it != s.modes.end() ? it->second : std::vector<DisplayMode>{DesktopModeOf(s, display)};
+}
+
+int GetModes(int display, std::vector<DisplayMode>& modes)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (display < 0 || display >= int(s.monitors.size())) return -1;
+    modes = ModesOf(s, display);
+    return 0;
+}
+
+int GetDesktopMode(int display, DisplayMode* mode)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (display < 0 || display >= int(s.monitors.size())) return -1;
+    *mode = DesktopModeOf(s, display);
+    return 0;
+}
+
+bool SameMode(const DisplayMode& a, const DisplayMode& b)
+{
+    return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel &&
+           a.refreshRate == b.refreshRate;
+}
+
 HeadlessWindow* Find(HeadlessState& s, int window)
 {
     auto it = s.windows.find(window);
@@ -101,8 +149,16 @@ void Queue(HeadlessState& s, EventType type, int window, int x = 0, int y = 0)
     s.events.push_back(std::move(ev));
 }
 
-int OuterWidth(const HeadlessWindow& w) { return w.width + w.frame.left + w.frame.right; }
-int OuterHeight(const HeadlessWindow& w) { return w.height + w.frame.top + w.frame.bottom; }
+// What lies around the client area: the frame and the menu bar's band; nothing in full screen.
+FrameExtents Extents(const HeadlessWindow& w)
+{
+    if (w.fullScreen) return {0, 0, 0, 0};
+    FrameExtents e = w.frame;
+    e.top += w.barHeight;
+    return e;
+}
+int OuterWidth(const HeadlessWindow& w) { return w.width + Extents(w).left + Extents(w).right; }
+int OuterHeight(const HeadlessWindow& w) { return w.height + Extents(w).top + Extents(w).bottom; }
 
 int ClampSide(int side, int minSide, int maxSide)
 {
@@ -114,8 +170,11 @@ int ClampSide(int side, int minSide, int maxSide)
 // Moves and sizes the outer rectangle within the client-size limits and reports what changed.
 void PlaceWindow(HeadlessState& s, int id, HeadlessWindow& w, int x, int y, int outerWidth, int outerHeight)
 {
-    int width = ClampSide(outerWidth - w.frame.left - w.frame.right, w.minWidth, w.maxWidth);
-    int height = ClampSide(outerHeight - w.frame.top - w.frame.bottom, w.minHeight, w.maxHeight);
+    // The size limits hold for a window, not for one in full screen.
+    FrameExtents e = Extents(w);
+    int width = outerWidth - e.left - e.right, height = outerHeight - e.top - e.bottom;
+    width = w.fullScreen ? std::max(width, 0) : ClampSide(width, w.minWidth, w.maxWidth);
+    height = w.fullScreen ? std::max(height, 0) : ClampSide(height, w.minHeight, w.maxHeight);
     bool moved = x != w.x || y != w.y;
     bool sized = width != w.width || height != w.height;
     w.x = x;
@@ -189,6 +248,7 @@ void WindowDestroyImpl(int window)
     std::lock_guard<std::mutex> lock(s.mutex);
     s.windows.erase(window);
     if (s.focused == window) s.focused = 0;
+    MenusForgetWindow(window);
 }
 
 void WindowSetTitleImpl(int window, const char* title)
@@ -242,15 +302,34 @@ void WindowDrawBackingImpl(int window, void (*draw)(BackingImage&, void*), void*
     if (HeadlessWindow* w = Find(s, window)) draw(w->backing, ctx);
 }
 
+// The last frame: the backing image with what the menus draw over it.
+void ComposeLastFrame(int window, HeadlessWindow& w)
+{
+    w.lastFrame.width = w.backing.width;
+    w.lastFrame.height = w.backing.height;
+    if (!MenusHaveOverlay(window)) {
+        w.lastFrame.pixels = w.backing.pixels;
+        return;
+    }
+    BackingImage shown = w.backing;
+    MenusDrawOverlay(window, shown);
+    w.lastFrame.pixels = std::move(shown.pixels);
+}
+
+void WindowRefreshImpl(int window)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (HeadlessWindow* w = Find(s, window)) ComposeLastFrame(window, *w);
+}
+
 void WindowPresentImpl(int window)
 {
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     HeadlessWindow* w = Find(s, window);
     if (!w) return;
-    w->lastFrame.width = w->backing.width;
-    w->lastFrame.height = w->backing.height;
-    w->lastFrame.pixels = w->backing.pixels;
+    ComposeLastFrame(window, *w);
     w->lastFrame.presentCount++;
     HeadlessCountPresent();
     if (HeadlessCaptureFrame(window, w->lastFrame.presentCount, w->lastFrame.width, w->lastFrame.height,
@@ -272,7 +351,7 @@ int WindowGetFrameExtentsImpl(int window, FrameExtents* extents)
     std::lock_guard<std::mutex> lock(s.mutex);
     HeadlessWindow* w = Find(s, window);
     if (!w) return -1;
-    *extents = w->frame;
+    *extents = Extents(*w);
     return 0;
 }
 
@@ -299,8 +378,8 @@ int WindowGetClientOriginImpl(int window, int* x, int* y)
     std::lock_guard<std::mutex> lock(s.mutex);
     HeadlessWindow* w = Find(s, window);
     if (!w) return -1;
-    *x = w->x + w->frame.left;
-    *y = w->y + w->frame.top;
+    *x = w->x + Extents(*w).left;
+    *y = w->y + Extents(*w).top;
     return 0;
 }
 
@@ -343,6 +422,86 @@ void WindowSetShowStateImpl(int window, int state)
     if (HeadlessWindow* w = Find(s, window)) SetShowState(s, window, *w, state);
 }
 
+int WindowSetFullScreenImpl(int window, int display, const DisplayMode* mode)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w || display < 0 || display >= int(s.monitors.size())) return -1;
+    DisplayMode desktop = DesktopModeOf(s, display);
+    DisplayMode target = mode ? *mode : desktop;
+    if (mode) {
+        std::vector<DisplayMode> modes = ModesOf(s, display);
+        if (std::none_of(modes.begin(), modes.end(), [&](const DisplayMode& m) { return SameMode(m, *mode); })) return -1;
+        if (s.refuseModeChanges && !SameMode(*mode, desktop)) return -1;
+    }
+    w->fullScreen = true;
+    w->fullDisplay = display;
+    w->fullMode = target;
+    w->desktopMode = SameMode(target, desktop);
+    const DisplayRect& m = s.monitors[size_t(display)];
+    PlaceWindow(s, window, *w, m.x, m.y, target.width, target.height);
+    return 0;
+}
+
+void WindowLeaveFullScreenImpl(int window, int width, int height)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w || !w->fullScreen) return;
+    w->fullScreen = false;
+    w->fullMode = {};
+    w->desktopMode = false;
+    FrameExtents e = Extents(*w);
+    PlaceWindow(s, window, *w, w->x, w->y, width + e.left + e.right, height + e.top + e.bottom);
+}
+
+void WindowSetFramedImpl(int window, bool framed)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w) return;
+    w->flags = framed ? w->flags | WINDOW_FRAMED : w->flags & ~uint32_t(WINDOW_FRAMED);
+    w->frame = framed ? s.frameOfFramed : FrameExtents{0, 0, 0, 0};
+}
+
+void WindowSetMenuBarImpl(int window, int height)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (HeadlessWindow* w = Find(s, window)) w->barHeight = height;
+}
+
+std::vector<HeadlessMenuItem> MenuTree(int menu, int depth)
+{
+    std::vector<HeadlessMenuItem> out;
+    for (const MenuItemView& item : MenusItems(menu)) {
+        HeadlessMenuItem h{item.text, item.id, (item.flags & MENU_ITEM_SEPARATOR) != 0,
+                           (item.flags & MENU_ITEM_GREYED) != 0, (item.flags & MENU_ITEM_CHECKED) != 0,
+                           item.submenu, {}};
+        if (item.submenu && depth < 128) h.submenu = MenuTree(item.submenu, depth + 1);
+        out.push_back(std::move(h));
+    }
+    return out;
+}
+
+// A popup is answered at once: by the next queued answer, else dismissed.
+uint32_t RunPopupImpl(int window, int menu, int x, int y)
+{
+    HeadlessPopupRecord record{window, x, y, MenuTree(menu, 0), 0, false};
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.popupAnswers.empty()) {
+        record.answer = s.popupAnswers.front();
+        record.scripted = true;
+        s.popupAnswers.pop_front();
+    }
+    s.popups.push_back(record);
+    return record.answer;
+}
+
 void WindowFocusImpl(int window)
 {
     HeadlessState& s = State();
@@ -378,6 +537,7 @@ void CursorSetPositionImpl(int x, int y)
     std::lock_guard<std::mutex> lock(s.mutex);
     s.cursor.x = x;
     s.cursor.y = y;
+    s.cursor.warps++;
 }
 
 void CursorShowImpl(bool shown)
@@ -396,13 +556,18 @@ void Deliver(PlatformEvent ev, std::vector<PlatformEvent>& out)
     HeadlessState& s = State();
     WindowDragTest test = nullptr;
     void* ctx = nullptr;
+    int clientWidth = 0, clientHeight = 0;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         HeadlessWindow* w = Find(s, ev.window);
         bool pointer = ev.type == EVENT_MOUSE_MOVE || ev.type == EVENT_BUTTON_DOWN || ev.type == EVENT_BUTTON_UP;
         if (w && pointer) {
-            s.cursor.x = w->x + w->frame.left + ev.x;
-            s.cursor.y = w->y + w->frame.top + ev.y;
+            s.cursor.x = w->x + Extents(*w).left + ev.x;
+            s.cursor.y = w->y + Extents(*w).top + ev.y;
+        }
+        if (w) {
+            clientWidth = w->width;
+            clientHeight = w->height;
         }
         if (ev.type == EVENT_FOCUS_GAINED) s.focused = ev.window;
         if (ev.type == EVENT_FOCUS_LOST && s.focused == ev.window) s.focused = 0;
@@ -411,6 +576,10 @@ void Deliver(PlatformEvent ev, std::vector<PlatformEvent>& out)
             ctx = w->dragCtx;
         }
     }
+    bool redraw = false;
+    bool taken = MenusTakeEvent(ev, clientWidth, clientHeight, out, &redraw);
+    if (redraw) WindowRefreshImpl(ev.window);
+    if (taken) return;
     if (test && test(ev.window, ev.x, ev.y, ctx)) {
         ev.type = EVENT_DRAG_STARTED;
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -493,6 +662,8 @@ const BackendOps g_headlessOps = {
     .getDesktop = GetDesktop,
     .getWorkArea = GetWorkArea,
     .getMonitors = GetMonitors,
+    .getModes = GetModes,
+    .getDesktopMode = GetDesktopMode,
     .windowCreate = WindowCreateImpl,
     .windowDestroy = WindowDestroyImpl,
     .windowSetTitle = WindowSetTitleImpl,
@@ -513,6 +684,12 @@ const BackendOps g_headlessOps = {
     .windowSetShowState = WindowSetShowStateImpl,
     .windowFocus = WindowFocusImpl,
     .windowSetDragTest = WindowSetDragTestImpl,
+    .windowSetFullScreen = WindowSetFullScreenImpl,
+    .windowLeaveFullScreen = WindowLeaveFullScreenImpl,
+    .windowSetFramed = WindowSetFramedImpl,
+    .windowSetMenuBar = WindowSetMenuBarImpl,
+    .windowRefresh = WindowRefreshImpl,
+    .runPopup = RunPopupImpl,
     .cursorGetPosition = CursorGetPositionImpl,
     .cursorSetPosition = CursorSetPositionImpl,
     .cursorShow = CursorShowImpl,
@@ -590,12 +767,17 @@ std::vector<HeadlessWindowInfo> HeadlessWindows()
     std::lock_guard<std::mutex> lock(s.mutex);
     std::vector<HeadlessWindowInfo> out;
     for (auto& [id, w] : s.windows) {
+        MenuWindowView menus = MenusWindowView(id);
         HeadlessWindowInfo info{.id = id, .title = w.title, .width = w.width, .height = w.height,
                                 .visible = w.visible, .flags = w.flags, .className = w.className,
-                                .outer = {w.x, w.y, OuterWidth(w), OuterHeight(w)}, .frame = w.frame,
+                                .outer = {w.x, w.y, OuterWidth(w), OuterHeight(w)}, .frame = Extents(w),
                                 .minWidth = w.minWidth, .minHeight = w.minHeight, .maxWidth = w.maxWidth,
                                 .maxHeight = w.maxHeight, .state = w.state, .focused = s.focused == id,
-                                .focusRequests = w.focusRequests, .dragStarts = w.dragStarts};
+                                .focusRequests = w.focusRequests, .dragStarts = w.dragStarts,
+                                .fullScreen = w.fullScreen, .fullDisplay = w.fullDisplay, .mode = w.fullMode,
+                                .desktopMode = w.desktopMode, .menuBar = menus.bar, .barHeight = w.barHeight,
+                                .strip = menus.strip, .stripMenu = menus.stripMenu,
+                                .stripShown = menus.stripShown};
         out.push_back(info);
     }
     return out;
@@ -629,7 +811,13 @@ HeadlessCursorInfo HeadlessCursor()
     return s.cursor;
 }
 
-void HeadlessSetCursorPosition(int x, int y) { CursorSetPositionImpl(x, y); }
+void HeadlessSetCursorPosition(int x, int y)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.cursor.x = x;
+    s.cursor.y = y;
+}
 
 int HeadlessClassRegistrations(const std::string& className)
 {
@@ -638,3 +826,33 @@ int HeadlessClassRegistrations(const std::string& className)
     auto it = s.classRegistrations.find(className);
     return it == s.classRegistrations.end() ? 0 : it->second;
 }
+
+void HeadlessSetDisplayModes(int display, const std::vector<DisplayMode>& modes)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.modes[display] = modes;
+}
+
+void HeadlessRefuseModeChanges(bool refuse)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.refuseModeChanges = refuse;
+}
+
+void HeadlessQueuePopupAnswer(uint32_t id)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.popupAnswers.push_back(id);
+}
+
+std::vector<HeadlessPopupRecord> HeadlessPopups()
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.popups;
+}
+
+std::vector<HeadlessMenuItem> HeadlessMenu(int menu) { return MenuTree(menu, 0); }

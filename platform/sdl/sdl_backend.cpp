@@ -10,7 +10,9 @@
 
 #include "../backend.h"
 #include "../backing_image.h"
+#include "../menu_state.h"
 #include "../platform.h"
+#include "../sync.h"
 #include "../text.h"
 #include "sdl_internal.h"
 
@@ -39,6 +41,8 @@ struct SdlWindow {
     bool presentPending = false;  // presented from another thread, not yet shown
     WindowDragTest dragTest = nullptr;
     void* dragCtx = nullptr;
+    int bar = 0;              // the menu bar's band atop the SDL window, above the client area
+    bool fullScreen = false;
 };
 
 std::mutex g_windowsMutex;
@@ -61,6 +65,8 @@ int Init()
 {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A full-screen window stays when another window takes the focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "orvane: the display cannot be opened (%s); set ORVANE_PLATFORM=headless to run "
                              "without one\n", SDL_GetError());
@@ -88,13 +94,43 @@ void Shutdown()
     SDL_Quit();
 }
 
+// The depth as the desktop's is measured: 24-bit colour in 4-byte pixels counts 32.
+int BitsOf(Uint32 format)
+{
+    int bits = int(SDL_BITSPERPIXEL(format));
+    return bits == 24 ? 32 : bits;
+}
+
+DisplayMode ModeOf(const SDL_DisplayMode& m) { return {m.w, m.h, BitsOf(m.format), m.refresh_rate}; }
+
 int GetDesktop(int* width, int* height, int* bpp)
 {
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return -1;
     *width = mode.w;
     *height = mode.h;
-    *bpp = int(SDL_BITSPERPIXEL(mode.format)) == 24 ? 32 : int(SDL_BITSPERPIXEL(mode.format));
+    *bpp = BitsOf(mode.format);
+    return 0;
+}
+
+// SDL lists a display's modes largest first, and of one size the highest refresh rate first.
+int GetModes(int display, std::vector<DisplayMode>& modes)
+{
+    modes.clear();
+    int n = SDL_GetNumDisplayModes(display);
+    if (n < 0) return -1;
+    for (int i = 0; i < n; i++) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back(ModeOf(m));
+    }
+    return 0;
+}
+
+int GetDesktopMode(int display, DisplayMode* mode)
+{
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(display, &m) != 0) return -1;
+    *mode = ModeOf(m);
     return 0;
 }
 
@@ -121,6 +157,16 @@ SdlWindow* Find(int id)
 {
     auto it = g_windows.find(id);
     return it == g_windows.end() ? nullptr : &it->second;
+}
+
+// The rows of the menu bar above the client area; none in full screen.
+int BarOf(const SdlWindow& w) { return w.fullScreen ? 0 : w.bar; }
+
+// The client area: the SDL window less the bar.
+void ClientSizeOf(const SdlWindow& w, int* width, int* height)
+{
+    SDL_GetWindowSize(w.window, width, height);
+    *height = std::max(*height - BarOf(w), 0);
 }
 
 int WindowCreateImpl(const WindowDesc& desc)
@@ -161,6 +207,7 @@ void WindowDestroyImpl(int id)
     SDL_DestroyRenderer(w->renderer);
     SDL_DestroyWindow(w->window);
     g_windows.erase(id);
+    MenusForgetWindow(id);
 }
 
 void WindowSetTitleImpl(int id, const char* title)
@@ -192,7 +239,7 @@ int WindowGetClientSizeImpl(int id, int* width, int* height)
     std::lock_guard<std::mutex> lock(g_windowsMutex);
     SdlWindow* w = Find(id);
     if (!w) return -1;
-    SDL_GetWindowSize(w->window, width, height);
+    ClientSizeOf(*w, width, height);
     return 0;
 }
 
@@ -202,25 +249,55 @@ void WindowDrawBackingImpl(int id, void (*draw)(BackingImage&, void*), void* ctx
     if (SdlWindow* w = Find(id)) draw(w->backing, ctx);
 }
 
+int IdOf(const SdlWindow& w) { return int(intptr_t(SDL_GetWindowData(w.window, "orvane.id"))); }
+
+// The picture as shown: the bar's band above the backing image, the menus drawn over it.
+BackingImage ComposeShown(const SdlWindow& w, int id)
+{
+    int bar = BarOf(w);
+    BackingImage client = w.backing;
+    MenusDrawOverlay(id, client);
+    if (bar == 0) return client;
+    BackingImage shown;
+    BackingResize(shown, client.width, client.height + bar);
+    BackingImage band;
+    BackingResize(band, client.width, bar);
+    MenusDrawBar(id, band);
+    std::copy(band.pixels.begin(), band.pixels.end(), shown.pixels.begin());
+    std::copy(client.pixels.begin(), client.pixels.end(), shown.pixels.begin() + ptrdiff_t(band.pixels.size()));
+    return shown;
+}
+
 // Shows the whole backing image. The texture is RGB888: bytes B, G, R and one ignored, so the alpha the
 // compositor leaves in the root layer never hides the picture.
 void ShowBacking(SdlWindow& w)
 {
     if (w.backing.width <= 0 || w.backing.height <= 0) return;
+    int id = IdOf(w);
+    bool composed = BarOf(w) > 0 || MenusHaveOverlay(id);
+    BackingImage shown;
+    if (composed) shown = ComposeShown(w, id);
+    const BackingImage& image = composed ? shown : w.backing;
     int tw = 0, th = 0;
     if (w.texture) SDL_QueryTexture(w.texture, nullptr, nullptr, &tw, &th);
-    if (!w.texture || tw != w.backing.width || th != w.backing.height) {
+    if (!w.texture || tw != image.width || th != image.height) {
         if (w.texture) SDL_DestroyTexture(w.texture);
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                      w.backing.width, w.backing.height);
+                                      image.width, image.height);
         if (!w.texture) return;
     }
-    SDL_UpdateTexture(w.texture, nullptr, w.backing.pixels.data(), w.backing.width * 4);
+    SDL_UpdateTexture(w.texture, nullptr, image.pixels.data(), image.width * 4);
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     SDL_RenderClear(w.renderer);
-    SDL_Rect dst{0, 0, w.backing.width, w.backing.height};
+    SDL_Rect dst{0, 0, image.width, image.height};
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
     SDL_RenderPresent(w.renderer);
+}
+
+void WindowRefreshImpl(int id)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    if (SdlWindow* w = Find(id)) ShowBacking(*w);
 }
 
 // SDL draws on the main thread only: a present from the engine thread leaves the picture in the
@@ -257,12 +334,14 @@ FrameExtents BordersOf(SDL_Window* window)
     return e;
 }
 
+// The frame with the bar's band, which lies outside the client area too.
 int WindowGetFrameExtentsImpl(int id, FrameExtents* extents)
 {
     std::lock_guard<std::mutex> lock(g_windowsMutex);
     SdlWindow* w = Find(id);
     if (!w) return -1;
     *extents = BordersOf(w->window);
+    extents->top += BarOf(*w);
     return 0;
 }
 
@@ -289,7 +368,7 @@ void WindowSetRectImpl(int id, int x, int y, int width, int height)
     SDL_SetWindowPosition(w->window, x + e.left, y + e.top);
     SDL_SetWindowSize(w->window, std::max(width - e.left - e.right, 1), std::max(height - e.top - e.bottom, 1));
     int cw, ch;
-    SDL_GetWindowSize(w->window, &cw, &ch);
+    ClientSizeOf(*w, &cw, &ch);
     if (cw != w->backing.width || ch != w->backing.height) BackingResize(w->backing, cw, ch);
 }
 
@@ -299,6 +378,7 @@ int WindowGetClientOriginImpl(int id, int* x, int* y)
     SdlWindow* w = Find(id);
     if (!w) return -1;
     SDL_GetWindowPosition(w->window, x, y);
+    *y += BarOf(*w);
     return 0;
 }
 
@@ -309,8 +389,10 @@ void WindowSetSizeLimitsImpl(int id, int minWidth, int minHeight, int maxWidth, 
     std::lock_guard<std::mutex> lock(g_windowsMutex);
     SdlWindow* w = Find(id);
     if (!w) return;
-    SDL_SetWindowMinimumSize(w->window, std::max(minWidth, 1), std::max(minHeight, 1));
-    SDL_SetWindowMaximumSize(w->window, maxWidth > 0 ? maxWidth : NO_MAXIMUM, maxHeight > 0 ? maxHeight : NO_MAXIMUM);
+    int bar = BarOf(*w);
+    SDL_SetWindowMinimumSize(w->window, std::max(minWidth, 1), std::max(minHeight, 1) + bar);
+    SDL_SetWindowMaximumSize(w->window, maxWidth > 0 ? maxWidth : NO_MAXIMUM,
+                             maxHeight > 0 ? maxHeight + bar : NO_MAXIMUM);
 }
 
 void WindowSetResizableImpl(int id, bool resizable)
@@ -361,14 +443,80 @@ SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data)
     int id = int(intptr_t(data));
     WindowDragTest test = nullptr;
     void* ctx = nullptr;
+    int bar = 0;
     {
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         if (SdlWindow* w = Find(id)) {
             test = w->dragTest;
             ctx = w->dragCtx;
+            bar = BarOf(*w);
         }
     }
-    return test && test(id, area->x, area->y, ctx) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+    if (area->y < bar) return SDL_HITTEST_NORMAL;  // the menu bar is no part of the drag map
+    return test && test(id, area->x, area->y - bar, ctx) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+// Full screen on the display: a mode equal to the display's desktop mode (or none) covers the display as
+// it runs; another switches the display to the SDL mode that matches it.
+int WindowSetFullScreenImpl(int id, int display, const DisplayMode* mode)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    SDL_Rect bounds;
+    SDL_DisplayMode desktop;
+    if (!w || SDL_GetDisplayBounds(display, &bounds) != 0 || SDL_GetDesktopDisplayMode(display, &desktop) != 0)
+        return -1;
+    DisplayMode d = ModeOf(desktop);
+    bool keepDesktop = !mode || (mode->width == d.width && mode->height == d.height &&
+                                 mode->bitsPerPixel == d.bitsPerPixel && mode->refreshRate == d.refreshRate);
+    SDL_SetWindowPosition(w->window, bounds.x, bounds.y);
+    if (!keepDesktop) {
+        int n = SDL_GetNumDisplayModes(display), found = -1;
+        SDL_DisplayMode m;
+        for (int i = 0; i < n && found < 0; i++) {
+            if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
+            DisplayMode c = ModeOf(m);
+            if (c.width == mode->width && c.height == mode->height && c.bitsPerPixel == mode->bitsPerPixel &&
+                c.refreshRate == mode->refreshRate)
+                found = i;
+        }
+        if (found < 0 || SDL_SetWindowDisplayMode(w->window, &m) != 0) return -1;
+    }
+    if (SDL_SetWindowFullscreen(w->window, keepDesktop ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN) != 0)
+        return -1;
+    w->fullScreen = true;
+    int cw = keepDesktop ? bounds.w : mode->width, ch = keepDesktop ? bounds.h : mode->height;
+    if (cw != w->backing.width || ch != w->backing.height) BackingResize(w->backing, cw, ch);
+    return 0;
+}
+
+void WindowLeaveFullScreenImpl(int id, int width, int height)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    if (!w || !w->fullScreen) return;
+    SDL_SetWindowFullscreen(w->window, 0);
+    w->fullScreen = false;
+    SDL_SetWindowSize(w->window, std::max(width, 1), std::max(height, 1) + BarOf(*w));
+    if (width != w->backing.width || height != w->backing.height) BackingResize(w->backing, width, height);
+}
+
+void WindowSetFramedImpl(int id, bool framed)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    if (SdlWindow* w = Find(id)) SDL_SetWindowBordered(w->window, framed ? SDL_TRUE : SDL_FALSE);
+}
+
+// The window grows or shrinks by the bar; its client area stays.
+void WindowSetMenuBarImpl(int id, int height)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    if (!w || w->bar == height) return;
+    int cw, ch;
+    ClientSizeOf(*w, &cw, &ch);
+    w->bar = height;
+    if (!w->fullScreen) SDL_SetWindowSize(w->window, std::max(cw, 1), std::max(ch, 1) + height);
 }
 
 void WindowSetDragTestImpl(int id, WindowDragTest test, void* ctx)
@@ -444,6 +592,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& w, PlatformEvent& ev)
         ev.y = w.data2;
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         SdlWindow* sw = Find(ev.window);
+        if (sw) ev.y = std::max(ev.y - BarOf(*sw), 0);
         if (sw && (sw->backing.width != ev.x || sw->backing.height != ev.y)) BackingResize(sw->backing, ev.x, ev.y);
         break;
     }
@@ -478,6 +627,14 @@ int VirtualKeyOfButton(Uint8 button)
     }
 }
 
+// Pointer rows in client coordinates: the bar's rows above it come out negative.
+int BarOfWindow(int id)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    return w ? BarOf(*w) : 0;
+}
+
 void TranslateMouse(const SDL_Event& e, PlatformEvent& ev)
 {
     switch (e.type) {
@@ -485,7 +642,7 @@ void TranslateMouse(const SDL_Event& e, PlatformEvent& ev)
         ev.type = EVENT_MOUSE_MOVE;
         ev.window = WindowIdOf(e.motion.windowID);
         ev.x = e.motion.x;
-        ev.y = e.motion.y;
+        ev.y = e.motion.y - BarOfWindow(ev.window);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -493,7 +650,7 @@ void TranslateMouse(const SDL_Event& e, PlatformEvent& ev)
         ev.window = WindowIdOf(e.button.windowID);
         ev.button = VirtualKeyOfButton(e.button.button);
         ev.x = e.button.x;
-        ev.y = e.button.y;
+        ev.y = e.button.y - BarOfWindow(ev.window);
         if (ev.button == 0) ev.type = EVENT_NONE;
         break;
     case SDL_MOUSEWHEEL:
@@ -537,14 +694,82 @@ void Translate(const SDL_Event& e, std::vector<PlatformEvent>& out)
     if (ev.type != EVENT_NONE) out.push_back(std::move(ev));
 }
 
+// Pointer and keys go to the window's open menus, its bar and its strip before the engine sees them.
+void OfferToMenus(std::vector<PlatformEvent>& events, std::vector<PlatformEvent>& out)
+{
+    for (PlatformEvent& ev : events) {
+        int cw = 0, ch = 0;
+        {
+            std::lock_guard<std::mutex> lock(g_windowsMutex);
+            if (SdlWindow* w = Find(ev.window)) ClientSizeOf(*w, &cw, &ch);
+        }
+        bool redraw = false;
+        bool taken = ev.window && MenusTakeEvent(ev, cw, ch, out, &redraw);
+        if (redraw) WindowRefreshImpl(ev.window);
+        if (!taken) out.push_back(std::move(ev));
+    }
+}
+
 void PumpEvents(std::vector<PlatformEvent>& out)
 {
     ShowPendingPresents();
     std::vector<SDL_Event> deferred;
     deferred.swap(g_deferred);
-    for (const SDL_Event& e : deferred) Translate(e, out);
+    std::vector<PlatformEvent> events;
+    for (const SDL_Event& e : deferred) Translate(e, events);
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e, out);
+    while (SDL_PollEvent(&e)) Translate(e, events);
+    OfferToMenus(events, out);
+}
+
+bool IsInput(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_MOUSEMOTION: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: return true;
+    default: return false;
+    }
+}
+
+// The popup's own loop, as a modal menu runs: the window's pointer and keys go to the popup, everything
+// else waits for the next pump; the window losing the focus, or the program being asked to end,
+// dismisses it. Main-thread requests are served meanwhile.
+uint32_t RunPopupImpl(int id, int, int, int)
+{
+    Uint32 sdlId = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_windowsMutex);
+        SdlWindow* w = Find(id);
+        if (!w) return 0;
+        sdlId = SDL_GetWindowID(w->window);
+    }
+    uint32_t answer = 0;
+    while (!MenusPopupEnded(id, &answer)) {
+        ServeMainThreadRequests();
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, 20)) continue;
+        bool ours = SdlEventWindow(e) == sdlId;
+        bool dismiss = e.type == SDL_QUIT ||
+                       (ours && e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+        if (!ours || !IsInput(e)) {
+            SdlDeferEvent(e);
+            if (dismiss) MenusEndPopup(id, 0);
+            continue;
+        }
+        std::vector<PlatformEvent> events, chosen;
+        Translate(e, events);
+        for (const PlatformEvent& ev : events) {
+            int cw = 0, ch = 0;
+            {
+                std::lock_guard<std::mutex> lock(g_windowsMutex);
+                if (SdlWindow* w = Find(id)) ClientSizeOf(*w, &cw, &ch);
+            }
+            bool redraw = false;
+            MenusTakeEvent(ev, cw, ch, chosen, &redraw);
+            if (redraw) WindowRefreshImpl(id);
+        }
+    }
+    return answer;
 }
 
 const BackendOps g_sdlOps = {
@@ -553,6 +778,8 @@ const BackendOps g_sdlOps = {
     .getDesktop = GetDesktop,
     .getWorkArea = GetWorkArea,
     .getMonitors = GetMonitors,
+    .getModes = GetModes,
+    .getDesktopMode = GetDesktopMode,
     .windowCreate = WindowCreateImpl,
     .windowDestroy = WindowDestroyImpl,
     .windowSetTitle = WindowSetTitleImpl,
@@ -573,6 +800,12 @@ const BackendOps g_sdlOps = {
     .windowSetShowState = WindowSetShowStateImpl,
     .windowFocus = WindowFocusImpl,
     .windowSetDragTest = WindowSetDragTestImpl,
+    .windowSetFullScreen = WindowSetFullScreenImpl,
+    .windowLeaveFullScreen = WindowLeaveFullScreenImpl,
+    .windowSetFramed = WindowSetFramedImpl,
+    .windowSetMenuBar = WindowSetMenuBarImpl,
+    .windowRefresh = WindowRefreshImpl,
+    .runPopup = RunPopupImpl,
     .cursorGetPosition = CursorGetPositionImpl,
     .cursorSetPosition = CursorSetPositionImpl,
     .cursorShow = CursorShowImpl,

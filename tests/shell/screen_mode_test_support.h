@@ -1,0 +1,94 @@
+// A headless main window of an 800 x 600 game for the screen-mode and menu tests: its record, the menu
+// tree's root, error texts that name their code, and frames that run no scripts.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/config.h"
+#include "core/errors.h"
+#include "core/object_tree.h"
+#include "core/startup.h"
+#include "core/window_record.h"
+#include "graphics/display_state.h"
+#include "graphics/presentation.h"
+#include "shell/engine_window.h"
+#include "shell/frame.h"
+#include "shell/frame_steps.h"
+#include "shell/menu_handles.h"
+#include "shell/menu_item.h"
+#include "shell/process_shell.h"
+#include "shell/project_config.h"
+#include "shell/root_objects.h"
+#include "tests/support/error_checks.h"
+#include "tests/support/headless.h"
+
+constexpr const char* CODE_MARKER = "E";
+
+struct ScreenModeTest : ::testing::Test {
+    HeadlessPlatform platform;
+    WindowRecord* main = nullptr;
+
+    void SetUp() override
+    {
+        static std::string texts[3];
+        const int32_t codes[3] = {100230, 101250, 105210};
+        for (int i = 0; i < 3; i++) {
+            texts[i] = CODE_MARKER + std::to_string(codes[i]) + " [%s] [%s]";
+            g_errorCodes[i] = codes[i];
+            g_errorTexts[i] = texts[i].c_str();
+        }
+        g_errorTextCount = 3;
+        InitPathSpecialChars();
+        ASSERT_EQ(AllocWindowRecords(), 0);
+        main = g_windowRecords[0];
+        main->width = 800;
+        main->height = 600;
+        SetupWindowRecord(main, "game");
+        ASSERT_EQ(CreateRootObjects(), 0);
+        g_framedMainWindow = 1;
+        g_resizableMainWindow = 0;
+        g_aspectMode = 1;
+        g_changeDisplayResolution = 0;
+        g_displayBpp = 32;
+        g_monitorSize[0] = 1920;
+        g_monitorSize[1] = 1080;
+        g_displaySize[0] = g_scaledSize[0] = 800;
+        g_displaySize[1] = g_scaledSize[1] = 600;
+        ReallocScreenBuffer(800, 600);
+        g_windowSlotState[0] = 1;
+        ClearReports();
+        g_errorShown = 0;
+    }
+    void CreateMain()
+    {
+        ASSERT_EQ(CreateEngineWindow(main, nullptr, "orvane-test", "game"), 1);
+        WindowShow(main->hwnd, true);
+        CreateMenuPopupWindow();
+        Pump();
+    }
+    void Pump()
+    {
+        for (int i = 0; i < 10; i++) {
+            uint32_t code = 0;
+            PumpEngineEvents(&code);
+        }
+    }
+    HeadlessWindowInfo Info()
+    {
+        for (const HeadlessWindowInfo& w : HeadlessWindows())
+            if (w.id == main->hwnd) return w;
+        return {};
+    }
+    // A menu node under the root "M0": text, and a folder when it ends in '/'.
+    ObjectNode* AddMenu(const char* path, const char* text, int64_t key = 0)
+    {
+        size_t n = std::strlen(path);
+        bool folder = n && path[n - 1] == '/';
+        std::string clean(path, folder ? n - 1 : n);
+        ObjectNode* node = CreateNode(g_treeRoots[TREE_MENUS], clean.c_str(), key, folder ? 1 : 0);
+        if (node) AttachNamedRecord(node, text);
+        return node;
+    }
+    MenuItemRecord* Item(ObjectNode* node) { return static_cast<MenuItemRecord*>(node->payload); }
+};
