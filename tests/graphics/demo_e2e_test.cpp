@@ -6,7 +6,9 @@
 // processor's vector level, which the demo's settings choose: pixels in an aligned pair (8 bytes at an
 // 8-byte address) take min(255, s * (256 * sA + sR) / 65536 + d * (256 * (255 - sA) + sR) / 65536), where
 // sR is the source pixel's red byte, and a single pixel at either end of a row takes
-// d + (((s - d) * (sA + 1)) >> 8).
+// d + (((s - d) * (sA + 1)) >> 8). The message text's layer in the group starts fully transparent (the
+// neutral 0x00808080) and shows in its first cells the characters typed so far, each drawn by the smooth
+// blit from the glyph the fonts module renders for text slot 0's face at four times the size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,10 +21,12 @@
 #include <vector>
 
 #include "graphics/image_decode.h"
+#include "platform/fonts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_project.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_pictures.h"
+#include "tests/support/glyph_reference.h"
 
 namespace {
 
@@ -31,7 +35,7 @@ namespace fs = std::filesystem;
 // Present numbers to capture. The first frame is presented twice, by the frame and by the redraw when
 // the window is first shown, so present n shows the pass that saw frame counter n - 2. The last one is
 // past the sprite's wrap back to the left.
-const std::vector<int> CAPTURED = {2, 3, 41, 172};
+const std::vector<int> CAPTURED = {2, 3, 7, 41, 172};
 int CounterOfPresent(int present) { return present - 2; }
 
 struct Bgr {
@@ -79,8 +83,34 @@ Bgr Over(Bgr d, const uint8_t* s, int x, int left, int right)
     return {AlphaPaired(d.b, s[0], s[3], s[2]), AlphaPaired(d.g, s[1], s[3], s[2]), AlphaPaired(d.r, s[2], s[3], s[2])};
 }
 
-// What the scene shows at (x, y) when the sprite is at spriteX.
-Bgr Expected(const ScenePictures& pictures, int x, int y, int spriteX)
+// The message text's layer: BGRA pixels of DEMO_GROUP_TEXT's size.
+using TextImage = std::vector<uint8_t>;
+
+// The first `shown` characters of the demo's line: each glyph rendered 80 pixels high into a 128 x 128
+// bitmap, reduced over 4 x 4 sub-pixels into a white 20 x 20 cell with the coverage as alpha; the cells
+// follow one another by the measured width.
+TextImage DemoText(int shown)
+{
+    const int width = DEMO_GROUP_TEXT.width, height = DEMO_GROUP_TEXT.height, size = 20;
+    TextImage image(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < image.size(); i += 4) image[i] = image[i + 1] = image[i + 2] = 0x80;
+    const SlotFace face = DefaultSlotFace();
+    int pen = 0;
+    for (int c = 0; c < shown; c++) {
+        const SmoothCell cell = DrawSmoothCell(face, std::string_view(DEMO_MESSAGE + 2 * c, 2), size);
+        for (int j = 0; j < size; j++)
+            for (int i = 0; i < size; i++) {
+                uint8_t* p = image.data() + (size_t(j) * size_t(width) + size_t(pen + i)) * 4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = cell.alpha[size_t(j) * size_t(size) + size_t(i)];
+            }
+        pen += cell.advance;
+    }
+    return image;
+}
+
+// What the scene shows at (x, y) when the sprite is at spriteX and the text layer holds `text`.
+Bgr Expected(const ScenePictures& pictures, const TextImage& text, int x, int y, int spriteX)
 {
     const uint8_t* bg = PictureBytes(pictures.background, x, y);
     Bgr d{bg[0], bg[1], bg[2]};
@@ -93,6 +123,10 @@ Bgr Expected(const ScenePictures& pictures, int x, int y, int spriteX)
         if (Inside(DEMO_GROUP_TILE, gx, gy)) {
             const uint8_t* s = PictureBytes(pictures.tile, gx - DEMO_GROUP_TILE.x, gy - DEMO_GROUP_TILE.y);
             d = {s[0], s[1], s[2]};
+        }
+        if (Inside(DEMO_GROUP_TEXT, gx, gy)) {
+            const size_t at = size_t(gy - DEMO_GROUP_TEXT.y) * size_t(DEMO_GROUP_TEXT.width) + size_t(gx - DEMO_GROUP_TEXT.x);
+            d = Over(d, text.data() + at * 4, gx, DEMO_GROUP_TEXT.x, DEMO_GROUP_TEXT.x + DEMO_GROUP_TEXT.width);
         }
     }
     if (Inside(DEMO_GLOW, x, y)) {
@@ -130,6 +164,7 @@ protected:
     void TearDown() override
     {
         FreeGifFrames(&pictures_.star);
+        FontsClose();
     }
 
     // Runs the program in the copied folder until the backend has closed its window; the exit status.
@@ -153,7 +188,7 @@ protected:
     ScenePictures pictures_;
 };
 
-TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFrame)
+TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFrameAndTheTextTyped)
 {
     ASSERT_EQ(Run(), 0) << "the run ends when the backend closes the window after the last capture";
     LoadPictures(folder_, &pictures_);
@@ -165,10 +200,11 @@ TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFra
         ASSERT_EQ(frame.width, DEMO_WIDTH);
         ASSERT_EQ(frame.height, DEMO_HEIGHT);
         const int spriteX = DemoSpriteX(CounterOfPresent(present));
+        const TextImage text = DemoText(DemoShownCharacters(CounterOfPresent(present)));
         int wrong = 0;
         for (int y = 0; y < DEMO_HEIGHT; y++)
             for (int x = 0; x < DEMO_WIDTH; x++) {
-                const Bgr want = Expected(pictures_, x, y, spriteX), got = frame.At(x, y);
+                const Bgr want = Expected(pictures_, text, x, y, spriteX), got = frame.At(x, y);
                 if (got == want) continue;
                 if (++wrong <= 5)
                     ADD_FAILURE() << "(" << x << ", " << y << ") shows B G R " << got.b << " " << got.g << " "
