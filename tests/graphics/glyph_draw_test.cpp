@@ -157,8 +157,12 @@ TEST_F(GlyphDraw, SmoothRowsPastTheBitmapReadAsNoInk)
     std::mt19937 rng(7);
     struct Pair {
         int size, cell;
-    } pairs[] = {{172, 12}, {173, 12}, {174, 12}, {175, 12}, {241, 24}, {243, 24}, {247, 24},
-                 {251, 30}, {253, 30}, {255, 30}, {256, 20}};
+    };
+    std::vector<Pair> pairs = {{256, 20}};
+    for (int size = 172; size <= 175; size++) pairs.push_back({size, 12});
+    for (int size = 241; size <= 247; size++) pairs.push_back({size, 24});
+    for (int size = 251; size <= 255; size++) pairs.push_back({size, 30});
+    ASSERT_EQ(pairs.size(), 17u);
     for (const Pair& p : pairs) {
         SetGlyphBitmap(p.size, rng, 100);
         FillRandom(text, rng);
