@@ -6,6 +6,7 @@
 #include "core/window_record.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
+#include "graphics/message_text.h"
 
 uint8_t g_dragMapEnabled = 0;
 ObjectNode* g_dragMapNode = nullptr;
@@ -28,9 +29,6 @@ void ClearWindowRoots(const ObjectNode* node, LayerRecord* record)
     }
     if (record) record->isWindowRoot = stillShown;
 }
-
-// The engine draws no message text into a layer, so clearing the target clears only the flag.
-void ClearMessageTarget(LayerRecord* record) { record->isMessageTarget = 0; }
 
 // No tiles are drawn on the GPU, so a record holds no tile textures and there is nothing to release.
 void ReleaseTileTextures(LayerRecord* /*record*/) {}
@@ -96,7 +94,7 @@ void FreeLayerNode(ObjectNode* node)
     LayerRecord* record = RecordOf(node);
     ClearWindowRoots(node, record);
     if (g_dragMapNode == node) g_dragMapNode = nullptr;
-    if (record && record->isMessageTarget) ClearMessageTarget(record);
+    ForgetMessageTarget(node);
     UnlinkTreeNode(node);
     if (record && record->refCount > 0 && --record->refCount == 0) ReleaseRecord(record);
     node->payload = nullptr;

@@ -3,25 +3,17 @@
 #include "fonts.h"
 
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
-#include <mutex>
-#include <vector>
+#include "fonts_internal.h"
+#include "text.h"
+
+std::mutex g_fontsMutex;
+std::vector<FaceEntry> g_faces;
 
 namespace {
 
-struct FaceEntry {
-    std::string path;
-    int index;
-    FT_Face face;
-    int pixelSize;  // the size the face is set to, 0 for none yet
-};
-
-std::mutex g_fontsMutex;
 FT_Library g_library = nullptr;
-std::vector<FaceEntry> g_faces;  // face id = position + 1
-int g_uiFace = -1;               // -1: not looked up yet
+int g_uiFace = -1;  // -1: not looked up yet
 bool g_fontconfigStarted = false;
 
 // With the face set to the size; NULL for no such face or a size FreeType refuses.
@@ -29,6 +21,7 @@ FaceEntry* FaceAtSize(int face, int pixelSize)
 {
     if (face < 1 || face > int(g_faces.size()) || pixelSize < 1) return nullptr;
     FaceEntry& entry = g_faces[size_t(face - 1)];
+    if (entry.face->size != entry.baseSize) FT_Activate_Size(entry.baseSize);  // a glyph font's size was on
     if (entry.pixelSize != pixelSize) {
         if (FT_Set_Pixel_Sizes(entry.face, 0, FT_UInt(pixelSize)) != 0) return nullptr;
         entry.pixelSize = pixelSize;
@@ -36,7 +29,9 @@ FaceEntry* FaceAtSize(int face, int pixelSize)
     return &entry;
 }
 
-int OpenLocked(const std::string& path, int index)
+}  // namespace
+
+int FontOpenLocked(const std::string& path, int index)
 {
     for (size_t i = 0; i < g_faces.size(); i++)
         if (g_faces[i].path == path && g_faces[i].index == index) return int(i + 1);
@@ -46,9 +41,20 @@ int OpenLocked(const std::string& path, int index)
     }
     FT_Face face = nullptr;
     if (FT_New_Face(g_library, path.c_str(), index, &face) != 0) return 0;
-    g_faces.push_back({path, index, face, 0});
+    g_faces.push_back({path, index, face, face->size, 0});
     return int(g_faces.size());
 }
+
+bool FontconfigStartLocked()
+{
+    if (!g_fontconfigStarted) {
+        if (!FcInit()) return false;
+        g_fontconfigStarted = true;
+    }
+    return true;
+}
+
+namespace {
 
 struct FaceCandidate {
     std::string path;
@@ -78,10 +84,7 @@ FaceCandidate CandidateOf(FcPattern* font)
 std::vector<FaceCandidate> SortedFaces(const char* pattern)
 {
     std::vector<FaceCandidate> out;
-    if (!g_fontconfigStarted) {
-        if (!FcInit()) return out;
-        g_fontconfigStarted = true;
-    }
+    if (!FontconfigStartLocked()) return out;
     FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
     if (!wanted) return out;
     FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
@@ -119,9 +122,9 @@ int FindUiFaceLocked()
             }
     }
     if (best)
-        if (int id = OpenLocked(best->path, best->index)) return id;
+        if (int id = FontOpenLocked(best->path, best->index)) return id;
     for (const FaceCandidate& c : faces)
-        if (int id = OpenLocked(c.path, c.index)) return id;
+        if (int id = FontOpenLocked(c.path, c.index)) return id;
     return 0;
 }
 
@@ -142,7 +145,9 @@ int AdvanceLocked(FaceEntry& entry, uint32_t codepoint)
     return RoundPixels(entry.face->glyph->advance.x);
 }
 
-uint8_t BitmapCoverage(const FT_Bitmap& bitmap, int row, int column)
+}  // namespace
+
+uint8_t FontBitmapCoverage(const FT_Bitmap& bitmap, int row, int column)
 {
     const unsigned char* line = bitmap.pitch >= 0 ? bitmap.buffer + size_t(row) * size_t(bitmap.pitch)
                                                   : bitmap.buffer + size_t(int(bitmap.rows) - 1 - row) * size_t(-bitmap.pitch);
@@ -150,6 +155,8 @@ uint8_t BitmapCoverage(const FT_Bitmap& bitmap, int row, int column)
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.num_grays < 2) return 0;
     return uint8_t(unsigned(line[column]) * 255u / unsigned(bitmap.num_grays - 1));
 }
+
+namespace {
 
 void BlitGlyph(const FT_GlyphSlot slot, const FontCoverage& target, int left, int top)
 {
@@ -161,7 +168,7 @@ void BlitGlyph(const FT_GlyphSlot slot, const FontCoverage& target, int left, in
         for (int column = 0; column < int(bitmap.width); column++) {
             int x = left + column;
             if (x < 0 || x >= target.width) continue;
-            uint8_t c = BitmapCoverage(bitmap, row, column);
+            uint8_t c = FontBitmapCoverage(bitmap, row, column);
             if (c > out[x]) out[x] = c;
         }
     }
@@ -179,7 +186,7 @@ int FontUiFace()
 int FontOpenFile(const std::string& path, int index)
 {
     std::lock_guard<std::mutex> lock(g_fontsMutex);
-    return OpenLocked(path, index);
+    return FontOpenLocked(path, index);
 }
 
 std::string FontFacePath(int face)
@@ -242,36 +249,13 @@ int FontDraw(int face, int pixelSize, std::string_view utf8, const FontCoverage&
     return pen - x;
 }
 
-uint32_t FontNextCodepoint(std::string_view utf8, size_t& pos)
-{
-    auto byte = [&](size_t k) { return uint32_t(static_cast<unsigned char>(utf8[k])); };
-    uint32_t c = byte(pos);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || pos + len > utf8.size()) {
-        pos++;
-        return 0xFFFD;
-    }
-    uint32_t value = len == 1 ? c : c & (0x7Fu >> len);
-    for (size_t k = 1; k < len; k++) {
-        uint32_t b = byte(pos + k);
-        if ((b >> 6) != 2) {
-            pos++;
-            return 0xFFFD;
-        }
-        value = (value << 6) | (b & 0x3F);
-    }
-    static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kLeast[len] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        pos++;
-        return 0xFFFD;
-    }
-    pos += len;
-    return value;
-}
+uint32_t FontNextCodepoint(std::string_view utf8, size_t& pos) { return TextNextCodepoint(utf8, pos); }
 
 void FontsClose()
 {
     std::lock_guard<std::mutex> lock(g_fontsMutex);
+    FontDeleteAllLocked();
+    FontClearListingLocked();
     for (FaceEntry& entry : g_faces) FT_Done_Face(entry.face);
     g_faces.clear();
     if (g_library) FT_Done_FreeType(g_library);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "backend.h"
+#include "fonts.h"
 #include "headless/run_report.h"
 #include "platform_internal.h"
 #include "sync.h"
@@ -49,6 +50,7 @@ void PlatformShutdown()
     ServeMainThreadRequests();
     HeadlessWriteRunReport();
     g_backendOps->shutdown();
+    FontsClose();
     g_platformStarted = false;
 }
 

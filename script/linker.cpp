@@ -103,6 +103,7 @@ int DecodeRecords(ScriptFile* file, const uint8_t* ins, const uint8_t* recs, uin
             const uint8_t* p = recs + RECORD_BYTES * next;
             ScriptArgument& a = file->arguments[next];
             a.paramIndex = p[0];
+            a.recordByte1 = p[1];
             a.exprKind = p[2];
             a.assignOp = p[3];
             a.exprLength = LoadU32Le(p + 4);

@@ -23,6 +23,8 @@ int32_t g_currentInstruction = 0;
 
 namespace {
 
+MessageTextContinuation g_messageTextContinuation = nullptr;
+
 constexpr char CORNER_TITLE[] = "[デバッグ機能]";
 constexpr char CORNER_TEXT[] = "マウスによる画面四隅への移動を検出しました。\n\n強制的に終了します。よろしいですか？";
 
@@ -57,7 +59,7 @@ void RunThread(ObjectNode* node, ScriptThread* t)
     g_currentThreadNode = node;
     if (t->lastRunFrame == g_frameCounter) return;
     t->lastRunFrame = g_frameCounter;
-    ContinueMessageText();
+    if (g_messageTextContinuation) g_messageTextContinuation(t);
     if (t->waitingForText) return;
     if (!WaitOver(t)) return;
     // A thread that was never bound to a file has nothing to run.
@@ -114,5 +116,4 @@ void CheckDebugCorners()
         g_quitRequested = 1;
 }
 
-// There is no message text to advance.
-void ContinueMessageText() {}
+void SetMessageTextContinuation(MessageTextContinuation continuation) { g_messageTextContinuation = continuation; }

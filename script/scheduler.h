@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct ObjectNode;
+struct ScriptThread;
 
 // Scheduler passes run so far (a frame with re-runs advances it several times): the frame counts them, a
 // thread runs at most once per pass.
@@ -23,5 +24,7 @@ extern uint8_t g_debugCornerBits;
 // whether to quit.
 void CheckDebugCorners();
 
-// Lets the current thread's message text advance before its instructions run.
-void ContinueMessageText();
+// The message text's continuation, called for each thread before its waits and instructions in a pass:
+// the graphics layer registers it at start-up; without it nothing is called.
+using MessageTextContinuation = int (*)(ScriptThread* thread);
+void SetMessageTextContinuation(MessageTextContinuation continuation);

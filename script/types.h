@@ -40,6 +40,7 @@ struct ScriptInstruction {
 // `exprLength`; gosub keeps the label index, little-endian, in the two bytes `exprKind` and `assignOp`.
 struct ScriptArgument {
     uint8_t paramIndex = 0;   // 0-based index of the declared parameter, 0..99
+    uint8_t recordByte1 = 0;  // byte 1 of the file's record, as the file holds it
     uint8_t exprKind = 0;     // selects the evaluator
     uint8_t assignOp = 0;     // the argument's operator (=, +=, -=, ...)
     uint32_t exprLength = 0;  // byte length of the expression

@@ -6,7 +6,8 @@
 #include <iterator>
 
 #include "graphics/layer_commands.h"
-#include "graphics/text_setup.h"
+#include "graphics/fonts.h"
+#include "graphics/message_text.h"
 #include "script/command_slots.h"
 #include "script/command_table.h"
 #include "script/dispatch.h"
@@ -80,6 +81,31 @@ constexpr CommandParam ASSIGN_PARAMS[] = {{"var", R, 0}, {"value", R, 0}};
 constexpr CommandParam LOOP_PARAMS[] = {{"count", I, 0}, {"end", R, 0}};
 constexpr CommandParam WAIT_PARAMS[] = {{"frames", I, 0}, {"ms", I, 0}};
 
+// The text style of a text slot, and its query: parameters by argument id.
+constexpr CommandParam TEXT_STYLE_PARAMS[] = {
+    {"slot", I, 0},      {"font", I, 0},  {"face", S, 0}, {"smooth", I, 0}, {"colour", I, 24},
+    {"colour2", I, 24},  {"glyphonly", I, 3}, {"size", I, 0}, {"height", I, 0}, {"bold", I, 3},
+};
+constexpr CommandParam TEXT_STYLE_QUERY_PARAMS[] = {
+    {"font", I, 0},   {"name", I, 0},   {"smooth", I, 0},  {"colour", I, 0},  {"colour2", I, 0},
+    {"glyphonly", I, 0}, {"size", I, 0}, {"height", I, 0}, {"bold", I, 0},    {"count", I, 0},
+    {"p10", I, 0},    {"script", I, 0}, {"charwidth", I, 0}, {"charheight", I, 0}, {"p14", I, 0},
+    {"text", S, 0},   {"out", I, 0},
+};
+// The message text: control, query and the two appenders.
+constexpr CommandParam MESSAGE_CONTROL_PARAMS[] = {
+    {"layer", S, 0},    {"mode", I, 0},     {"advance1", I, 0}, {"advance2", I, 0}, {"advance3", I, 0},
+    {"advance4", I, 0}, {"skip1", I, 0},    {"skip2", I, 0},    {"skip3", I, 0},    {"skip4", I, 0},
+    {"delay", I, 0},    {"break", I, 0},    {"page", I, 0},     {"break2", I, 0},   {"page2", I, 0},
+    {"click", I, 0},    {"discard", I, 0},  {"breakend", I, 0}, {"pageend", I, 0},  {"clickend", I, 0},
+};
+constexpr CommandParam MESSAGE_QUERY_PARAMS[] = {
+    {"p0", I, 0},       {"mode", I, 0},    {"x", I, 0},       {"y", I, 0},   {"waiting", I, 0},
+    {"breakend", I, 0}, {"pageend", I, 0}, {"clickend", I, 0}, {"out", I, 0},
+};
+constexpr CommandParam MESSAGE_VALUE_PARAMS[] = {{"value", R, 0}};
+constexpr CommandParam MESSAGE_TEXT_PARAMS[] = {{"text", R, 0}};
+
 #define PARAMS(list) list, std::size(list)
 #define NO_PARAMS nullptr, 0
 
@@ -105,8 +131,8 @@ const CommandRow COMMAND_TABLE[] = {
     {18, nullptr, nullptr, NO_PARAMS},
     {19, nullptr, nullptr, NO_PARAMS},
     {SLOT_DECLARE_FLOAT, "real", CmdDeclareFloat, PARAMS(DECLARE_PARAMS)},
-    {21, nullptr, nullptr, NO_PARAMS},
-    {22, nullptr, nullptr, NO_PARAMS},
+    {SLOT_TEXT_STYLE, "font", CmdTextStyle, PARAMS(TEXT_STYLE_PARAMS)},
+    {SLOT_TEXT_STYLE_QUERY, "fontquery", CmdTextStyleQuery, PARAMS(TEXT_STYLE_QUERY_PARAMS)},
     {23, nullptr, nullptr, NO_PARAMS},
     {SLOT_GOTO, "goto", CmdGoto, PARAMS(GOTO_PARAMS)},
     {SLOT_GOSUB, "gosub", CmdGosub, PARAMS(GOSUB_PARAMS)},
@@ -143,7 +169,7 @@ const CommandRow COMMAND_TABLE[] = {
     {61, nullptr, nullptr, NO_PARAMS},
     {SLOT_RETURN, "return", CmdReturn, GOSUB_PARAMS + 1, std::size(GOSUB_PARAMS) - 1},
     {63, "nop63", CmdNoOp, NO_PARAMS},
-    {64, nullptr, CmdMessageEnd, NO_PARAMS},
+    {SLOT_MESSAGE_END, "mesend", CmdMessageEnd, NO_PARAMS},
     {65, "nop65", CmdNoOp, NO_PARAMS},
     {66, "nop66", CmdNoOp, NO_PARAMS},
     {67, "nop67", CmdNoOp, NO_PARAMS},
@@ -158,18 +184,18 @@ const CommandRow COMMAND_TABLE[] = {
     {77, nullptr, nullptr, NO_PARAMS},
     {78, nullptr, nullptr, NO_PARAMS},
     {79, nullptr, nullptr, NO_PARAMS},
-    {80, nullptr, nullptr, NO_PARAMS},
-    {81, nullptr, nullptr, NO_PARAMS},
+    {SLOT_MESSAGE_CONTROL, "mes", CmdMessageControl, PARAMS(MESSAGE_CONTROL_PARAMS)},
+    {SLOT_MESSAGE_QUERY, "mesquery", CmdMessageQuery, PARAMS(MESSAGE_QUERY_PARAMS)},
     {82, nullptr, nullptr, NO_PARAMS},
     {SLOT_ARGS_ONLY_83, "reserve83", nullptr, PARAMS(RESERVED_PARAMS)},
     {84, nullptr, nullptr, NO_PARAMS},
     {85, nullptr, nullptr, NO_PARAMS},
-    {86, nullptr, nullptr, NO_PARAMS},
+    {SLOT_MESSAGE_APPEND_VALUE, "mesvalue", CmdMessageAppendValue, PARAMS(MESSAGE_VALUE_PARAMS)},
     {SLOT_WAIT, "wait", CmdWait, PARAMS(WAIT_PARAMS)},
     {88, nullptr, nullptr, NO_PARAMS},
     {89, nullptr, nullptr, NO_PARAMS},
     {90, nullptr, nullptr, NO_PARAMS},
-    {91, nullptr, nullptr, NO_PARAMS},
+    {SLOT_MESSAGE_APPEND_TEXT, "mestext", CmdMessageAppendText, PARAMS(MESSAGE_TEXT_PARAMS)},
     {92, nullptr, nullptr, NO_PARAMS},
     {93, nullptr, nullptr, NO_PARAMS},
     {94, nullptr, nullptr, NO_PARAMS},

@@ -13,7 +13,7 @@
 #include "shell/menu_handles.h"
 #include "sound/media_release.h"
 #include "sound/sound_stream.h"
-#include "graphics/text_setup.h"
+#include "graphics/fonts.h"
 #include "shell/window_mode.h"
 #include "core/window_record.h"
 #include "platform/clock.h"

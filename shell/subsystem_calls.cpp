@@ -3,7 +3,9 @@
 
 #include "core/errors.h"
 #include "graphics/layer.h"
+#include "graphics/message_text.h"
 #include "script/pause_gate.h"
+#include "script/scheduler.h"
 #include "script/types.h"
 #include "shell/command_table.h"
 #include "shell/cursor.h"
@@ -21,4 +23,5 @@ void RegisterSubsystemCalls()
     SetErrorDialogShellCalls(dialog);
     SetMainLoopPump(PumpMainLoop);
     SetFrameClockReset(RestartFrameClock);
+    SetMessageTextContinuation(ContinueMessageText);
 }

@@ -1,6 +1,7 @@
 // The real program on the bundled demo game, headless: the backend writes chosen presented frames of the
 // main window and then closes it as the user would. Each frame is compared, pixel for pixel, with the
-// scene worked out from the demo's own pictures and the drawing rules (tests/support/demo_scene.h).
+// scene worked out from the demo's own pictures and the drawing rules (tests/support/demo_scene.h), with
+// the characters of the message text typed so far.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fonts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_project.h"
 #include "tests/support/demo_scene.h"
@@ -23,7 +25,7 @@ namespace fs = std::filesystem;
 // Present numbers to capture. The first frame is presented twice, by the frame and by the redraw when
 // the window is first shown, so present n shows the pass that saw frame counter n - 2. The last one is
 // past the sprite's wrap back to the left.
-const std::vector<int> CAPTURED = {2, 3, 41, 172};
+const std::vector<int> CAPTURED = {2, 3, 7, 41, 172};
 int CounterOfPresent(int present) { return present - 2; }
 
 struct Frame {
@@ -54,6 +56,7 @@ protected:
         for (const fs::directory_entry& entry : fs::directory_iterator(ORVANE_DEMO_GAME))
             fs::copy(entry.path(), fs::path(folder_.native) / entry.path().filename(), fs::copy_options::recursive);
     }
+    void TearDown() override { FontsClose(); }
     // Runs the program in the copied folder until the backend has closed its window; the exit status.
     int Run()
     {
@@ -75,7 +78,7 @@ protected:
     DemoScenePictures pictures_;
 };
 
-TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFrame)
+TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFrameAndTheTextTyped)
 {
     ASSERT_EQ(Run(), 0) << "the run ends when the backend closes the window after the last capture";
     ASSERT_EQ(LoadDemoScenePictures(folder_, &pictures_), "");
@@ -86,6 +89,7 @@ TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFra
         ASSERT_EQ(frame.width, DEMO_WIDTH);
         ASSERT_EQ(frame.height, DEMO_HEIGHT);
         const int spriteX = DemoSpriteX(CounterOfPresent(present));
+        pictures_.text = DemoSceneText(DemoShownCharacters(CounterOfPresent(present)));
         EXPECT_EQ(DemoSceneDifferences(pictures_, spriteX, [&](int x, int y) { return frame.At(x, y); }), "");
         // Points that name a rule when the comparison fails: the group's empty canvas and the star's
         // transparent corner are black, the glow's middle brightens the background.

@@ -113,6 +113,16 @@ protected:
     }
     static HeadlessFrame MainFrame() { return HeadlessLastFrame(g_windowRecords[0]->hwnd); }
     static int SpriteX() { return int(RecordOf(Layer(DEMO_SPRITE.path, 0))->x); }
+    // The message text layer as the frame drew it: the characters typed so far are the message tests'
+    // concern, not this test's.
+    void TakeLiveText()
+    {
+        const LayerRecord* text = RecordOf(Layer(DEMO_GROUP_TEXT.path, 0));
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->width, DEMO_GROUP_TEXT.width);
+        ASSERT_EQ(text->height, DEMO_GROUP_TEXT.height);
+        pictures_.text.assign(text->pixels.get(), text->pixels.get() + pictures_.text.size());
+    }
 
     GameFolder folder_{false};
     DemoScenePictures pictures_;
@@ -130,6 +140,7 @@ TEST_F(DemoImageOpsTest, SepiaAndABlendOnTheLiveLayersShowInTheNextFrame)
     ASSERT_GE(before.presentCount, 3);
     ASSERT_EQ(before.width, DEMO_WIDTH);
     ASSERT_EQ(before.height, DEMO_HEIGHT);
+    TakeLiveText();
     EXPECT_EQ(DemoSceneDifferences(pictures_, SpriteX(), [&](int x, int y) { return FrameAt(before, x, y); }), "")
         << "the scene before the operations";
 
@@ -151,6 +162,7 @@ TEST_F(DemoImageOpsTest, SepiaAndABlendOnTheLiveLayersShowInTheNextFrame)
     EXPECT_EQ(after.presentCount, before.presentCount + 1);
     SepiaReference(&pictures_.background);
     BlendReference(&pictures_.tile, pictures_.star);
+    TakeLiveText();
     EXPECT_EQ(DemoSceneDifferences(pictures_, SpriteX(), [&](int x, int y) { return FrameAt(after, x, y); }), "")
         << "the scene with the sepia background and the star on the tile";
 }

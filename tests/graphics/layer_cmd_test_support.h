@@ -48,15 +48,8 @@ struct LayerCmdTest : ::testing::Test {
             const CommandDef& def = CanonicalCommandTable()[slot];
             world.DefineCommand(slot, def.name, def.params);
         }
-        static const int32_t CODES[] = {100230, 100240, 100242, 100243, 100244, 101140, 101230, 101250,
-                                        101280, 101295, 104030, 900090, 100010, 100030};
-        static std::string texts[std::size(CODES)];
-        for (size_t i = 0; i < std::size(CODES); i++) {
-            texts[i] = "#" + std::to_string(CODES[i]);
-            g_errorCodes[i] = CODES[i];
-            g_errorTexts[i] = texts[i].c_str();
-        }
-        g_errorTextCount = int32_t(std::size(CODES));
+        NameErrorCodes({100230, 100240, 100242, 100243, 100244, 101140, 101230, 101250, 101280, 101295, 104030,
+                        900090, 100010, 100030});
         g_reportMissingObject[SLOT_LAYER_SET] = 1;
         g_errorShown = 0;
         HeadlessClearDialogs();
@@ -64,6 +57,18 @@ struct LayerCmdTest : ::testing::Test {
         world.DeclareText(TEXT_VAR);
         world.DeclareInt(INT_VAR);
         world.DeclareFloat(REAL_VAR);
+    }
+    // Error texts "#<code>" for these codes, so that ScriptWorld::LastError names the code reported.
+    static void NameErrorCodes(const std::vector<int32_t>& codes)
+    {
+        static std::vector<std::string> texts;
+        texts.assign(codes.size(), "");
+        for (size_t i = 0; i < codes.size(); i++) {
+            texts[i] = "#" + std::to_string(codes[i]);
+            g_errorCodes[i] = codes[i];
+            g_errorTexts[i] = texts[i].c_str();
+        }
+        g_errorTextCount = int32_t(codes.size());
     }
     // The layer tree as start-up makes it (the other trees are not needed here): an unnamed root and
     // the group "W0" that window 0 shows.

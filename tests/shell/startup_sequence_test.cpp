@@ -14,6 +14,7 @@
 #include "core/startup.h"
 #include "shell/process_shell.h"
 #include "graphics/gpu_screen.h"
+#include "platform/fonts.h"
 #include "resource/pack_index.h"
 #include "script/missing_object_reports.h"
 #include "script/project.h"
@@ -362,6 +363,8 @@ TEST(StartupEngineTablesTest, BuiltOncePerProcess)
     g_reportMissingObject[5] = 0;
     InitEngineTables();
     EXPECT_EQ(g_reportMissingObject[5], 0);
+    // The font list opened fontconfig, which no platform shutdown closes here.
+    FontsClose();
 }
 
 }  // namespace

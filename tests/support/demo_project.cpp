@@ -10,8 +10,13 @@ const DemoLayer DEMO_BACKGROUND = {"bg", "bg.png", 0, 0, DEMO_WIDTH, DEMO_HEIGHT
 const DemoLayer DEMO_GROUP = {"panel/", nullptr, 60, 380, 260, 180, 2, 0};
 const DemoLayer DEMO_GROUP_STAR = {"panel/star", "star.gif", 24, 24, 64, 64, 1, 0};
 const DemoLayer DEMO_GROUP_TILE = {"panel/tile", "tile.bmp", 150, 60, 80, 80, 2, 0};
+const DemoLayer DEMO_GROUP_TEXT = {"panel/text", "textbox.png", 8, 150, 244, 24, 3, 0};
 const DemoLayer DEMO_GLOW = {"glow", "glow.jpg", 560, 60, 160, 160, 3, 1};
 const DemoLayer DEMO_SPRITE = {"sprite", "sprite.png", 40, 240, 96, 96, 4, 0};
+
+const char DEMO_MESSAGE[] = "ようこそデモの世界へ";
+
+int DemoShownCharacters(int64_t frame) { return int(std::min<int64_t>(frame, DEMO_MESSAGE_CHARACTERS)); }
 
 int32_t DemoSpriteX(int64_t frame)
 {
@@ -96,6 +101,17 @@ Bytes Sprite()
     return BuildPng(png);
 }
 
+// A picture with nothing in it: every pixel fully transparent.
+Bytes TextBox()
+{
+    PngImage png;
+    png.width = uint32_t(DEMO_GROUP_TEXT.width);
+    png.height = uint32_t(DEMO_GROUP_TEXT.height);
+    png.colourType = 6;
+    png.data.assign(size_t(png.width) * png.height * 4, 0);
+    return BuildPng(png);
+}
+
 void CreatePicture(ScriptAssembler& s, const DemoLayer& l)
 {
     std::vector<AsmArg> args = {TextArg(0, l.path), TextArg(29, l.file), IntArg(7, l.priority), IntArg(3, l.x),
@@ -111,6 +127,7 @@ std::vector<DemoFile> DemoPictures()
     return {{DEMO_BACKGROUND.file, Background()},
             {DEMO_GROUP_STAR.file, Star()},
             {DEMO_GROUP_TILE.file, Tile()},
+            {DEMO_GROUP_TEXT.file, TextBox()},
             {DEMO_GLOW.file, Glow()},
             {DEMO_SPRITE.file, Sprite()}};
 }
@@ -125,8 +142,11 @@ CompiledProject DemoProject()
                IntArg(7, DEMO_GROUP.priority), IntArg(3, DEMO_GROUP.x), IntArg(4, DEMO_GROUP.y)});
     CreatePicture(s, DEMO_GROUP_STAR);
     CreatePicture(s, DEMO_GROUP_TILE);
+    CreatePicture(s, DEMO_GROUP_TEXT);
     CreatePicture(s, DEMO_GLOW);
     CreatePicture(s, DEMO_SPRITE);
+    // The message text goes into the text box; a block ends with nothing after its text.
+    s.Emit(80, {TextArg(0, DEMO_GROUP_TEXT.path), IntArg(17, 0), IntArg(18, 0), IntArg(19, 0)});
     // x := first x + frame * step % range, then one frame.
     const ExprCode x = ExprCode()
                            .Var(DEMO_FRAME_VAR)
@@ -136,6 +156,13 @@ CompiledProject DemoProject()
                            .Op('%')
                            .Num(DEMO_SPRITE.x)
                            .Op('+');
+    // The first frames each type one character: a block of it, whose end stands in for the frame's wait (the
+    // block is shown at the start of the next frame, and the script runs on in it).
+    for (int c = 0; c < DEMO_MESSAGE_CHARACTERS; c++) {
+        const std::vector<uint8_t> character(DEMO_MESSAGE + 2 * c, DEMO_MESSAGE + 2 * c + 2);
+        s.Emit(1, {TextArg(0, DEMO_SPRITE.path), ExprArg(3, x)}).Add(DEMO_FRAME_VAR, 1);
+        s.Emit(91, {ExprArg(0, ExprCode().Raw(character))}).Emit(64);
+    }
     s.Loop(-1).Emit(1, {TextArg(0, DEMO_SPRITE.path), ExprArg(3, x)}).Add(DEMO_FRAME_VAR, 1).Wait(1).EndLoop();
     project.scripts.push_back(s.Build());
     for (LabelDef label : s.labels) project.labels.labels.push_back(label);

@@ -22,9 +22,19 @@ struct DemoLayer {
     int32_t blendMode;
 };
 
-// In drawing order within each parent: the background, the group and its two children, the glow (added
-// to what is below it) and the sprite (drawn with its alpha).
-extern const DemoLayer DEMO_BACKGROUND, DEMO_GROUP, DEMO_GROUP_STAR, DEMO_GROUP_TILE, DEMO_GLOW, DEMO_SPRITE;
+// In drawing order within each parent: the background, the group and its three children (the last a
+// transparent picture the message text is typed into), the glow (added to what is below it) and the
+// sprite (drawn with its alpha).
+extern const DemoLayer DEMO_BACKGROUND, DEMO_GROUP, DEMO_GROUP_STAR, DEMO_GROUP_TILE, DEMO_GROUP_TEXT, DEMO_GLOW,
+    DEMO_SPRITE;
+
+// The line of message text the demo types into DEMO_GROUP_TEXT (Shift-JIS, 2-byte characters only), one
+// character a frame in its first frames while the sprite moves, in text slot 0's default style (size 20,
+// cell 20, white, smooth, cells replaced). The pass that sees `frame` in the frame counter shows its first
+// DemoShownCharacters(frame) characters.
+extern const char DEMO_MESSAGE[];
+constexpr int DEMO_MESSAGE_CHARACTERS = 10;
+int DemoShownCharacters(int64_t frame);
 
 // The frame counter variable; the sprite's x in the pass that sees `frame` in it.
 constexpr uint16_t DEMO_FRAME_VAR = 1000;

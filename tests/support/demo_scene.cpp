@@ -6,6 +6,7 @@
 #include "graphics/image_decode.h"
 #include "tests/support/demo_project.h"
 #include "tests/support/game_pictures.h"
+#include "tests/support/glyph_reference.h"
 
 namespace {
 
@@ -17,15 +18,21 @@ int AlphaPaired(int d, int s, int a, int red)
     return std::min(255, s * (256 * a + red) / 65536 + d * (256 * (255 - a) + red) / 65536);
 }
 
-// The picture's pixel at (px, py) drawn over d at canvas column x, the picture's row covering columns
+// A source pixel s drawn by the alpha kernel over d at canvas column x, its row covering columns
 // [left, right) of a canvas whose rows start at 8-byte addresses.
+SceneColour Over(SceneColour d, const uint8_t* s, int x, int left, int right)
+{
+    const bool paired = x % 2 == 0 ? x + 1 < right : x - 1 >= left;
+    if (!paired) return {AlphaSingle(d.b, s[0], s[3]), AlphaSingle(d.g, s[1], s[3]), AlphaSingle(d.r, s[2], s[3])};
+    return {AlphaPaired(d.b, s[0], s[3], s[2]), AlphaPaired(d.g, s[1], s[3], s[2]), AlphaPaired(d.r, s[2], s[3], s[2])};
+}
+
+// The picture's pixel at (px, py) drawn over d at canvas column x: copied without an alpha flag.
 SceneColour Draw(SceneColour d, const LayerRecord& picture, int px, int py, int x, int left, int right)
 {
     const uint8_t* s = PictureBytes(picture, px, py);
     if (!picture.hasAlpha) return {s[0], s[1], s[2]};
-    const bool paired = x % 2 == 0 ? x + 1 < right : x - 1 >= left;
-    if (!paired) return {AlphaSingle(d.b, s[0], s[3]), AlphaSingle(d.g, s[1], s[3]), AlphaSingle(d.r, s[2], s[3])};
-    return {AlphaPaired(d.b, s[0], s[3], s[2]), AlphaPaired(d.g, s[1], s[3], s[2]), AlphaPaired(d.r, s[2], s[3], s[2])};
+    return Over(d, s, x, left, right);
 }
 
 // A child of the group at group coordinates (gx, gy).
@@ -35,7 +42,37 @@ SceneColour DrawChild(SceneColour d, const LayerRecord& picture, const DemoLayer
     return Draw(d, picture, gx - l.x, gy - l.y, gx, l.x, l.x + l.width);
 }
 
+// The text layer's pixel at group coordinates (gx, gy) drawn over d.
+SceneColour DrawText(SceneColour d, const std::vector<uint8_t>& text, int gx, int gy)
+{
+    const DemoLayer& l = DEMO_GROUP_TEXT;
+    if (!Inside(l, gx, gy)) return d;
+    const uint8_t* s = text.data() + (size_t(gy - l.y) * size_t(l.width) + size_t(gx - l.x)) * 4;
+    return Over(d, s, gx, l.x, l.x + l.width);
+}
+
 }  // namespace
+
+std::vector<uint8_t> DemoSceneText(int shown)
+{
+    const int width = DEMO_GROUP_TEXT.width, height = DEMO_GROUP_TEXT.height, size = 20;
+    std::vector<uint8_t> image(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < image.size(); i += 4) image[i] = image[i + 1] = image[i + 2] = 0x80;
+    if (shown <= 0) return image;
+    const SlotFace face = DefaultSlotFace();
+    int pen = 0;
+    for (int c = 0; c < shown; c++) {
+        const SmoothCell cell = DrawSmoothCell(face, std::string_view(DEMO_MESSAGE + 2 * c, 2), size);
+        for (int j = 0; j < size; j++)
+            for (int i = 0; i < size; i++) {
+                uint8_t* p = image.data() + (size_t(j) * size_t(width) + size_t(pen + i)) * 4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = cell.alpha[size_t(j) * size_t(size) + size_t(i)];
+            }
+        pen += cell.advance;
+    }
+    return image;
+}
 
 DemoScenePictures::~DemoScenePictures()
 {
@@ -55,6 +92,7 @@ std::string LoadDemoScenePictures(GameFolder& folder, DemoScenePictures* picture
             return std::string(l->file) + " loads at " + std::to_string(image->width) + " x " +
                    std::to_string(image->height);
     }
+    pictures->text = DemoSceneText(0);
     return "";
 }
 
@@ -66,6 +104,7 @@ SceneColour DemoSceneAt(const DemoScenePictures& pictures, int x, int y, int spr
         const int gx = x - DEMO_GROUP.x, gy = y - DEMO_GROUP.y;
         d = DrawChild({}, pictures.star, DEMO_GROUP_STAR, gx, gy);
         d = DrawChild(d, pictures.tile, DEMO_GROUP_TILE, gx, gy);
+        d = DrawText(d, pictures.text, gx, gy);
     }
     if (Inside(DEMO_GLOW, x, y)) {
         const uint8_t* s = PictureBytes(pictures.glow, x - DEMO_GLOW.x, y - DEMO_GLOW.y);

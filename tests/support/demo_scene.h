@@ -5,9 +5,13 @@
 // demo's settings choose: pixels in an aligned pair (8 bytes at an 8-byte address) take
 // min(255, s * (256 * sA + sR) / 65536 + d * (256 * (255 - sA) + sR) / 65536), where sR is the source
 // pixel's red byte, and a single pixel at either end of a row takes d + (((s - d) * (sA + 1)) >> 8).
+// The message text's layer in the group starts fully transparent (the neutral 0x00808080) and shows in
+// its first cells the characters typed so far, each drawn by the smooth blit from the glyph the fonts
+// module renders for text slot 0's face at four times the size; it is drawn by the alpha kernel too.
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "graphics/layer.h"
 #include "tests/support/game_folder.h"
@@ -21,6 +25,8 @@ struct SceneColour {
 // what the scene shows after an operation on that layer.
 struct DemoScenePictures {
     LayerRecord background, star, tile, glow, sprite;
+    // The message text layer's BGRA pixels, DEMO_GROUP_TEXT's size (DemoSceneText); none typed at first.
+    std::vector<uint8_t> text;
     DemoScenePictures() = default;
     ~DemoScenePictures();
     DemoScenePictures(const DemoScenePictures&) = delete;
@@ -31,6 +37,11 @@ struct DemoScenePictures {
 // gives, else what went wrong. It starts and stops a headless platform of its own, so it runs before a
 // test's platform starts.
 std::string LoadDemoScenePictures(GameFolder& folder, DemoScenePictures* pictures);
+
+// The message text layer holding the first `shown` characters of the demo's line: each glyph rendered 80
+// pixels high into a 128 x 128 bitmap, reduced over 4 x 4 sub-pixels into a white 20 x 20 cell with the
+// coverage as alpha; the cells follow one another by the measured width.
+std::vector<uint8_t> DemoSceneText(int shown);
 
 // What the scene shows at (x, y) when the sprite is at spriteX.
 SceneColour DemoSceneAt(const DemoScenePictures& pictures, int x, int y, int spriteX);
