@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "backend.h"
+#include "headless/audio_control.h"
 #include "headless/run_report.h"
 #include "platform_internal.h"
 #include "sync.h"
@@ -48,6 +49,7 @@ void PlatformShutdown()
     if (!g_platformStarted) return;
     ServeMainThreadRequests();
     HeadlessWriteRunReport();
+    if (g_backendKind == PLATFORM_HEADLESS) HeadlessWriteAudioWav();
     g_backendOps->shutdown();
     g_platformStarted = false;
 }
