@@ -110,9 +110,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "build_demo: cannot write into %s\n", argv[2]);
         return 1;
     }
-    for (const DemoFile& picture : DemoPictures())
-        if (!WriteFile(game / picture.name, picture.bytes)) {
-            std::fprintf(stderr, "build_demo: cannot write %s into %s\n", picture.name.c_str(), argv[2]);
+    std::vector<DemoFile> files = DemoPictures();
+    files.push_back(DemoTune());
+    for (const DemoFile& file : files)
+        if (!WriteFile(game / file.name, file.bytes)) {
+            std::fprintf(stderr, "build_demo: cannot write %s into %s\n", file.name.c_str(), argv[2]);
             return 1;
         }
     // The compiled project: the scene, then the sprite moving a step a frame until the window is closed.

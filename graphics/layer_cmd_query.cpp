@@ -121,16 +121,6 @@ int SelectorResult(int selector, const ObjectNode* node, const LayerRecord* r, i
     return 0;
 }
 
-// A missing layer: 0, 0.0 or "" by the variable's type.
-void StoreNothing(int32_t id, int32_t element)
-{
-    const ScriptVariable* var = FindVariable(id);
-    if (!var) return;
-    if (var->type == VAR_TEXT) SetVarElementString(id, element, "");
-    else if (var->type == VAR_REAL) SetVarElementFloat(id, element, 0.0);
-    else if (var->type == VAR_INT) SetVarElementInt(id, element, 0);
-}
-
 }  // namespace
 
 int CmdLayerQuery()
@@ -145,7 +135,7 @@ int CmdLayerQuery()
     const int32_t id = g_commandArgs.varId[out], element = g_commandArgs.varElement[out];
     const LayerRecord* r = node ? static_cast<const LayerRecord*>(node->payload) : nullptr;
     if (!r) {
-        StoreNothing(id, element);
+        SetVarElementEmpty(id, element);
         return 0;
     }
     const int* chosen = std::find_if(std::begin(SELECTORS), std::end(SELECTORS), LayerArgGiven);

@@ -7,6 +7,7 @@
 
 #include "backend.h"
 #include "fonts.h"
+#include "headless/audio_control.h"
 #include "headless/run_report.h"
 #include "platform_internal.h"
 #include "sync.h"
@@ -49,6 +50,7 @@ void PlatformShutdown()
     if (!g_platformStarted) return;
     ServeMainThreadRequests();
     HeadlessWriteRunReport();
+    if (g_backendKind == PLATFORM_HEADLESS) HeadlessWriteAudioWav();
     g_backendOps->shutdown();
     FontsClose();
     g_platformStarted = false;

@@ -107,3 +107,12 @@ int SetVarElementString(int32_t id, int32_t element, const char* text)
 {
     return SetVarElementStringN(id, element, text, text ? std::char_traits<char>::length(text) : 0);
 }
+
+void SetVarElementEmpty(int32_t id, int32_t element)
+{
+    const ScriptVariable* var = FindVariable(id);
+    if (!var) return;
+    if (var->type == VAR_TEXT) SetVarElementString(id, element, "");
+    else if (var->type == VAR_REAL) SetVarElementFloat(id, element, 0.0);
+    else if (var->type == VAR_INT) SetVarElementInt(id, element, 0);
+}

@@ -68,6 +68,9 @@ int SetVarElementFloat(int32_t id, int32_t element, double value);
 // VAR_TEXT only (another type: 101140, -1). The N form stores `length` bytes and a NUL.
 int SetVarElementString(int32_t id, int32_t element, const char* text);
 int SetVarElementStringN(int32_t id, int32_t element, const char* bytes, size_t length);
+// What a query stores for an object that is not there: 0, 0.0 or "" by the variable's type (nothing for
+// an undeclared variable or an element out of range).
+void SetVarElementEmpty(int32_t id, int32_t element);
 
 // The element count of a shape: 0, or -1 after a fatal report (900330 above 8 dimensions, 101110 for a
 // dimension below 1, 101100 above 4,000,000 elements).

@@ -13,6 +13,7 @@
 #include "script/dispatch.h"
 #include "script/flow.h"
 #include "script/variables.h"
+#include "sound/sound_script.h"
 
 namespace {
 
@@ -40,6 +41,23 @@ constexpr CommandParam LAYER_QUERY_PARAMS[] = {
     {"vague", I, 0},  {"blend", I, 0},    {"width", I, 0},    {"height", I, 0},       {"wincolour", I, 0},
     {"winalpha", I, 0}, {"winpixel", I, 0}, {"pixel", I, 0},  {"alphabox", I, 0},     {"out", I, 0},
     {"px", I, 0},     {"py", I, 0},
+};
+
+// The sound commands: parameters by argument id; the volume is 0..256, pan and frequency 0..512.
+constexpr CommandParam SOUND_SET_PARAMS[] = {
+    {"path", S, 0},  {"enable", I, 0},   {"file", S, 0}, {"play", I, 0},   {"pause", I, 0},
+    {"fade", I, 0},  {"start", I, 0},    {"loopstart", I, 0}, {"end", I, 0}, {"loops", I, 0},
+    {"volume", I, 11}, {"pan", I, 13},   {"freq", I, 13},
+};
+
+constexpr CommandParam SOUND_DELETE_PARAMS[] = {{"path", S, 0}};
+
+constexpr CommandParam SOUND_QUERY_PARAMS[] = {
+    {"path", S, 0},     {"file", I, 0},    {"enable", I, 0},  {"playing", I, 0}, {"pause", I, 0},
+    {"volume", I, 0},   {"pan", I, 0},     {"freq", I, 0},    {"name", I, 0},    {"format", I, 0},
+    {"start", I, 0},    {"loopstart", I, 0}, {"end", I, 0},   {"loops", I, 0},   {"loopsdone", I, 0},
+    {"position", I, 0}, {"length", I, 0},  {"channels", I, 0}, {"bits", I, 0},   {"rate", I, 0},
+    {"bytesps", I, 0},  {"bytesps2", I, 0}, {"out", I, 0},
 };
 
 // The missing-object report switches: p0 to p99.
@@ -176,9 +194,9 @@ const CommandRow COMMAND_TABLE[] = {
     {69, nullptr, nullptr, NO_PARAMS},
     {70, nullptr, nullptr, NO_PARAMS},
     {71, nullptr, nullptr, NO_PARAMS},
-    {72, nullptr, nullptr, NO_PARAMS},
-    {73, nullptr, nullptr, NO_PARAMS},
-    {74, nullptr, nullptr, NO_PARAMS},
+    {SLOT_SOUND_SET, "sound", CmdSoundSet, PARAMS(SOUND_SET_PARAMS)},
+    {SLOT_SOUND_DELETE, "sounddelete", CmdSoundDelete, PARAMS(SOUND_DELETE_PARAMS)},
+    {SLOT_SOUND_QUERY, "soundquery", CmdSoundQuery, PARAMS(SOUND_QUERY_PARAMS)},
     {SLOT_DECLARE_STRING, "str", CmdDeclareString, PARAMS(DECLARE_PARAMS)},
     {76, nullptr, nullptr, NO_PARAMS},
     {77, nullptr, nullptr, NO_PARAMS},

@@ -63,6 +63,15 @@ int StartChannel(ObjectNode* node, SoundChannel* ch, int playError)
 
 bool IsLoaded(const SoundChannel* ch) { return ch->state != SOUND_UNLOADED; }
 
+// A replay of an unloaded channel: the decoder's plays and the position side's count are made to agree.
+// An endless count (0) takes the decoder's (after an end by count that is 1: one more play, then the
+// end); a count still running leaves the decoder the plays the position side still counts.
+void AgreeLoopCounts(SoundChannel* ch)
+{
+    if (ch->loopLimit == 0) ch->loopLimit = ch->loopsLeft;
+    else ch->loopsLeft = std::max(1, ch->loopLimit - ch->loopsDone);
+}
+
 }  // namespace
 
 int SoundCmdLoad(int32_t slot)
@@ -106,6 +115,7 @@ int SoundCmdPlay(int32_t slot)
         RestartFadeClock(ch);
         int result = ReadSoundImage(ch, node->sortKey);
         if (result < 0) return result;
+        AgreeLoopCounts(ch);
         return StartChannel(node, ch, -110);
     }
     case SOUND_LOADED:
@@ -159,10 +169,17 @@ int SoundCmdFadeOut(int32_t slot)
     return 1;
 }
 
+// The request of an enable change applies the new flag with the volume of this moment; a running fade
+// keeps its course and target (its own updates apply the flag).
 int SoundCmdSetVolume(int32_t slot)
 {
     SoundChannel* ch = ChannelAt(slot);
     if (!ch) return 1;
+    if (g_soundQueue.variant[slot] == SOUND_POST_ENABLE_CHANGE) {
+        ApplyChannelVolume(NodeOf(slot), ch->volume);
+        if (ch->state != SOUND_FADING_IN && ch->state != SOUND_FADING_OUT) ch->baseVolume = ch->fadeTo = ch->volume;
+        return 1;
+    }
     ch->volume = ch->baseVolume = ch->fadeTo = ParamOf(slot);
     ApplyChannelVolume(NodeOf(slot), ParamOf(slot));
     return 1;

@@ -285,7 +285,8 @@ int UpdateChannelPosition(ObjectNode* node, SoundChannel* ch)
     int64_t ms = ch->bytesPerSecond ? p * 1000 / ch->bytesPerSecond : 0;
     if (ms < ch->endMs) {
         ch->bytesPlayed = p;
-    } else if (ch->loopsDone + 1 == ch->loopLimit) {
+    } else if (ch->loopLimit > 0 && ch->loopsDone + 1 >= ch->loopLimit) {
+        // A count set at or below the ends already passed ends the sound too.
         ch->loopLimit = 0;
         ch->loopsDone = 0;
         ch->bytesPlayed = 0;

@@ -1,5 +1,5 @@
 // The sound thread: its passes with their sleeps, the focus pause of the whole tree, the ring's drain,
-// posting, the error message and the final unload.
+// the error message and the final unload.
 #include "sound/sound_thread.h"
 
 #include <cstdio>
@@ -16,15 +16,9 @@
 #include "sound/sound_control.h"
 #include "sound/sound_stream.h"
 
-SoundQueue g_soundQueue;
-int32_t g_soundQueueRead = 0;
-int32_t g_soundQueueWrite = 0;
-
 namespace {
 
-constexpr int32_t ERROR_SOUND_QUEUE_FULL = 110200;
 constexpr int32_t ROOT_VOLUME = 2;
-std::unique_ptr<char[]> g_soundQueueTextStore;
 
 ObjectNode* FirstSoundNode()
 {
@@ -62,47 +56,6 @@ bool RingHoldsRequests()
 }
 
 }  // namespace
-
-int AllocCommandQueueTexts()
-{
-    if (g_soundQueueTextStore) return 0;
-    g_soundQueueTextStore.reset(new (std::nothrow) char[size_t(SOUND_QUEUE_SIZE) * SOUND_QUEUE_TEXT_BYTES]());
-    if (!g_soundQueueTextStore) return -1;
-    for (int i = 0; i < SOUND_QUEUE_SIZE; i++) g_soundQueue.text[i] = g_soundQueueTextStore.get() + i * SOUND_QUEUE_TEXT_BYTES;
-    return 0;
-}
-
-int32_t PostSoundCommand(ObjectNode* node, uint8_t kind, int32_t param, const char* text)
-{
-    int32_t slot = -1;
-    {
-        std::lock_guard<std::mutex> lock(g_engineLock);
-        int32_t next = (g_soundQueueWrite + 1) % SOUND_QUEUE_SIZE;
-        if (next != g_soundQueueRead && (text == nullptr || AllocCommandQueueTexts() == 0)) {
-            slot = g_soundQueueWrite;
-            g_soundQueue.node[slot] = node;
-            g_soundQueue.kind[slot] = kind;
-            g_soundQueue.param[slot] = param;
-            if (text) {
-                std::strncpy(g_soundQueue.text[slot], text, SOUND_QUEUE_TEXT_BYTES - 1);
-                g_soundQueue.text[slot][SOUND_QUEUE_TEXT_BYTES - 1] = '\0';
-            }
-            g_soundQueue.done[slot] = 0;
-            g_soundQueueWrite = next;
-        }
-    }
-    if (slot < 0) ReportError(ERROR_SOUND_QUEUE_FULL, 0);
-    return slot;
-}
-
-int WaitSoundCommand(int32_t slot)
-{
-    for (;;) {
-        if (g_soundQueue.done[slot] == 1) return 1;
-        if (g_quitRequested || g_soundThreadState == 1) return 0;
-        ClockSleep(1);
-    }
-}
 
 void StartRootSilentClip(ObjectNode* node)
 {

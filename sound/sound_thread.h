@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 struct ObjectNode;
 
@@ -29,11 +30,18 @@ enum SoundCommandKind : uint8_t {
     SOUND_CMD_COUNT = 15,
 };
 
+// How a request of a kind is carried out, where a kind has more than one way: SOUND_POST_ENABLE_CHANGE
+// marks the SOUND_CMD_SET_VOLUME of an enable change (it applies the new flag with the channel's volume
+// of that moment and leaves a running fade its course).
+constexpr uint8_t SOUND_POST_PLAIN = 0;
+constexpr uint8_t SOUND_POST_ENABLE_CHANGE = 1;
+
 // The ring, as parallel arrays by slot. Everything but `done` is guarded by g_engineLock; `done` is
 // polled by posters outside it.
 struct SoundQueue {
     ObjectNode* node[SOUND_QUEUE_SIZE] = {};
     uint8_t kind[SOUND_QUEUE_SIZE] = {};
+    uint8_t variant[SOUND_QUEUE_SIZE] = {};  // SOUND_POST_PLAIN or SOUND_POST_ENABLE_CHANGE
     char* text[SOUND_QUEUE_SIZE] = {};
     int32_t param[SOUND_QUEUE_SIZE] = {};
     std::atomic<int32_t> done[SOUND_QUEUE_SIZE] = {};
@@ -65,12 +73,31 @@ int SoundCmdStop(int32_t slot);
 
 // The 1024 text buffers of the ring. 0, or -1 without memory.
 int AllocCommandQueueTexts();
-// Posts one request inside its own span of g_engineLock. The slot, or -1 when the ring already holds
-// 1023 requests: the request is refused after error 110200 (not fatal), and the ring keeps its own.
-int32_t PostSoundCommand(ObjectNode* node, uint8_t kind, int32_t param, const char* text);
-// Waits outside the lock until the slot is done, the quit request is set or the sound thread finished.
-// 1 done, 0 given up.
+// Posts one request; `lock` holds g_engineLock on entry and on return. The text (a file name) is copied,
+// cut at 255 bytes as a guard (callers refuse longer names). When the ring already holds 1023 requests
+// the lock is left, error 110200 (not fatal) is reported once, and the post waits for space like
+// WaitSoundCondition, then retakes the lock and posts (only the frame thread posts, so the order
+// holds). The slot, or -1 when that wait ended for the quit request or a stopped sound thread: the
+// request is dropped, and the ring keeps every request it holds.
+int32_t PostSoundCommandHeld(std::unique_lock<std::mutex>& lock, ObjectNode* node, uint8_t kind, int32_t param,
+                             const char* text, uint8_t variant = SOUND_POST_PLAIN);
+// The same in a span of g_engineLock of its own.
+int32_t PostSoundCommand(ObjectNode* node, uint8_t kind, int32_t param, const char* text,
+                         uint8_t variant = SOUND_POST_PLAIN);
+
+// The pause between two polls of a wait: with no hook (the program) the wait also gives up when the
+// sound thread is not running, and sleeps 1 ms (ClockSleep: on the main thread it serves the dialogs
+// other threads asked for, such as the sound thread's error box). A hook stands in for both: tests
+// without the sound thread run one pass of it there and move the virtual clock on.
+using SoundWaitHook = void (*)();
+extern SoundWaitHook g_soundWaitHook;
+// Polls outside g_engineLock until `condition`(arg) holds (1), or until the quit request is set or the
+// sound thread is not running (0). The condition takes the lock itself where it reads guarded state.
+int WaitSoundCondition(bool (*condition)(const void* arg), const void* arg);
+// Until the slot is done: 1, or 0 given up.
 int WaitSoundCommand(int32_t slot);
+// Until the node's channel is unloaded: 1, or 0 given up.
+int WaitSoundUnloaded(ObjectNode* node);
 // The three requests that start the node "ROOT" playing its silent clip.
 void StartRootSilentClip(ObjectNode* node);
 

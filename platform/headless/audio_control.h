@@ -13,3 +13,6 @@ std::vector<int16_t> HeadlessAudioCapture();
 uint64_t HeadlessAudioMixedFrames();
 // A refused device: the next AudioOpen fails, as a machine without sound output does.
 void HeadlessAudioFailNextOpen(bool fail);
+// With ORVANE_HEADLESS_AUDIO_WAV naming a file: writes the run's whole mixed output there as a WAV file
+// (16-bit stereo at AUDIO_OUTPUT_RATE, from the device's opening to now). Called at shutdown.
+void HeadlessWriteAudioWav();

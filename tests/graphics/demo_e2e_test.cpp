@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,14 +66,18 @@ protected:
         for (int n : CAPTURED) at += (at.empty() ? "" : ",") + std::to_string(n);
         setenv("ORVANE_HEADLESS_CAPTURE", (folder_.native + "present").c_str(), 1);
         setenv("ORVANE_HEADLESS_CAPTURE_AT", at.c_str(), 1);
+        setenv("ORVANE_HEADLESS_AUDIO_WAV", (folder_.native + "mixed.wav").c_str(), 1);
         UseOwnInstanceNamespace("demo");
         const int pid = StartChild({program});
         const int status = pid > 0 ? WaitChild(pid, 120000) : -2;
         if (status == -1) KillChild(pid);
         unsetenv("ORVANE_HEADLESS_CAPTURE");
         unsetenv("ORVANE_HEADLESS_CAPTURE_AT");
+        unsetenv("ORVANE_HEADLESS_AUDIO_WAV");
         return status;
     }
+
+    void ExpectTheTuneInTheOutput();
 
     GameFolder folder_{false};
     DemoScenePictures pictures_;
@@ -102,6 +107,37 @@ TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFra
                                                  std::min(255, under[1] + glow[1]),
                                                  std::min(255, under[2] + glow[2])}));
     }
+    ExpectTheTuneInTheOutput();
+}
+
+// The run's mixed output: once the fade-in is over it is the tune itself, looping, from the frame it
+// started at (found by matching a stretch of it).
+void DemoEndToEndTest::ExpectTheTuneInTheOutput()
+{
+    std::ifstream in(folder_.native + "mixed.wav", std::ios::binary);
+    const std::vector<uint8_t> wav((std::istreambuf_iterator<char>(in)), {});
+    std::vector<int16_t> out;
+    for (size_t at = 44; at + 2 <= wav.size(); at += 2) out.push_back(int16_t(wav[at] | wav[at + 1] << 8));
+    const std::vector<int16_t> tune = DemoTuneSamples();
+    const size_t tuneFrames = tune.size() / 2, frames = out.size() / 2;
+    const size_t steady = size_t(DEMO_TUNE_RATE) * (DEMO_TUNE_FADE_MS + 300) / 1000;
+    ASSERT_GT(frames, steady + size_t(DEMO_TUNE_RATE)) << "the output covers more than the fade-in";
+    auto matches = [&](size_t start, size_t from, size_t to) {
+        for (size_t f = from; f < to; f++)
+            for (size_t c = 0; c < 2; c++)
+                if (out[f * 2 + c] != tune[((f - start) % tuneFrames) * 2 + c]) return false;
+        return true;
+    };
+    size_t start = 0;
+    while (start < steady - 4410 && !matches(start, steady, steady + 4410)) start++;
+    ASSERT_LT(start, steady - 4410) << "the tune is not in the output after its fade-in";
+    EXPECT_LT(start, size_t(DEMO_TUNE_RATE) / 10) << "it starts in the first frames";
+    // It plays on, looping, until the run ends (the quit silences it in the last passes).
+    size_t heard = steady;
+    while (heard < frames && matches(start, heard, heard + 1)) heard++;
+    EXPECT_GT(heard + size_t(DEMO_TUNE_RATE) / 10, frames) << "the tune stops " << (frames - heard) * 1000 / DEMO_TUNE_RATE
+                                                           << " ms before the end of the output";
+    EXPECT_GT(heard - start, tuneFrames + size_t(DEMO_TUNE_RATE) / 10) << "it looped";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "core/errors.h"
 #include "tests/sound/sound_test_support.h"
 #include "tests/support/ogg_writer.h"
 #include "tests/support/watchdog.h"
@@ -64,24 +65,59 @@ TEST(SoundRing, PlayThatMustReloadBlocksTheRequestsBehindIt)
     EXPECT_EQ(StateOf(a), SOUND_PLAYING);
 }
 
-TEST(SoundRing, FullRingRefusesWithoutLosingRequests)
+// A post into a ring that holds 1023 requests reports 110200 once, waits for space (here the wait runs
+// the passes itself) and is then carried out after every request before it; none is lost.
+TEST(SoundRing, FullRingWaitsForSpaceWithoutLosingRequests)
 {
     SoundWorld w;
     ObjectNode* a = w.Add(nullptr, "a");
     for (int i = 0; i < SOUND_QUEUE_SIZE - 1; i++)
         ASSERT_EQ(PostSoundCommand(a, SOUND_CMD_SET_VOLUME, i % 256, nullptr), i);
-    EXPECT_EQ(PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 9, nullptr), -1);
-    EXPECT_EQ(g_soundQueueWrite, SOUND_QUEUE_SIZE - 1);
-    ASSERT_EQ(RunSoundPass(), 0);
+    g_errorCodes[0] = 110200;
+    g_errorTexts[0] = "#110200";
+    g_errorTextCount = 1;
+    g_errorMessageText[0] = '\0';
+    static int s_passes = 0;
+    static int32_t s_volumeSeenFirst = -1;
+    static std::string s_reportBeforePass;
+    g_soundWaitHook = [] {
+        if (s_passes++ == 0) {
+            s_volumeSeenFirst = SoundWorld::Ch(g_treeRoots[TREE_SOUNDS]->firstChild)->volume;
+            s_reportBeforePass = g_errorMessageText;
+            g_errorMessageText[0] = '\0';
+        }
+        HeadlessAdvanceClock(1);
+        RunSoundPass();
+    };
+    EXPECT_EQ(PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 9, nullptr), SOUND_QUEUE_SIZE - 1);
+    g_soundWaitHook = nullptr;
+    EXPECT_NE(s_reportBeforePass.find("#110200"), std::string::npos) << s_reportBeforePass;
+    EXPECT_STREQ(g_errorMessageText, "") << "reported once";
+    EXPECT_EQ(g_quitRequested, 0) << "not fatal";
+    EXPECT_EQ(s_passes, 1);
+    EXPECT_EQ(s_volumeSeenFirst, 256) << "the wait came before any pass";
     EXPECT_EQ(g_soundQueueRead, SOUND_QUEUE_SIZE - 1);
     EXPECT_EQ(SoundWorld::Ch(a)->volume, (SOUND_QUEUE_SIZE - 2) % 256);
+    ASSERT_EQ(RunSoundPass(), 0);
+    EXPECT_EQ(SoundWorld::Ch(a)->volume, 9);
     // Around the end of the ring.
-    EXPECT_EQ(PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 5, nullptr), SOUND_QUEUE_SIZE - 1);
     EXPECT_EQ(PostSoundCommand(nullptr, SOUND_CMD_STOP, 0, nullptr), 0);
     EXPECT_EQ(PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 6, nullptr), 1);
     ASSERT_EQ(RunSoundPass(), 0);
     EXPECT_EQ(SoundWorld::Ch(a)->volume, 6);
     EXPECT_EQ(g_soundQueue.done[0], 1);
+}
+
+// Without a running sound thread (and without a hook standing in for it) a full ring's post gives up:
+// the request is dropped, the ring keeps its own.
+TEST(SoundRing, FullRingPostDroppedWithoutTheThread)
+{
+    SoundWorld w;
+    ObjectNode* a = w.Add(nullptr, "a");
+    for (int i = 0; i < SOUND_QUEUE_SIZE - 1; i++) PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 1, nullptr);
+    g_soundThreadState = -1;
+    EXPECT_EQ(PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 9, nullptr), -1);
+    EXPECT_EQ(g_soundQueueWrite, SOUND_QUEUE_SIZE - 1);
 }
 
 // A fade-out of 1000 ms from 200 ends a few ms after 1000 ms (the slope is truncated); a pause of 300 ms

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tests/support/script_assembler.h"
+#include "tests/support/wav_writer.h"
 
 const DemoLayer DEMO_BACKGROUND = {"bg", "bg.png", 0, 0, DEMO_WIDTH, DEMO_HEIGHT, 1, 0};
 const DemoLayer DEMO_GROUP = {"panel/", nullptr, 60, 380, 260, 180, 2, 0};
@@ -112,6 +113,18 @@ Bytes TextBox()
     return BuildPng(png);
 }
 
+// A note of `hz` with a short rise and fall, so that notes join without clicks.
+void AddNote(std::vector<int16_t>& out, double hz, int32_t frames)
+{
+    constexpr int32_t EDGE = 441;
+    for (int32_t i = 0; i < frames; i++) {
+        const double edge = std::min({1.0, double(i) / EDGE, double(frames - 1 - i) / EDGE});
+        const int16_t v = int16_t(std::lround(7000.0 * edge * std::sin(2 * M_PI * hz * i / DEMO_TUNE_RATE)));
+        out.push_back(v);
+        out.push_back(v);
+    }
+}
+
 void CreatePicture(ScriptAssembler& s, const DemoLayer& l)
 {
     std::vector<AsmArg> args = {TextArg(0, l.path), TextArg(29, l.file), IntArg(7, l.priority), IntArg(3, l.x),
@@ -132,6 +145,21 @@ std::vector<DemoFile> DemoPictures()
             {DEMO_SPRITE.file, Sprite()}};
 }
 
+std::vector<int16_t> DemoTuneSamples()
+{
+    static const double NOTES[] = {523.25, 587.33, 659.25, 783.99, 659.25, 587.33, 523.25, 392.00};
+    std::vector<int16_t> samples;
+    for (double hz : NOTES) AddNote(samples, hz, DEMO_TUNE_RATE / 4);
+    return samples;
+}
+
+DemoFile DemoTune()
+{
+    std::vector<uint8_t> pcm;
+    for (int16_t v : DemoTuneSamples()) pcm.insert(pcm.end(), {uint8_t(uint16_t(v)), uint8_t(uint16_t(v) >> 8)});
+    return {"tune.wav", BuildWav({1, 2, uint32_t(DEMO_TUNE_RATE), 16, pcm})};
+}
+
 CompiledProject DemoProject()
 {
     CompiledProject project;
@@ -147,6 +175,7 @@ CompiledProject DemoProject()
     CreatePicture(s, DEMO_SPRITE);
     // The message text goes into the text box; a block ends with nothing after its text.
     s.Emit(80, {TextArg(0, DEMO_GROUP_TEXT.path), IntArg(17, 0), IntArg(18, 0), IntArg(19, 0)});
+    s.Emit(72, {TextArg(0, "tune"), TextArg(2, "tune"), IntArg(3, 1), IntArg(5, DEMO_TUNE_FADE_MS)});
     // x := first x + frame * step % range, then one frame.
     const ExprCode x = ExprCode()
                            .Var(DEMO_FRAME_VAR)

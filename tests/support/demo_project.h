@@ -1,6 +1,7 @@
-// The bundled demo game: its pictures and its compiled project. The main script builds a scene on a
-// background picture (a group with two children, an added glow, a sprite with alpha) and then moves the
-// sprite along a row, one step a frame, until the window is closed. The numbers of the scene are here so
+// The bundled demo game: its pictures, its tune and its compiled project. The main script builds a scene
+// on a background picture (a group with two children, an added glow, a sprite with alpha), starts the
+// tune fading in and looping, and then moves the sprite along a row, one step a frame, until the window
+// is closed. The numbers of the scene are here so
 // that a test can work out what a frame shows.
 #pragma once
 #include <cstdint>
@@ -47,5 +48,12 @@ struct DemoFile {
     Bytes bytes;
 };
 std::vector<DemoFile> DemoPictures();
+
+// The tune: eight notes of a quarter second each, 16-bit stereo at 44.1 kHz, faded in over
+// DEMO_TUNE_FADE_MS when the scene is built, at full volume, looping for ever.
+constexpr int32_t DEMO_TUNE_RATE = 44100, DEMO_TUNE_FADE_MS = 1000;
+// Its samples, interleaved left and right; and the WAV file "tune.wav" that holds them.
+std::vector<int16_t> DemoTuneSamples();
+DemoFile DemoTune();
 
 CompiledProject DemoProject();
