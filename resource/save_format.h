@@ -3,7 +3,7 @@
 //   1024 u32 file offsets (slot s at 16 + 4 x (s - 1); 0 = empty); records from 4112 on, back to back.
 //   SaveRecord: slot u32, kind u8 (0 variable, 1 layer), format u8 (1), two zero bytes, compressed size C
 //   u32, raw size R u32, then the payload compressed with zlib at level 1.
-// The payloads (R bytes before compression) are the variable's and the layer's (graphics/save_payloads.h).
+// The payloads (R bytes before compression), a variable's and a layer's: graphics/save_data.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -171,3 +171,14 @@ TEST_F(SaveDataTest, DeflateInPiecesGivesCompress2sBytes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveFolderText, ScriptsSeeTheSaveFolderAsSystemText73)
+{
+    char text[WORK_TEXT_BYTES];
+    ASSERT_EQ(GetSystemString(73, 0, text), 0);
+    EXPECT_STREQ(text, "save\\");
+}
+
+}  // namespace
