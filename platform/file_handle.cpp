@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "files.h"
+#include "files_internal.h"
 
 namespace {
 
@@ -34,6 +35,39 @@ FileHandle FilesOpenRegularNative(const std::string& native)
     struct stat st;
     if (file && (fstat(file.descriptor, &st) != 0 || !S_ISREG(st.st_mode))) FilesClose(file);
     return file;
+}
+
+FileHandle FilesOpenRegular(std::string_view logical, FileError* error)
+{
+    FileHandle file(OpenForReading(FilesResolvePath(logical)));
+    if (!file) {
+        FilesFail(error, errno);
+        return file;
+    }
+    struct stat st;
+    if (fstat(file.descriptor, &st) != 0) {
+        FilesFail(error, errno);
+        FilesClose(file);
+    } else if (!S_ISREG(st.st_mode)) {
+        FilesFail(error, EISDIR);
+        FilesClose(file);
+    }
+    return file;
+}
+
+int FilesReadAt(FileHandle& file, uint64_t offset, void* out, size_t count, FileError* error)
+{
+    if (offset > uint64_t(INT64_MAX) || count > uint64_t(INT64_MAX) - offset) return FilesFail(error, EINVAL);
+    uint8_t* at = static_cast<uint8_t*>(out);
+    size_t got = 0;
+    while (got < count) {
+        ssize_t n = pread(file.descriptor, at + got, count - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return FilesFail(error, errno);
+        if (n == 0) return FilesFail(error, EIO);
+        got += size_t(n);
+    }
+    return 0;
 }
 
 void FilesClose(FileHandle& file)

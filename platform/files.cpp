@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +15,7 @@
 
 #include "common/ascii_case.h"
 #include "common/sjis_lead.h"
+#include "files_internal.h"
 #include "text.h"
 
 namespace {
@@ -21,7 +23,8 @@ namespace {
 std::mutex g_baseMutex;
 std::string g_logicalBase;
 std::string g_nativeBase;
-FileFailureHook g_failureHook = nullptr;
+std::atomic<FileFailureHook> g_failureHook{nullptr};
+std::atomic<FileFaultHook> g_faultHook{nullptr};
 
 // Splits a logical path at '\' and '/', stepping over double-byte characters (a trail byte 0x5C is no
 // separator). Empty and "." components are dropped.
@@ -103,11 +106,6 @@ bool ReadListing(const std::string& path, FolderListing* listing)
     return true;
 }
 
-void ForgetListings()
-{
-    std::lock_guard<std::mutex> lock(g_listingMutex);
-    g_listings.clear();
-}
 
 // The name in folder `dir` that matches `utf8` (or `raw`) without regard to ASCII case; among several the
 // first in case-folded sorted order. Empty when none does.
@@ -181,31 +179,51 @@ bool StartsWithFolded(std::string_view text, std::string_view prefix)
     return true;
 }
 
-int AskHook(FileOperation op, const std::string& native)
+}  // namespace
+
+void FilesForgetListings()
 {
-    return g_failureHook ? g_failureHook(op, native) : 0;
+    std::lock_guard<std::mutex> lock(g_listingMutex);
+    g_listings.clear();
 }
 
-std::string FolderOf(const std::string& native)
+int FilesAskHooks(FileOperation op, const std::string& native, uint64_t position, size_t* count)
+{
+    const FileFailureHook failure = g_failureHook.load();
+    const bool plainOp = op == FILE_OP_CREATE || op == FILE_OP_WRITE || op == FILE_OP_DELETE;
+    if (plainOp && failure && failure(op, native) != 0) return EACCES;
+    const FileFaultHook fault = g_faultHook.load();
+    return fault ? fault(op, native, position, count) : 0;
+}
+
+std::string FilesFolderOf(const std::string& native)
 {
     size_t slash = native.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : native.substr(0, slash);
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size)
+int FilesWriteAll(int fd, const uint8_t* data, size_t size)
 {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
         data += n;
         size -= size_t(n);
     }
-    return true;
+    return 0;
 }
 
-}  // namespace
+void FilesSyncFolder(const std::string& folder)
+{
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
 
 void FilesSetBaseFolder(std::string_view logical, std::string_view native)
 {
@@ -295,32 +313,28 @@ int FilesReadWhole(std::string_view logical, std::vector<uint8_t>& out)
 int FilesWriteAtomic(std::string_view logical, const void* data, size_t size)
 {
     std::string native = FilesResolvePath(logical);
-    if (AskHook(FILE_OP_WRITE, native) != 0) return -1;
+    if (FilesAskHooks(FILE_OP_WRITE, native) != 0) return -1;
     std::string temp = native + ".tmpXXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return -1;
-    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
+    bool ok = FilesWriteAll(fd, static_cast<const uint8_t*>(data), size) == 0 && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    ForgetListings();
+    FilesForgetListings();
     if (!ok || rename(name.data(), native.c_str()) != 0) {
         unlink(name.data());
         return -1;
     }
-    int dir = open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    FilesSyncFolder(FilesFolderOf(native));
     return 0;
 }
 
 int FilesCreateExclusive(std::string_view logical)
 {
     std::string native = FilesResolvePath(logical);
-    if (AskHook(FILE_OP_CREATE, native) != 0) return -1;
-    ForgetListings();
+    if (FilesAskHooks(FILE_OP_CREATE, native) != 0) return -1;
+    FilesForgetListings();
     int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return errno == EEXIST ? 1 : -1;
     close(fd);
@@ -330,8 +344,8 @@ int FilesCreateExclusive(std::string_view logical)
 int FilesDelete(std::string_view logical)
 {
     std::string native = FilesResolvePath(logical);
-    if (AskHook(FILE_OP_DELETE, native) != 0) return -1;
-    ForgetListings();
+    if (FilesAskHooks(FILE_OP_DELETE, native) != 0) return -1;
+    FilesForgetListings();
     return unlink(native.c_str()) == 0 ? 0 : -1;
 }
 
@@ -361,3 +375,5 @@ int FilesListFolder(std::string_view logical, std::vector<FolderEntry>& out)
 int FilesSetCurrentFolder(const std::string& native) { return chdir(native.c_str()) == 0 ? 0 : -1; }
 
 void FilesSetFailureHook(FileFailureHook hook) { g_failureHook = hook; }
+
+void FilesSetFaultHook(FileFaultHook hook) { g_faultHook = hook; }

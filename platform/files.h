@@ -39,12 +39,34 @@ struct FileHandle {
     explicit operator bool() const { return descriptor >= 0; }
 };
 
+// A failed file call: the operating system's error number, the number the Windows C runtime gives the
+// same error (the numbering of the games' error texts: FilesRuntimeErrno), and the system's own text for
+// it in the C locale (ASCII).
+struct FileError {
+    int nativeErrno = 0;
+    int runtimeErrno = 0;
+    bool hasRuntimeNumber = false;  // false: the error has no counterpart there; runtimeErrno is native
+    std::string text;
+};
+// The error of a native errno value.
+FileError FilesErrorOf(int nativeErrno);
+// The Windows C runtime's number of a native errno value: equal from 1 to 34 but 15 and 26; EDEADLK 36,
+// ENAMETOOLONG 38, ENOLCK 39, ENOSYS 40, ENOTEMPTY 41, EILSEQ 42; a file in use (ETXTBSY) is EACCES 13 and a
+// full quota (EDQUOT) ENOSPC 28, as that runtime reports them. -1 for an error without counterpart.
+int FilesRuntimeErrno(int nativeErrno);
+
 // Opens a logical or a native path for reading. A folder opens too (its reads fail). Closed on failure.
 FileHandle FilesOpenRead(std::string_view logical);
 FileHandle FilesOpenReadNative(const std::string& native);
 // Opens a native path for reading when it names a regular file (not a folder or a device). Closed otherwise.
 FileHandle FilesOpenRegularNative(const std::string& native);
+// Opens a logical path for reading when it names a regular file; closed otherwise, with the reason in
+// *error when one is given (ENOENT for a missing file, EISDIR for a folder or a device).
+FileHandle FilesOpenRegular(std::string_view logical, FileError* error = nullptr);
 void FilesClose(FileHandle& file);
+// Exactly `count` bytes at `offset`, leaving the position alone. 0, or -1 on a short read (EIO in *error)
+// or an error.
+int FilesReadAt(FileHandle& file, uint64_t offset, void* out, size_t count, FileError* error = nullptr);
 // Reads up to `count` bytes at the current position; `*got` is how many came. 0 when the read stopped at
 // `count` or at the end of the file, -1 on a read error (`*got` still counts the bytes before it).
 int FilesRead(FileHandle& file, void* out, size_t count, size_t* got);
@@ -65,6 +87,36 @@ int FilesReadWholeNative(const std::string& native, std::vector<uint8_t>& out);
 // Writes a whole file so that a crash or a full disk never loses what was there: a temporary file in the
 // same folder, flushed, renamed over the target, then the folder flushed. 0 or -1.
 int FilesWriteAtomic(std::string_view logical, const void* data, size_t size);
+// The same write as a stream, for a file too large to build in memory first: FilesAtomicBegin creates
+// an exclusive temporary beside the target, named "<target's name>.tmp" and six letters or digits (so never
+// ending in the target's extension), and first removes every such temporary a killed run left beside it;
+// FilesAtomicWrite appends to it; FilesAtomicCommit flushes it, renames it over the target and flushes the
+// folder; FilesAtomicAbort (and the stream's end, when it was not committed) removes it. The target is the
+// file the resolver finds, under its name on disk; a new file takes the name as given. An existing target
+// that cannot be opened for writing is refused (EACCES or the system's reason) before anything is made.
+// The replacement keeps the old file's permission bits; a new file gets 0666 less the umask. Each call
+// answers 0 or -1 with the reason in *error; after a failure the stream is aborted and the target, the
+// folder and every other file are as they were.
+struct AtomicWriteStream {
+    int descriptor = -1;
+    std::string target;     // native path of the file replaced
+    std::string temporary;  // native path of the temporary, empty when none exists
+    uint64_t written = 0;   // bytes in the temporary
+
+    AtomicWriteStream() = default;
+    AtomicWriteStream(const AtomicWriteStream&) = delete;
+    AtomicWriteStream& operator=(const AtomicWriteStream&) = delete;
+    ~AtomicWriteStream();
+};
+int FilesAtomicBegin(std::string_view logical, AtomicWriteStream& stream, FileError* error = nullptr);
+int FilesAtomicWrite(AtomicWriteStream& stream, const void* data, size_t size, FileError* error = nullptr);
+int FilesAtomicCommit(AtomicWriteStream& stream, FileError* error = nullptr);
+void FilesAtomicAbort(AtomicWriteStream& stream);
+
+// Makes a folder (0777 less the umask); its parent must exist. 0 made, 1 a folder of that name exists
+// already, -1 any other failure with the reason in *error.
+int FilesMakeFolder(std::string_view logical, FileError* error = nullptr);
+
 // Creates a new empty file; it must not exist. 0 created, 1 it exists already, -1 any other failure.
 int FilesCreateExclusive(std::string_view logical);
 // Deletes a file. 0 or -1.
@@ -84,6 +136,22 @@ int FilesSetCurrentFolder(const std::string& native);
 
 // Test seam: a hook asked before every operation that creates, writes or deletes a file. It answers 0 to
 // let the operation run, or nonzero to make it fail as a refused permission would.
-enum FileOperation { FILE_OP_CREATE = 1, FILE_OP_WRITE = 2, FILE_OP_DELETE = 3 };
+// FilesMakeFolder and the write stream's temporary ask FILE_OP_CREATE, FilesAtomicBegin FILE_OP_WRITE for
+// the target; a refusal fails with EACCES.
+enum FileOperation {
+    FILE_OP_CREATE = 1,
+    FILE_OP_WRITE = 2,
+    FILE_OP_DELETE = 3,
+    FILE_OP_WRITE_BYTES = 4,  // one FilesAtomicWrite (fault hook only)
+    FILE_OP_SYNC = 5,         // FilesAtomicCommit's flush of the temporary (fault hook only)
+    FILE_OP_RENAME = 6,       // FilesAtomicCommit's rename over the target (fault hook only)
+};
 using FileFailureHook = int (*)(FileOperation op, const std::string& nativePath);
 void FilesSetFailureHook(FileFailureHook hook);
+// The fault hook, asked after the failure hook by the calls that ask it and by every step of the write
+// stream: before each FilesAtomicWrite (FILE_OP_WRITE_BYTES, `position` the bytes the temporary holds, and
+// *count the bytes about to be written, which the hook may lower: those are written, then the call fails),
+// before the flush (FILE_OP_SYNC) and before the rename (FILE_OP_RENAME); `count` is NULL but for writes.
+// It answers 0 to let the step run, or the errno value to fail it with.
+using FileFaultHook = int (*)(FileOperation op, const std::string& nativePath, uint64_t position, size_t* count);
+void FilesSetFaultHook(FileFaultHook hook);

@@ -1,7 +1,9 @@
-// System variables (ids 0..999): the values that need no engine state. Every other id reads 0, 0.0 or
-// the empty text, and no id can be written.
+// System variables (ids 0..999): the values that need no engine state, and the save folder (text 73).
+// Every other id reads 0, 0.0 or the empty text, and no id can be written.
+#include <cstdio>
 
 #include "core/errors.h"
+#include "resource/save_format.h"
 #include "script/system_values_flow.h"
 #include "script/variables.h"
 
@@ -29,6 +31,7 @@ int GetSystemString(int32_t id, int32_t n, char* buffer)
     if (!buffer) return 0;
     if (GetFlowSystemString(id, n, buffer)) return 0;
     buffer[0] = '\0';
+    if (id == 73) std::snprintf(buffer, WORK_TEXT_BYTES, "%s", g_saveFolderPrefix);
     if (id == 92) {
         // A one-byte text of the sub-index's low byte (empty for 0).
         buffer[0] = char(uint8_t(n));

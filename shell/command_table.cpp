@@ -8,6 +8,7 @@
 #include "graphics/layer_commands.h"
 #include "graphics/fonts.h"
 #include "graphics/message_text.h"
+#include "graphics/save_data.h"
 #include "script/command_slots.h"
 #include "script/command_table.h"
 #include "script/dispatch.h"
@@ -98,6 +99,9 @@ constexpr CommandParam ASSIGN_PARAMS[] = {{"var", R, 0}, {"value", R, 0}};
 // The loop fetches all its records: the jump record is declared raw, without a check.
 constexpr CommandParam LOOP_PARAMS[] = {{"count", I, 0}, {"end", R, 0}};
 constexpr CommandParam WAIT_PARAMS[] = {{"frames", I, 0}, {"ms", I, 0}};
+// The save-data commands: the file name, the slot number (checked by the commands on its whole value),
+// the variable and the layer path.
+constexpr CommandParam SAVE_DATA_PARAMS[] = {{"file", S, 0}, {"slot", I, 0}, {"var", I, 0}, {"layer", S, 0}};
 
 // The text style of a text slot, and its query: parameters by argument id.
 constexpr CommandParam TEXT_STYLE_PARAMS[] = {
@@ -164,7 +168,7 @@ const CommandRow COMMAND_TABLE[] = {
     {37, "nop37", CmdNoOp, NO_PARAMS},
     {SLOT_LABEL_EXISTS, "labelexist", CmdLabelExists, PARAMS(LABEL_EXISTS_PARAMS)},
     {SLOT_ASSIGN, "let", CmdAssign, PARAMS(ASSIGN_PARAMS)},
-    {40, nullptr, nullptr, NO_PARAMS},
+    {SLOT_SAVE_DATA_LOAD, "saveload", CmdSaveDataLoad, PARAMS(SAVE_DATA_PARAMS)},
     {SLOT_LOOP, "loop", CmdLoop, PARAMS(LOOP_PARAMS)},
     {SLOT_LOOP_BREAK, "loopbreak", CmdLoopBreak, PARAMS(COUNT_PARAMS)},
     {SLOT_LOOP_CONTINUE, "loopcontinue", CmdLoopContinue, PARAMS(COUNT_PARAMS)},
@@ -191,9 +195,9 @@ const CommandRow COMMAND_TABLE[] = {
     {65, "nop65", CmdNoOp, NO_PARAMS},
     {66, "nop66", CmdNoOp, NO_PARAMS},
     {67, "nop67", CmdNoOp, NO_PARAMS},
-    {69, nullptr, nullptr, NO_PARAMS},
-    {70, nullptr, nullptr, NO_PARAMS},
-    {71, nullptr, nullptr, NO_PARAMS},
+    {SLOT_SAVE_DATA_WRITE, "savewrite", CmdSaveDataWrite, PARAMS(SAVE_DATA_PARAMS)},
+    {SLOT_SAVE_DATA_DISCARD, "savediscard", CmdSaveDataDiscard, NO_PARAMS},
+    {SLOT_SAVE_ARGS_ONLY, "reserve71", CmdArgsOnly71, PARAMS(SAVE_DATA_PARAMS)},
     {SLOT_SOUND_SET, "sound", CmdSoundSet, PARAMS(SOUND_SET_PARAMS)},
     {SLOT_SOUND_DELETE, "sounddelete", CmdSoundDelete, PARAMS(SOUND_DELETE_PARAMS)},
     {SLOT_SOUND_QUERY, "soundquery", CmdSoundQuery, PARAMS(SOUND_QUERY_PARAMS)},

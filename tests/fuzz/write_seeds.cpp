@@ -14,6 +14,7 @@
 #include "tests/support/ogg_writer.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/project_writer.h"
+#include "tests/support/save_writer.h"
 #include "tests/support/script_assembler.h"
 #include "tests/support/wav_writer.h"
 
@@ -133,6 +134,24 @@ void Packs()
     loader("preload", 2, 1, std::string(2000, 'p'));
 }
 
+void Saves()
+{
+    SaveFileSpec file;
+    file.records = {{1, 0, 1, VariablePayload(1, {}, IntData({7}))},
+                    {2, 0, 1, VariablePayload(2, {}, RealData({2.5}))},
+                    {3, 0, 1, VariablePayload(3, {}, TextData({"text"}))},
+                    {4, 0, 1, VariablePayload(3, {3}, TextData({"a", "bb", "ccc"}))},
+                    {5, 0, 1, VariablePayload(1, {2, 3}, IntData({1, 2, 3, 4, 5, 6}))},
+                    {6, 1, 1, LayerPayload(2, 2, std::vector<uint8_t>(16, 9))}};
+    const std::vector<uint8_t> bytes = BuildSaveFile(file);
+    for (uint8_t choice : {0, 9, 18, 27, 36, 5}) {
+        std::vector<uint8_t> seed = {choice};
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        Seed("save_load", "slot" + std::to_string(choice), seed);
+        Seed("save_walk", "slot" + std::to_string(choice), seed);
+    }
+}
+
 void Texts()
 {
     ErrorTextFile texts;
@@ -232,6 +251,7 @@ int main(int argc, char** argv)
     Sounds();
     Packs();
     Texts();
+    Saves();
     Projects();
     return 0;
 }
