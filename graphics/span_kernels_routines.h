@@ -74,6 +74,17 @@ void OverSpan(uint8_t* dst, const uint8_t* src, size_t len);
 void OverSpanOpacity(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
 void FadeDestOverSpan(uint8_t* dst, const uint8_t* src, int32_t fade, size_t len);
 void FadeDestOverSpanOpacity(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len);
+#if defined(__x86_64__)
+void OverSpanSse2(uint8_t* dst, const uint8_t* src, size_t len);
+void OverSpanOpacitySse2(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
+void FadeDestOverSpanSse2(uint8_t* dst, const uint8_t* src, int32_t fade, size_t len);
+void FadeDestOverSpanOpacitySse2(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len);
+// Built for AVX2 (span_kernels_over_avx2.cpp); called only where g_cpuFeatures[CPU_AVX2] is set.
+void OverSpanAvx2(uint8_t* dst, const uint8_t* src, size_t len);
+void OverSpanOpacityAvx2(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
+void FadeDestOverSpanAvx2(uint8_t* dst, const uint8_t* src, int32_t fade, size_t len);
+void FadeDestOverSpanOpacityAvx2(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len);
+#endif
 
 // One form of a routine. `needs` names the processor flag it runs on, NULL for any processor.
 struct SpanKernelVariant {
