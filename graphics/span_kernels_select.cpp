@@ -29,8 +29,9 @@ SPAN_ROUTINE(kLerpSse, SPAN_LERP, "LerpSpanSse", LerpSpanSse);
 SPAN_ROUTINE(kAlphaMmx, SPAN_ALPHA, "AlphaBlendSpanMmx", AlphaBlendSpanMmx);
 const SpanKernelVariant kAlphaSseVariants[] = {
     {"scalar", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanSse), nullptr},
-#if defined(__SSE2__)
-    {"sse2", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanSseVector), &g_cpuFeatures[CPU_SSE2]},
+#if defined(__x86_64__)
+    {"sse2", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanSse2), &g_cpuFeatures[CPU_SSE2]},
+    {"avx2", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanAvx2), &g_cpuFeatures[CPU_AVX2]},
 #endif
 };
 const SpanKernelRoutine kAlphaSse = {"AlphaBlendSpanSse", kAlphaSseVariants,
