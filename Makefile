@@ -1,6 +1,7 @@
 # make run    installs what is missing, builds the two programs and the demo, and starts the engine on it
 # make test   installs what is missing, builds with ASan and UBSan, and runs every test
-# make bench  builds the benchmarks in Release and runs them
+# make bench  installs the anchor libraries if missing, builds the benchmarks in Release, runs them and
+#             prints one table of the engine against its anchors (the log: build-bench/bench.log)
 # make tsan   builds with ThreadSanitizer and runs the threaded tests (test suites named Threaded...)
 # make fuzz   installs clang and libFuzzer if missing, builds the fuzz targets, seeds them and runs each
 #             for FUZZ_SECONDS (60) seconds
@@ -26,10 +27,12 @@ test: setup
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-bench: setup
+bench:
+	@bash tools/setup.sh bench
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF -DORVANE_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done
+	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done 2>&1 | tee build-bench/bench.log
+	@echo; python3 tools/bench_table.py build-bench/bench.log
 
 tsan: setup
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON

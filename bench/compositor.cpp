@@ -1,13 +1,20 @@
-// Composition of whole frames: a 1280 x 720 frame of 10 full-window layers (opaque, alpha, masked, and
-// one of each blend family) and a 1920 x 1080 frame of 8, each recomposed whole with two render workers
-// and with one, against the same frame built by memcpy of every layer's rows (the bandwidth bound); and
-// the plain alpha span against memcpy of the same bytes. The ratios are printed after the run.
+// Composition of whole frames, each recomposed whole with two render workers and with one: the mixed
+// scenes (a 1280 x 720 frame of 10 full-window layers: opaque, alpha, masked, one of each blend family;
+// a 1920 x 1080 frame of 8 of them) against memcpy of every layer's rows (the bandwidth bound), and the
+// alpha scene (8 full-size alpha layers at 1920 x 1080) against pixman composing the same layer bytes
+// OVER the same canvas with one thread and with two. The plain alpha span over a 1920 x 1080 frame row by
+// row runs against pixman's OVER of the same rows. The table rows are printed after the run.
 #include <benchmark/benchmark.h>
 
+#include <pixman.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
@@ -44,6 +51,11 @@ const LayerPlan kPlans1080[] = {
     {BLEND_NORMAL, 0, 256, false}, {BLEND_NORMAL, 1, 256, false}, {BLEND_NORMAL, 0, 256, true},
     {BLEND_ADD, 1, 256, false},    {BLEND_MULTIPLY, 0, 256, false}, {BLEND_SCREEN, 1, 256, false},
     {BLEND_HARD_LIGHT, 0, 256, false}, {BLEND_EXCLUSION, 1, 128, false},
+};
+const LayerPlan kPlansAlpha[] = {
+    {BLEND_NORMAL, 1, 256, false}, {BLEND_NORMAL, 1, 256, false}, {BLEND_NORMAL, 1, 256, false},
+    {BLEND_NORMAL, 1, 256, false}, {BLEND_NORMAL, 1, 256, false}, {BLEND_NORMAL, 1, 256, false},
+    {BLEND_NORMAL, 1, 256, false}, {BLEND_NORMAL, 1, 256, false},
 };
 
 void Paint(LayerRecord* r, uint32_t seed)
@@ -95,7 +107,7 @@ Scene BuildScene(const std::string& name, int32_t width, int32_t height, const L
 }
 
 struct World {
-    Scene hd, fullHd;
+    Scene hd, fullHd, alpha;
     World()
     {
         PlatformInitWith(PLATFORM_HEADLESS);
@@ -107,6 +119,7 @@ struct World {
         CreateRootObjects();
         hd = BuildScene("hd", 1280, 720, kPlans720, std::size(kPlans720));
         fullHd = BuildScene("fhd", 1920, 1080, kPlans1080, std::size(kPlans1080));
+        alpha = BuildScene("alpha", 1920, 1080, kPlansAlpha, std::size(kPlansAlpha));
         g_workerThreadCount = MAX_RENDER_WORKERS;
         for (int i = 0; i < MAX_RENDER_WORKERS; i++) EventSet(g_workerDoneEvent[i]);
         for (int i = 0; i < MAX_RENDER_WORKERS; i++) {
@@ -128,7 +141,80 @@ World& TheWorld()
     return world;
 }
 
-Scene& SceneOf(int which) { return which == 0 ? TheWorld().hd : TheWorld().fullHd; }
+// 0: the mixed 1280 x 720 scene; 1: the mixed 1920 x 1080 scene; 2: the alpha scene.
+Scene& SceneOf(int which)
+{
+    World& w = TheWorld();
+    return which == 0 ? w.hd : which == 1 ? w.fullHd : w.alpha;
+}
+
+// A pixman image over a layer's own pixels: B, G, R, A bytes are a8r8g8b8 words on this machine.
+pixman_image_t* PixmanImageOf(const LayerRecord* r)
+{
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, r->width, r->height,
+                                    reinterpret_cast<uint32_t*>(r->pixels.get()), r->width * 4);
+}
+
+// The alpha scene composed by pixman: the canvas cleared, then every layer OVER it, each of `threads`
+// threads taking its band of rows (the first half and the rest, as the render workers split them).
+struct PixmanScene {
+    pixman_image_t* canvas = nullptr;
+    std::vector<pixman_image_t*> layers;
+    int32_t width = 0, height = 0;
+    std::binary_semaphore start{0}, done{0};
+    std::atomic<bool> stop{false};
+    std::thread helper;
+
+    void Band(int32_t top, int32_t rows)
+    {
+        uint32_t* bits = pixman_image_get_data(canvas);
+        std::memset(bits + size_t(top) * size_t(width), 0, size_t(rows) * size_t(width) * 4);
+        for (pixman_image_t* layer : layers)
+            pixman_image_composite32(PIXMAN_OP_OVER, layer, nullptr, canvas, 0, top, 0, 0, 0, top, width, rows);
+    }
+
+    explicit PixmanScene(const Scene& scene)
+    {
+        const LayerRecord* g = static_cast<LayerRecord*>(scene.group->payload);
+        width = g->width;
+        height = g->height;
+        canvas = PixmanImageOf(g);
+        for (const LayerRecord* r : scene.layers) layers.push_back(PixmanImageOf(r));
+        helper = std::thread([this] {
+            for (;;) {
+                start.acquire();
+                if (stop) return;
+                Band(height / 2, height - height / 2);
+                done.release();
+            }
+        });
+    }
+    ~PixmanScene()
+    {
+        stop = true;
+        start.release();
+        helper.join();
+        for (pixman_image_t* layer : layers) pixman_image_unref(layer);
+        pixman_image_unref(canvas);
+    }
+
+    void Compose(int threads)
+    {
+        if (threads == 1) {
+            Band(0, height);
+            return;
+        }
+        start.release();
+        Band(0, height / 2);
+        done.acquire();
+    }
+};
+
+PixmanScene& ThePixmanScene()
+{
+    static PixmanScene scene(SceneOf(2));
+    return scene;
+}
 
 // The whole canvas recomposed, as after a full-window change.
 void BM_Compose(benchmark::State& state)
@@ -143,6 +229,20 @@ void BM_Compose(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(scene.layers.size()) * g->width * g->height * 4);
+}
+
+// One row of the alpha scene recomposed: what the hand-off of each layer's job to the workers costs.
+void BM_ComposeOneRow(benchmark::State& state)
+{
+    Scene& scene = SceneOf(2);
+    g_workerThreadCount = int8_t(state.range(0));
+    LayerRecord* g = static_cast<LayerRecord*>(scene.group->payload);
+    for (auto _ : state) {
+        g->dirtyRect = {0, 540, g->width - 1, 541};
+        g->dirtyRectValid = 1;
+        ComposeLayerChildren(scene.group, 0);
+        benchmark::ClobberMemory();
+    }
 }
 
 // Every layer's rows copied into the canvas: what the frame costs in memory traffic alone.
@@ -160,10 +260,20 @@ void BM_MemcpyLayers(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(scene.layers.size()) * g->width * g->height * 4);
 }
 
-// The plain alpha span (normal mode, alpha, full opacity) over the 1280 x 720 frame, row by row.
+// The alpha scene by pixman, with one thread or two.
+void BM_PixmanCompose(benchmark::State& state)
+{
+    PixmanScene& scene = ThePixmanScene();
+    for (auto _ : state) {
+        scene.Compose(int(state.range(0)));
+        benchmark::ClobberMemory();
+    }
+}
+
+// The plain alpha span (normal mode, alpha, full opacity) over the 1920 x 1080 frame, row by row.
 void BM_AlphaSpan(benchmark::State& state)
 {
-    Scene& scene = SceneOf(0);
+    Scene& scene = SceneOf(2);
     LayerRecord* g = static_cast<LayerRecord*>(scene.group->payload);
     const LayerRecord* src = scene.layers[1];
     size_t row = size_t(g->width) * 4;
@@ -175,42 +285,72 @@ void BM_AlphaSpan(benchmark::State& state)
     }
 }
 
-void BM_AlphaSpanMemcpy(benchmark::State& state)
+// pixman's OVER of the same layer onto the same frame, row by row.
+void BM_AlphaSpanPixman(benchmark::State& state)
 {
-    Scene& scene = SceneOf(0);
+    Scene& scene = SceneOf(2);
     LayerRecord* g = static_cast<LayerRecord*>(scene.group->payload);
-    const LayerRecord* src = scene.layers[1];
-    size_t row = size_t(g->width) * 4;
+    pixman_image_t* canvas = PixmanImageOf(g);
+    pixman_image_t* src = PixmanImageOf(scene.layers[1]);
     for (auto _ : state) {
         for (int32_t y = 0; y < g->height; y++)
-            std::memcpy(g->pixels.get() + size_t(y) * row, src->pixels.get() + size_t(y) * row, row);
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, canvas, 0, y, 0, 0, 0, y, g->width, 1);
         benchmark::ClobberMemory();
     }
+    pixman_image_unref(src);
+    pixman_image_unref(canvas);
 }
 
 }  // namespace
 
-// Arguments: the frame (0 = 1280 x 720, 10 layers; 1 = 1920 x 1080, 8 layers), the workers.
-BENCHMARK(BM_Compose)->Args({0, 2})->Args({0, 1})->Args({1, 2})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: the scene (0 = mixed 1280 x 720, 10 layers; 1 = mixed 1920 x 1080, 8 layers; 2 = 8 alpha
+// layers at 1920 x 1080), the workers.
+BENCHMARK(BM_Compose)
+    ->Args({0, 2})->Args({0, 1})->Args({1, 2})->Args({1, 1})->Args({2, 2})->Args({2, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ComposeOneRow)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MemcpyLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AlphaSpan)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_AlphaSpanMemcpy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PixmanCompose)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_AlphaSpan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AlphaSpanPixman)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
+// The benchmark names of BM_Compose and BM_PixmanCompose with their arguments.
+std::string Compose(int scene, int workers)
+{
+    return "BM_Compose/" + std::to_string(scene) + "/" + std::to_string(workers) + "/process_time/real_time";
+}
+std::string Pixman(int threads) { return "BM_PixmanCompose/" + std::to_string(threads) + "/process_time/real_time"; }
+
 void PrintFigures(RatioReporter& reporter)
 {
-    reporter.PrintRatio("1280x720, 10 layers: two workers / one worker", "BM_Compose/0/2/real_time", "BM_Compose/0/1/real_time");
-    reporter.PrintRatio("1280x720, 10 layers: two workers / memcpy of the layers", "BM_Compose/0/2/real_time",
-               "BM_MemcpyLayers/0/real_time");
-    reporter.PrintRatio("1280x720, 10 layers: one worker / memcpy of the layers", "BM_Compose/0/1/real_time",
-               "BM_MemcpyLayers/0/real_time");
-    reporter.PrintRatio("1920x1080, 8 layers: two workers / one worker", "BM_Compose/1/2/real_time", "BM_Compose/1/1/real_time");
-    reporter.PrintRatio("1920x1080, 8 layers: two workers / memcpy of the layers", "BM_Compose/1/2/real_time",
-               "BM_MemcpyLayers/1/real_time");
-    reporter.PrintRatio("1920x1080, 8 layers: one worker / memcpy of the layers", "BM_Compose/1/1/real_time",
-               "BM_MemcpyLayers/1/real_time");
-    reporter.PrintRatio("alpha span / memcpy (1280x720 frame)", "BM_AlphaSpan/real_time", "BM_AlphaSpanMemcpy/real_time");
+    using R = RatioReporter;
+    const struct {
+        const char* measure;
+        std::string engine, anchor;
+        R::Clock clock;
+        double scale;
+        const char* unit;
+        const char* goal;
+    } rows[] = {
+        {"8 alpha layers 1080p, 2 workers / pixman 2 threads", Compose(2, 2), Pixman(2), R::WALL, 1e3, "ms", "<= 1.00"},
+        {"8 alpha layers 1080p, 1 worker / pixman 1 thread", Compose(2, 1), Pixman(1), R::WALL, 1e3, "ms", "<= 1.00"},
+        {"8 alpha layers 1080p, 2 workers / 1 worker", Compose(2, 2), Compose(2, 1), R::WALL, 1e3, "ms", "<= 0.55"},
+        {"8 alpha layers 1080p, 2 workers / pixman 2 threads", Compose(2, 2), Pixman(2), R::PROCESS_CPU, 1e3, "ms",
+         "-"},
+        {"8 alpha layers 1080p, 1 worker / pixman 1 thread", Compose(2, 1), Pixman(1), R::PROCESS_CPU, 1e3, "ms", "-"},
+        {"8 alpha layers 1080p, two rows: 2 workers / 1 worker (the hand-off)", "BM_ComposeOneRow/2/real_time",
+         "BM_ComposeOneRow/1/real_time", R::WALL, 1e6, "us", "-"},
+        {"mixed 10 layers 720p, 2 workers / memcpy of the layers", Compose(0, 2), "BM_MemcpyLayers/0/real_time",
+         R::WALL, 1e3, "ms", "-"},
+        {"mixed 8 layers 1080p, 2 workers / memcpy of the layers", Compose(1, 2), "BM_MemcpyLayers/1/real_time",
+         R::WALL, 1e3, "ms", "-"},
+        {"mixed 8 layers 1080p, 2 workers / 1 worker", Compose(1, 2), Compose(1, 1), R::WALL, 1e3, "ms", "-"},
+        {"alpha span 1080p / pixman OVER a8r8g8b8", "BM_AlphaSpan", "BM_AlphaSpanPixman", R::CPU,
+         1e9 / (1920.0 * 1080.0), "ns/px", "<= 1.00"},
+    };
+    for (const auto& r : rows) reporter.Row(r.measure, r.engine, r.anchor, r.clock, r.scale, r.unit, r.goal);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Cost of the expression machine. Typical argument expressions are evaluated through the machine and
-// the same expressions computed in plain C++ from the same variables; a 1,000,000-iteration integer loop
-// body (add, multiply, modulo, compare) runs through the machine beside the same loop in plain C++.
+// the same expressions computed in plain C++ from the same variables; the body of an integer loop (add,
+// multiply, modulo, compare) is evaluated 1,000,000 times through the machine, the loop itself driven from
+// C++, beside the same loop in plain C++. This times expression calls, not a script loop (script_run has
+// those).
 // After the table the program prints nanoseconds per bytecode item and each figure as the ratio
 // machine / plain C++, measured in this run.
 #include <benchmark/benchmark.h>
@@ -151,7 +153,7 @@ void PrintFigures(RatioReporter& reporter)
                     reporter.seconds["BM_MachineArguments"] * 1e9 / g_totalItems);
     std::printf("ratios, machine / plain C++ (above 1: the machine is slower)\n");
     reporter.PrintRatio("argument expressions", "BM_MachineArguments", "BM_PlainArguments");
-    reporter.PrintRatio("1,000,000-iteration integer loop", "BM_MachineLoop", "BM_PlainLoop");
+    reporter.PrintRatio("integer loop body, 1,000,000 expression calls", "BM_MachineLoop", "BM_PlainLoop");
 }
 
 }  // namespace

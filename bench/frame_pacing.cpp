@@ -1,6 +1,7 @@
-// Pacing jitter on the real clock: 600 paced frames at 60 per second, each frame's length measured with
-// the monotonic clock. Prints the mean and the 99th-percentile frame time as ratios to the ideal
-// 1000 / 60 ms.
+// Pacing jitter of the pacing call alone on the real clock: 600 frames at 60 per second that do nothing
+// but pace, each frame's length measured with the monotonic clock. Prints the mean and the
+// 99th-percentile frame time as ratios to the ideal 1000 / 60 ms. The real program's frame intervals are
+// another measure: this one has no frame work, no window and no presenting.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -140,15 +140,10 @@ namespace {
 
 void PrintFigures(RatioReporter& reporter)
 {
-    const struct {
-        const char* what;
-        const char* run;
-        const char* baseline;
-    } ratios[] = {
-        {"1920x1080 PNG into a layer / libpng to BGRA", "BM_LoadIntoLayer/0", "BM_LibraryToBgra/0"},
-        {"1920x1080 JPEG into a layer / libjpeg to BGRA", "BM_LoadIntoLayer/1", "BM_LibraryToBgra/1"},
-    };
-    for (const auto& r : ratios) reporter.PrintRatio(r.what, r.run, r.baseline);
+    reporter.Row("PNG RGB 1080p into a layer / libpng to BGRA", "BM_LoadIntoLayer/0", "BM_LibraryToBgra/0",
+                 RatioReporter::CPU, 1e3, "ms", "<= 1.05");
+    reporter.Row("JPEG q90 1080p into a layer / libjpeg-turbo to BGRA", "BM_LoadIntoLayer/1", "BM_LibraryToBgra/1",
+                 RatioReporter::CPU, 1e3, "ms", "<= 1.05");
 }
 
 }  // namespace

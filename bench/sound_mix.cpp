@@ -1,9 +1,14 @@
-// The mixer and the Ogg half fill. One mix block of 1024 frames with 16 channels at 16 different
-// frequencies, against the same 16 channels at the output rate (no resampling), and as a fraction of the
-// block's real-time budget (1024 / 44100 s). One Ogg half (reopen vorbisfile, seek, decode one second),
-// against decoding one second with a decoder kept open.
+// The mixer and the Ogg half fill. One mix block of 1024 frames with 16 channels, at 16 different
+// frequencies and all at the output rate, against a plain loop summing the same 16 channels' samples at
+// the output rate with the same gains and the same clipping (what a mix without resampling costs at
+// least); the resampled block also as a fraction of its real-time budget (1024 / 44100 s). One Ogg half
+// (reopen vorbisfile, seek, decode one second, write it into the channel's buffer) against vorbisfile
+// alone decoding one second with a decoder kept open, and against vorbisfile alone doing the half's own
+// steps (open, seek, decode one second).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -23,20 +28,23 @@ namespace {
 constexpr uint32_t BLOCK_FRAMES = 1024;
 constexpr int CHANNELS = 16;
 
+constexpr int32_t VOLUME = -600;  // 1/100 dB
+
 struct Mixer {
     int buffers[CHANNELS] = {};
     std::vector<int16_t> out = std::vector<int16_t>(BLOCK_FRAMES * 2);
+    std::vector<int16_t> noise;
     Mixer()
     {
         PlatformInitWith(PLATFORM_HEADLESS);
         AudioOpen();
         std::mt19937 rng(3);
-        std::vector<int16_t> noise(44100 * 2 * 2);
+        noise.resize(44100 * 2 * 2);
         for (auto& s : noise) s = int16_t(rng() % 20000 - 10000);
         for (int i = 0; i < CHANNELS; i++) {
             buffers[i] = AudioBufferCreate({2, 16, 44100, 4}, 44100 * 4 * 2);
             AudioBufferWrite(buffers[i], 0, noise.data(), 44100 * 4 * 2);
-            AudioBufferSetVolume(buffers[i], -600);
+            AudioBufferSetVolume(buffers[i], VOLUME);
             AudioBufferPlay(buffers[i]);
         }
     }
@@ -64,6 +72,27 @@ void MixBlocks(benchmark::State& state, bool resampled)
 
 void BM_MixResampled(benchmark::State& state) { MixBlocks(state, true); }
 void BM_MixOutputRate(benchmark::State& state) { MixBlocks(state, false); }
+
+// The plain sum: each channel reads the same samples from its own place in the noise, as the channels at
+// the output rate do, scaled by the gain of VOLUME, summed in 32 bits and clipped.
+void BM_PlainSum(benchmark::State& state)
+{
+    Mixer& m = SharedMixer();
+    const int32_t gain = int32_t(std::lround(65536.0 * std::pow(10.0, VOLUME / 2000.0)));
+    const size_t frames = m.noise.size() / 2;
+    size_t position = 0;
+    std::vector<int32_t> acc(BLOCK_FRAMES * 2);
+    for (auto _ : state) {
+        std::fill(acc.begin(), acc.end(), 0);
+        for (int c = 0; c < CHANNELS; c++) {
+            const int16_t* in = m.noise.data() + 2 * ((position + size_t(c) * 997) % (frames - BLOCK_FRAMES));
+            for (uint32_t i = 0; i < 2 * BLOCK_FRAMES; i++) acc[i] += int32_t((int64_t(in[i]) * gain) >> 16);
+        }
+        for (uint32_t i = 0; i < 2 * BLOCK_FRAMES; i++) m.out[i] = int16_t(std::clamp(acc[i], -32768, 32767));
+        position = (position + BLOCK_FRAMES) % (frames - BLOCK_FRAMES);
+        benchmark::DoNotOptimize(m.out.data());
+    }
+}
 
 struct OggSound {
     std::vector<uint8_t> image;
@@ -99,6 +128,31 @@ void BM_OggHalf(benchmark::State& state)
     }
 }
 
+// vorbisfile alone doing the half's steps: open, seek to the same place, decode one second.
+void BM_OggReopenDecoder(benchmark::State& state)
+{
+    SoundChannel& ch = SharedOgg().channel;
+    const ov_callbacks callbacks = {ReadOggMemory, SeekOggMemory, CloseOggMemory, TellOggMemory};
+    std::vector<char> buffer(size_t(ch.bytesPerSecond) + 4096);
+    for (auto _ : state) {
+        ch.imageReadPos = 0;
+        OggVorbis_File vf;
+        if (ov_open_callbacks(&ch, &vf, nullptr, 0, callbacks) != 0 || ov_pcm_seek(&vf, 44100 * 3) != 0) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        long total = 0;
+        int bitstream = 0;
+        while (total < ch.bytesPerSecond) {
+            long r = ov_read(&vf, buffer.data() + total, 4096, 0, 2, 1, &bitstream);
+            if (r <= 0) break;
+            total += r;
+        }
+        ov_clear(&vf);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+
 void BM_OggOpenDecoder(benchmark::State& state)
 {
     OggSound& s = SharedOgg();
@@ -131,22 +185,28 @@ void BM_OggOpenDecoder(benchmark::State& state)
 
 BENCHMARK(BM_MixResampled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixOutputRate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSum)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OggHalf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OggReopenDecoder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OggOpenDecoder)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
 void PrintFigures(RatioReporter& reporter)
 {
-    const double resampled = reporter.seconds["BM_MixResampled"], plain = reporter.seconds["BM_MixOutputRate"];
-    const double half = reporter.seconds["BM_OggHalf"], open = reporter.seconds["BM_OggOpenDecoder"];
-    const double budget = double(BLOCK_FRAMES) / AUDIO_OUTPUT_RATE;
-    if (resampled > 0 && plain > 0) {
-        std::printf("mix block, 16 channels resampled / at the output rate: %.2f\n", resampled / plain);
-        std::printf("mix block, 16 channels resampled / real-time budget of the block: %.4f\n", resampled / budget);
-    }
-    if (half > 0 && open > 0)
-        std::printf("Ogg half (reopen, seek, decode 1 s) / decode 1 s with an open decoder: %.2f\n", half / open);
+    using R = RatioReporter;
+    reporter.Row("mix block, 16 channels at the output rate / plain sum", "BM_MixOutputRate", "BM_PlainSum", R::CPU,
+                 1e6, "us", "-");
+    reporter.Row("mix block, 16 channels resampled / plain sum", "BM_MixResampled", "BM_PlainSum", R::CPU, 1e6,
+                 "us", "-");
+    const double resampled = reporter.Figure("BM_MixResampled", R::CPU);
+    if (resampled > 0)
+        R::PrintRow("mix block, 16 channels resampled / its real-time budget (CPU)", resampled * 1e6,
+                    1e6 * BLOCK_FRAMES / AUDIO_OUTPUT_RATE, "us", "-");
+    reporter.Row("Ogg half (reopen, seek, decode 1 s, write) / vorbisfile decoding 1 s", "BM_OggHalf",
+                 "BM_OggOpenDecoder", R::CPU, 1e3, "ms", "<= 1.10");
+    reporter.Row("Ogg half / vorbisfile reopen, seek, decode 1 s", "BM_OggHalf", "BM_OggReopenDecoder", R::CPU,
+                 1e3, "ms", "-");
 }
 
 }  // namespace

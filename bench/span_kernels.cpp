@@ -1,8 +1,12 @@
 // Cost of every span kernel slot at level 1 and at the level the processor gets (levels 2 and 3 share
 // their routines), on one 1280-pixel row and on a 1280 x 720 image walked row by row as the compositor
 // does, against memcpy and memset of the same bytes, the bound that no per-pixel kernel can beat.
-// After the usual table it prints nanoseconds per pixel and the ratio of each kernel to both baselines.
+// After the usual table it prints nanoseconds per pixel and the ratio of each kernel to both baselines,
+// and the table rows of the over family (slots 20 to 23, the layer-to-layer blends) against pixman's OVER
+// of the same image bytes (with a solid mask of the opacity for the weighted forms).
 #include <benchmark/benchmark.h>
+
+#include <pixman.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -146,6 +150,30 @@ void BenchMemset(benchmark::State& state, size_t rows)
     SetPixels(state, rows);
 }
 
+// pixman's OVER of the source image onto the destination row by row, through a solid mask of `opacity`
+// / 256 when it is below 256.
+void BenchPixmanOver(benchmark::State& state, int32_t opacity, size_t rows)
+{
+    Images& im = TheImages();
+    std::memcpy(im.d, Images::Aligned(im.start), WIDTH * 4 * HEIGHT);
+    const int stride = int(WIDTH * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(WIDTH), int(HEIGHT),
+                                                   reinterpret_cast<uint32_t*>(im.d), stride);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(WIDTH), int(HEIGHT),
+                                                   reinterpret_cast<uint32_t*>(im.s), stride);
+    const pixman_color_t colour = {0, 0, 0, uint16_t(opacity >= 256 ? 0xFFFF : opacity * 256)};
+    pixman_image_t* mask = opacity < 256 ? pixman_image_create_solid_fill(&colour) : nullptr;
+    for (auto _ : state) {
+        for (size_t y = 0; y < rows; ++y)
+            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, int(y), 0, 0, 0, int(y), int(WIDTH), 1);
+        benchmark::ClobberMemory();
+    }
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    SetPixels(state, rows);
+}
+
 // "L<level>/slot<n>_<routine>/<shape>".
 std::string KernelName(int slot, int level, const Shape& shape)
 {
@@ -189,6 +217,21 @@ void PrintRatios(const RatioReporter& reporter, int topLevel)
     }
 }
 
+// The over family at the processor's level against pixman on the 1280 x 720 image.
+void PrintOverRows(const RatioReporter& reporter, int topLevel)
+{
+    const Shape& image = SHAPES[1];
+    const double scale = 1e9 / double(WIDTH * image.rows);
+    for (int slot = SPAN_OVER; slot <= SPAN_FADE_OVER_OPACITY; ++slot) {
+        const bool weighted = slot == SPAN_OVER_OPACITY || slot == SPAN_FADE_OVER_OPACITY;
+        std::string measure = std::string(SpanKernelRoutineName(slot, topLevel)) + " 1280x720 / pixman OVER" +
+                              (weighted ? " with a solid mask" : "");
+        reporter.Row(measure, KernelName(slot, topLevel, image),
+                     BaselineName(weighted ? "pixman_over_mask" : "pixman_over", image), RatioReporter::CPU, scale,
+                     "ns/px", "<= 1.00");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -212,5 +255,15 @@ int main(int argc, char** argv)
             if (topLevel == 1) break;
         }
     }
-    return RunBenchmarks(argc, argv, [topLevel](RatioReporter& reporter) { PrintRatios(reporter, topLevel); });
+    for (const Shape& shape : SHAPES) {
+        size_t rows = shape.rows;
+        benchmark::RegisterBenchmark(BaselineName("pixman_over", shape).c_str(),
+                                     [rows](benchmark::State& st) { BenchPixmanOver(st, 256, rows); })->MinTime(0.1);
+        benchmark::RegisterBenchmark(BaselineName("pixman_over_mask", shape).c_str(),
+                                     [rows](benchmark::State& st) { BenchPixmanOver(st, 200, rows); })->MinTime(0.1);
+    }
+    return RunBenchmarks(argc, argv, [topLevel](RatioReporter& reporter) {
+        PrintRatios(reporter, topLevel);
+        PrintOverRows(reporter, topLevel);
+    });
 }

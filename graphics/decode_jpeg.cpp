@@ -1,5 +1,6 @@
 // The JPEG reader: libjpeg (API 62) over the file image in memory, colour and grey images turned into
-// B, G, R, 255 pixels.
+// B, G, R, 255 pixels. libjpeg-turbo writes those pixels itself, straight into the layer's rows; images
+// in other colour spaces (CMYK, YCCK) are read as grey from their first component.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +8,8 @@
 
 #include <jpeglib.h>
 
-#include "core/config.h"
 #include "core/errors.h"
 #include "graphics/error_codes.h"
-#include "graphics/span_kernels.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "resource/loader.h"
@@ -43,37 +42,43 @@ struct JpegDecode {
     const char* fileName;
 };
 
-// Four R, G, B pixels per step as four 32-bit B, G, R, 255 pixels; the same result as the plain loop.
-void ConvertRgbRowByFours(const JSAMPLE* in, uint8_t* out, JDIMENSION width)
+// Colour spaces that libjpeg-turbo turns into B, G, R, 255 itself.
+bool DecodesToBgra(J_COLOR_SPACE space)
 {
-    for (JDIMENSION x = 0; x < width; x += 4, in += 12, out += 16) {
-        uint32_t p[4];
-        for (int k = 0; k < 4; k++)
-            p[k] = 0xFF000000u | uint32_t(in[3 * k]) << 16 | uint32_t(in[3 * k + 1]) << 8 | in[3 * k + 2];
-        std::memcpy(out, p, sizeof p);
-    }
+    return space == JCS_YCbCr || space == JCS_RGB || space == JCS_GRAYSCALE;
 }
 
-// One output row into layer pixels: three components are R, G, B; any other count is read as grey from
-// the first byte of each pixel.
+// One output row of another colour space into layer pixels: grey from the first byte of each pixel.
 void ConvertJpegRow(const JSAMPLE* in, uint8_t* out, JDIMENSION width, int components)
 {
-    if (components == 3) {
-        if (width % 4 == 0 && g_cpuHasSse && g_useSseKernels) {
-            ConvertRgbRowByFours(in, out, width);
-            return;
-        }
-        for (JDIMENSION x = 0; x < width; x++, in += 3, out += 4) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = 0xFF;
-        }
-        return;
-    }
     for (JDIMENSION x = 0; x < width; x++, in += components, out += 4) {
         out[0] = out[1] = out[2] = in[0];
         out[3] = 0xFF;
+    }
+}
+
+// The scanlines into the layer's rows: as many rows per call as libjpeg hands out at once.
+void ReadBgraRows(j_decompress_ptr cinfo, uint8_t* pixels, size_t stride)
+{
+    constexpr JDIMENSION MAX_ROWS = 16;
+    JSAMPROW rows[MAX_ROWS];
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JDIMENSION count = cinfo->output_height - cinfo->output_scanline;
+        if (count > MAX_ROWS) count = MAX_ROWS;
+        for (JDIMENSION k = 0; k < count; k++) rows[k] = pixels + stride * (cinfo->output_scanline + k);
+        if (jpeg_read_scanlines(cinfo, rows, count) == 0) break;
+    }
+}
+
+void ReadConvertedRows(j_decompress_ptr cinfo, uint8_t* pixels, size_t stride)
+{
+    int components = cinfo->output_components;
+    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                 cinfo->output_width * JDIMENSION(components) + 16, 1);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        uint8_t* out = pixels + stride * cinfo->output_scanline;
+        if (jpeg_read_scanlines(cinfo, row, 1) != 1) break;
+        ConvertJpegRow(row[0], out, cinfo->output_width, components);
     }
 }
 
@@ -89,10 +94,9 @@ int RunJpegDecode(JpegDecode* d)
     d->source = InstallJpegMemorySource(cinfo, d->data, d->size);
     if (!d->source) return -1;
     jpeg_read_header(cinfo, TRUE);
+    bool bgra = DecodesToBgra(cinfo->jpeg_color_space);
+    if (bgra) cinfo->out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(cinfo);
-    int components = cinfo->output_components;
-    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                 cinfo->output_width * JDIMENSION(components) + 16, 1);
     if (cinfo->output_width > JDIMENSION(MAX_IMAGE_SIDE) || cinfo->output_height > JDIMENSION(MAX_IMAGE_SIDE)) {
         ReportErrorAtLineF(ERR_IMAGE_TOO_LARGE, 1, d->fileName);
         return -1;
@@ -103,11 +107,10 @@ int RunJpegDecode(JpegDecode* d)
     uint8_t* pixels = AllocLayerPixels(layer->pixels, layer->width, layer->height, d->fileName);
     if (!pixels) return -1;
     size_t stride = size_t(layer->width) * 4;
-    while (cinfo->output_scanline < cinfo->output_height) {
-        uint8_t* out = pixels + stride * cinfo->output_scanline;
-        if (jpeg_read_scanlines(cinfo, row, 1) != 1) break;
-        ConvertJpegRow(row[0], out, cinfo->output_width, components);
-    }
+    if (bgra)
+        ReadBgraRows(cinfo, pixels, stride);
+    else
+        ReadConvertedRows(cinfo, pixels, stride);
     jpeg_finish_decompress(cinfo);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The image loader: finds an image by name, dispatches on its file type to the decoders and leaves the
-// layer with its transparent pixels neutral. A missing image is no error: the layer becomes 1 × 1.
+// layer with its transparent pixels neutral (images that cannot hold a transparent pixel are not
+// searched for one). A missing image is no error: the layer becomes 1 × 1.
 #include <cstdlib>
 #include <cstring>
 
@@ -17,11 +18,19 @@ constexpr int32_t ERROR_GIF_FAILED = 100215;
 constexpr uint8_t MEDIA_KIND_IMAGE = 0;
 constexpr uint32_t LAYER_COMMAND_SLOT = 1;
 
-int FinishImage(LayerRecord* layer)
+int FinishImage(LayerRecord* layer, bool mayBeTransparent = true)
 {
-    NormalizeTransparentPixels(layer);
+    if (mayBeTransparent) NormalizeTransparentPixels(layer);
     ResetFrameClock();
     return 0;
+}
+
+// JPEG pixels all have alpha 255, and so do those of a PNG image without alpha or a transparent colour.
+bool MayBeTransparent(int32_t fileType, const LayerRecord* layer)
+{
+    if (fileType == FILE_TYPE_JPG) return false;
+    if (fileType == FILE_TYPE_PNG) return layer->hasAlpha != 0;
+    return true;
 }
 
 // The empty result: a single transparent pixel, which the neutral rule turns into 0x00808080.
@@ -80,5 +89,5 @@ int LoadImageIntoLayer(LayerRecord* layer, const char* name)
         ReportErrorF(ERROR_UNKNOWN_IMAGE_TYPE, 1, LayerCommandName(), name);
         return -1;
     }
-    return FinishImage(layer);
+    return FinishImage(layer, MayBeTransparent(file.fileType, layer));
 }

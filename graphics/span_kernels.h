@@ -28,6 +28,7 @@ enum CpuFeature {
     CPU_SSE42,
     CPU_SSE4A,
     CPU_XOP,
+    CPU_AVX2,  // leaf 7, with the operating system saving the 256-bit registers
     CPU_FEATURE_COUNT
 };
 extern uint8_t g_cpuFeatures[CPU_FEATURE_COUNT];

@@ -15,7 +15,8 @@ inline size_t LeadBytesTo8(const uint8_t* dst, size_t len)
 
 // The same in whole pixels: one pixel from an address 4 past a multiple of 8, none from a multiple of 8.
 // Whole pixels never reach an 8-byte address from any other, so then every pixel is a single one.
-inline size_t LeadPixelsTo8(const uint8_t* dst, size_t pixels)
+// Internal to each file: the file built for AVX2 uses it too, and its copy must not stand in for others.
+static inline size_t LeadPixelsTo8(const uint8_t* dst, size_t pixels)
 {
     size_t misalign = reinterpret_cast<uintptr_t>(dst) & 7;
     size_t lead = misalign == 0 ? 0 : misalign == 4 ? 1 : pixels;
@@ -42,8 +43,9 @@ void LerpTwoSpansSse(uint8_t* out, const uint8_t* a, const uint8_t* b, int32_t w
 // Slots 5 to 7.
 void AlphaBlendSpanMmx(uint8_t* dst, const uint8_t* src, size_t len);
 void AlphaBlendSpanSse(uint8_t* dst, const uint8_t* src, size_t len);
-#if defined(__SSE2__)
-void AlphaBlendSpanSseVector(uint8_t* dst, const uint8_t* src, size_t len);
+#if defined(__x86_64__)
+void AlphaBlendSpanSse2(uint8_t* dst, const uint8_t* src, size_t len);
+void AlphaBlendSpanAvx2(uint8_t* dst, const uint8_t* src, size_t len);  // built for AVX2
 #endif
 void AlphaBlendSpanOpacityMmx(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
 void AlphaBlendSpanOpacitySse(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
@@ -74,6 +76,17 @@ void OverSpan(uint8_t* dst, const uint8_t* src, size_t len);
 void OverSpanOpacity(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
 void FadeDestOverSpan(uint8_t* dst, const uint8_t* src, int32_t fade, size_t len);
 void FadeDestOverSpanOpacity(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len);
+#if defined(__x86_64__)
+void OverSpanSse2(uint8_t* dst, const uint8_t* src, size_t len);
+void OverSpanOpacitySse2(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
+void FadeDestOverSpanSse2(uint8_t* dst, const uint8_t* src, int32_t fade, size_t len);
+void FadeDestOverSpanOpacitySse2(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len);
+// Built for AVX2 (span_kernels_avx2.cpp); called only where g_cpuFeatures[CPU_AVX2] is set.
+void OverSpanAvx2(uint8_t* dst, const uint8_t* src, size_t len);
+void OverSpanOpacityAvx2(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
+void FadeDestOverSpanAvx2(uint8_t* dst, const uint8_t* src, int32_t fade, size_t len);
+void FadeDestOverSpanOpacityAvx2(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len);
+#endif
 
 // One form of a routine. `needs` names the processor flag it runs on, NULL for any processor.
 struct SpanKernelVariant {

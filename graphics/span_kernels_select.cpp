@@ -29,8 +29,9 @@ SPAN_ROUTINE(kLerpSse, SPAN_LERP, "LerpSpanSse", LerpSpanSse);
 SPAN_ROUTINE(kAlphaMmx, SPAN_ALPHA, "AlphaBlendSpanMmx", AlphaBlendSpanMmx);
 const SpanKernelVariant kAlphaSseVariants[] = {
     {"scalar", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanSse), nullptr},
-#if defined(__SSE2__)
-    {"sse2", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanSseVector), &g_cpuFeatures[CPU_SSE2]},
+#if defined(__x86_64__)
+    {"sse2", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanSse2), &g_cpuFeatures[CPU_SSE2]},
+    {"avx2", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanAvx2), &g_cpuFeatures[CPU_AVX2]},
 #endif
 };
 const SpanKernelRoutine kAlphaSse = {"AlphaBlendSpanSse", kAlphaSseVariants,
@@ -57,10 +58,29 @@ SPAN_ROUTINE(kLinearBurn, SPAN_LINEAR_BURN, "LinearBurnSpan", LinearBurnSpan);
 SPAN_ROUTINE(kLinearLight, SPAN_LINEAR_LIGHT, "LinearLightSpan", LinearLightSpan);
 SPAN_ROUTINE(kDownscaleMmx, SPAN_DOWNSCALE_2X2, "Downscale2x2SpanMmx", Downscale2x2SpanMmx);
 SPAN_ROUTINE(kDownscaleSse, SPAN_DOWNSCALE_2X2, "Downscale2x2SpanSse", Downscale2x2SpanSse);
-SPAN_ROUTINE(kOver, SPAN_OVER, "OverSpan", OverSpan);
-SPAN_ROUTINE(kOverOpacity, SPAN_OVER_OPACITY, "OverSpanOpacity", OverSpanOpacity);
-SPAN_ROUTINE(kFadeOver, SPAN_FADE_OVER, "FadeDestOverSpan", FadeDestOverSpan);
-SPAN_ROUTINE(kFadeOverOpacity, SPAN_FADE_OVER_OPACITY, "FadeDestOverSpanOpacity", FadeDestOverSpanOpacity);
+// Level 1 keeps the over family in its plain form only.
+SPAN_ROUTINE(kOverPlain, SPAN_OVER, "OverSpan", OverSpan);
+SPAN_ROUTINE(kOverOpacityPlain, SPAN_OVER_OPACITY, "OverSpanOpacity", OverSpanOpacity);
+SPAN_ROUTINE(kFadeOverPlain, SPAN_FADE_OVER, "FadeDestOverSpan", FadeDestOverSpan);
+SPAN_ROUTINE(kFadeOverOpacityPlain, SPAN_FADE_OVER_OPACITY, "FadeDestOverSpanOpacity", FadeDestOverSpanOpacity);
+// A routine of levels 2 and 3 with its reference form and, on x86-64, its SSE2 and AVX2 forms.
+#if defined(__x86_64__)
+#define SPAN_ROUTINE_VECTOR(var, slot, name, fn)                                             \
+    const SpanKernelVariant var##Variants[] = {                                            \
+        {"scalar", MakeSpanKernelEntry<slot>(fn), nullptr},                                \
+        {"sse2", MakeSpanKernelEntry<slot>(fn##Sse2), &g_cpuFeatures[CPU_SSE2]},           \
+        {"avx2", MakeSpanKernelEntry<slot>(fn##Avx2), &g_cpuFeatures[CPU_AVX2]},           \
+    };                                                                                     \
+    const SpanKernelRoutine var = {name, var##Variants,                                    \
+                                   int(sizeof var##Variants / sizeof var##Variants[0])}
+#else
+#define SPAN_ROUTINE_VECTOR(var, slot, name, fn) SPAN_ROUTINE(var, slot, name, fn)
+#endif
+SPAN_ROUTINE_VECTOR(kOver, SPAN_OVER, "OverSpan", OverSpan);
+SPAN_ROUTINE_VECTOR(kOverOpacity, SPAN_OVER_OPACITY, "OverSpanOpacity", OverSpanOpacity);
+SPAN_ROUTINE_VECTOR(kFadeOver, SPAN_FADE_OVER, "FadeDestOverSpan", FadeDestOverSpan);
+SPAN_ROUTINE_VECTOR(kFadeOverOpacity, SPAN_FADE_OVER_OPACITY, "FadeDestOverSpanOpacity", FadeDestOverSpanOpacity);
+#undef SPAN_ROUTINE_VECTOR
 #undef SPAN_ROUTINE
 
 // The routine of each slot at level 1 and at levels 2 and 3.
@@ -85,10 +105,10 @@ const SpanKernelRoutine* const kSlotRoutines[SPAN_KERNEL_COUNT][2] = {
     {&kLinearBurn, &kLinearBurn},
     {&kLinearLight, &kLinearLight},
     {&kDownscaleMmx, &kDownscaleSse},
-    {&kOver, &kOver},
-    {&kOverOpacity, &kOverOpacity},
-    {&kFadeOver, &kFadeOver},
-    {&kFadeOverOpacity, &kFadeOverOpacity},
+    {&kOverPlain, &kOver},
+    {&kOverOpacityPlain, &kOverOpacity},
+    {&kFadeOverPlain, &kFadeOver},
+    {&kFadeOverOpacityPlain, &kFadeOverOpacity},
 };
 
 const SpanKernelRoutine* RoutineAt(int slot, int level)

@@ -37,6 +37,25 @@ void BlendLinear(const BlitSource& src, int sx, int sy, int sw, int sh, double f
     out[3] = 0;
 }
 
+// The 1:1 blit: destination pixel (x, y) shows source pixel (sx + x - dx, sy + y - dy), which lies inside
+// the source rectangle wherever (x, y) lies inside the destination one; each visible row is one run of
+// B, G, R with 0 in the fourth byte.
+void BlitRows(BackingImage& image, const BlitSource& src, int sx, int sy, int dx, int dy, int x0, int x1,
+              int y0, int y1)
+{
+    const size_t count = size_t(x1 - x0);
+    for (int y = y0; y < y1; y++) {
+        uint8_t* out = image.pixels.data() + (size_t(y) * size_t(image.width) + size_t(x0)) * 4;
+        const uint8_t* in = src.pixels + size_t(sy + y - dy) * size_t(src.stride) + size_t(sx + x0 - dx) * 4;
+        for (size_t i = 0; i < count; i++) {
+            uint32_t pixel;
+            std::memcpy(&pixel, in + i * 4, 4);
+            pixel &= 0x00FFFFFFu;
+            std::memcpy(out + i * 4, &pixel, 4);
+        }
+    }
+}
+
 }  // namespace
 
 void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int sw, int sh,
@@ -47,12 +66,16 @@ void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int
     if (sx < 0 || sy < 0 || sx + sw > src.width || sy + sh > src.height) return;
     int x0 = std::max(dx, 0), x1 = std::min(dx + dw, image.width);
     int y0 = std::max(dy, 0), y1 = std::min(dy + dh, image.height);
-    bool oneToOne = sw == dw && sh == dh;
+    if (x0 >= x1 || y0 >= y1) return;
+    if (sw == dw && sh == dh) {
+        BlitRows(image, src, sx, sy, dx, dy, x0, x1, y0, y1);
+        return;
+    }
     for (int y = y0; y < y1; y++) {
         uint8_t* row = image.pixels.data() + size_t(y) * size_t(image.width) * 4;
         for (int x = x0; x < x1; x++) {
             uint8_t* out = row + size_t(x) * 4;
-            if (oneToOne || filter == PRESENT_NEAREST) {
+            if (filter == PRESENT_NEAREST) {
                 int px = sx + int((int64_t(x - dx) * sw) / dw);
                 int py = sy + int((int64_t(y - dy) * sh) / dh);
                 std::memcpy(out, SourcePixel(src, sx, sy, sw, sh, px, py), 3);

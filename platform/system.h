@@ -19,6 +19,9 @@ std::string SystemDocumentsFolder();
 // leaf: 0 and the four registers, or -1 with all four 0 where there is no CPUID.
 int SystemHasCpuid();
 int SystemCpuid(uint32_t leaf, uint32_t* eax, uint32_t* ebx, uint32_t* ecx, uint32_t* edx);
+// 1 when the operating system saves the 256-bit vector registers across task switches (XCR0 holds the
+// SSE and AVX states), else 0. Asked only where CPUID leaf 1 reports OSXSAVE; 0 under a made-up processor.
+int SystemAvxStateEnabled();
 
 // Tests stand a made-up processor in for the real one: with `hasCpuid` 0 there is no CPUID at all;
 // otherwise each leaf answers from the table, a leaf not in it with four zeros. It holds until cleared,

@@ -79,6 +79,18 @@ int SystemCpuid(uint32_t leaf, uint32_t* eax, uint32_t* ebx, uint32_t* ecx, uint
     return result;
 }
 
+int SystemAvxStateEnabled()
+{
+    if (Override().active) return 0;
+#if defined(__x86_64__) || defined(__i386__)
+    uint32_t low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 6u) == 6u ? 1 : 0;
+#else
+    return 0;
+#endif
+}
+
 void SystemOverrideCpuid(int hasCpuid, const std::vector<SystemCpuidLeaf>& leaves)
 {
     CpuidOverride& o = Override();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package the build, the tests and the demo need.
 # Safe to run again: when everything is present it changes nothing and does not touch the network.
-# With the argument "fuzz" it also installs clang and libFuzzer for the fuzz targets (make fuzz).
+# With the argument "fuzz" it also installs clang and libFuzzer for the fuzz targets (make fuzz); with
+# "bench", the libraries the benchmarks measure the engine against (make bench): pixman and Lua 5.4.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,9 @@ packages=(
 if [ "${1:-}" = fuzz ]; then
   # clang 14 is bookworm's; libclang-rt-14-dev holds libFuzzer (libclang_rt.fuzzer-x86_64.a).
   packages+=(clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = bench ]; then
+  packages+=(libpixman-1-dev liblua5.4-dev)
 fi
 
 missing=()

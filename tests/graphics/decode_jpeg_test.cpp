@@ -1,12 +1,12 @@
-// The JPEG reader: colour and grey files against libjpeg's own decode of the same bytes, the size
-// limit, truncated and empty files.
+// The JPEG reader: colour and grey files against libjpeg's own decode of the same bytes (the reader's
+// B, G, R, 255 pixels against libjpeg's R, G, B samples), the size limit, truncated and empty files.
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
 
-#include "graphics/span_kernels.h"
 #include "tests/graphics/decode_test_support.h"
 
 namespace {
@@ -75,11 +75,10 @@ TEST_F(DecodeTest, JpegAgainstLibjpeg)
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.components));
         Bytes jpeg = BuildJpeg(c.width, c.height, c.components, Gradient(c.width, c.height, c.components));
         Reference reference = DecodeWithLibjpeg(jpeg);
-        // Both colour paths: four pixels per step (widths that are multiples of 4) and one at a time.
-        for (uint8_t fours : {0, 1}) {
-            SCOPED_TRACE(fours ? "by fours" : "plain");
-            g_cpuHasSse = 1;
-            g_useSseKernels = fours;
+        // The second load goes into pixels left transparent black: the reader writes every byte itself,
+        // alpha included, with no pass after it to find transparent pixels.
+        for (int load = 0; load < 2; load++) {
+            if (load == 1) std::memset(layer.pixels.get(), 0, size_t(layer.width) * size_t(layer.height) * 4);
             ASSERT_EQ(Load("a.jpg", jpeg), 0);
             EXPECT_EQ(g_errorMessageText[0], '\0');
             EXPECT_EQ(layer.hasAlpha, 0);

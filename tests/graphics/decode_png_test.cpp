@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "tests/graphics/decode_test_support.h"
@@ -120,12 +121,18 @@ TEST_F(DecodeTest, PngColourTypes)
         SCOPED_TRACE(c.what);
         Bytes png = BuildPng(c.image);
         ASSERT_FALSE(png.empty());
-        ASSERT_EQ(Load("a.png", png), 0);
-        EXPECT_EQ(g_errorMessageText[0], '\0');
-        EXPECT_EQ(layer.width, int32_t(c.image.width));
-        EXPECT_EQ(layer.height, int32_t(c.image.height));
-        EXPECT_EQ(layer.hasAlpha, c.hasAlpha);
-        EXPECT_EQ(LayerPixels(*this), c.want);
+        // The second load goes into pixels left transparent black: an image without alpha or a
+        // transparent colour is written whole by the reader, with no pass after it to find transparent
+        // pixels; one with them still has those made neutral.
+        for (int load = 0; load < 2; load++) {
+            if (load == 1) std::memset(layer.pixels.get(), 0, size_t(layer.width) * size_t(layer.height) * 4);
+            ASSERT_EQ(Load("a.png", png), 0);
+            EXPECT_EQ(g_errorMessageText[0], '\0');
+            EXPECT_EQ(layer.width, int32_t(c.image.width));
+            EXPECT_EQ(layer.height, int32_t(c.image.height));
+            EXPECT_EQ(layer.hasAlpha, c.hasAlpha);
+            EXPECT_EQ(LayerPixels(*this), c.want);
+        }
     }
 }
 

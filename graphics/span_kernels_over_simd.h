@@ -1,0 +1,152 @@
+// The vector forms of slots 20 to 23, giving the same bytes as the plain forms, written once for every
+// vector width. The including file (one per width) defines SimdVec and SimdVecF (the integer and the
+// float vector), SIMD_OP(op) (the intrinsic _mm_op at its width), SIMD_SI(op) (the whole-vector
+// intrinsic _mm_op_si128 at its width), SIMD_STEP_BYTES (the bytes of one vector) and SIMD_NAME(name)
+// (the name of each entry point), then includes this file once; there is no include guard. Everything
+// here works within each group of four pixels (one 128-bit lane), so the wider forms run the same
+// arithmetic side by side.
+//
+// Alphas go in 32-bit lanes: floor(x / 255) for x = dA * sA (at most 65025) is (x + 1 + (x >> 8)) >> 8,
+// and the source's share u = floor(256 * sA / A) is a single-precision quotient truncated: the quotient is
+// below 65536, where half a float step (2^-9) is less than the 1/255 by which a quotient that is not whole
+// stays away from the next integer, so the rounding never reaches it. Colours go in 16-bit lanes, moved
+// from d toward s: without an opacity by u / 256, as (d * (256 - u) + s * u) >> 8; with one by w / 65536,
+// w = min(u * opacity, 65536) (from 65536 on, the plain form's clamp leaves s itself), as the signed high
+// multiply of s - d by w read as a signed word, plus s - d where that word stands for w - 65536.
+// The last len mod SIMD_STEP_BYTES bytes go through the plain forms.
+namespace {
+
+constexpr int32_t FULL_WEIGHT = 65536;
+
+// floor(x / 255) in each 32-bit lane, for x from 0 to 65025.
+inline SimdVec DivideBy255(SimdVec x)
+{
+    SimdVec sum = SIMD_OP(add_epi32)(SIMD_OP(add_epi32)(x, SIMD_OP(set1_epi32)(1)), SIMD_OP(srli_epi32)(x, 8));
+    return SIMD_OP(srli_epi32)(sum, 8);
+}
+
+// floor(256 * sA / A) in each lane, 0 where A is 0. Without an opacity A is 0 only where sA is, and the
+// quotient by 1 there is 0 already; with one, A can be 0 beside a source alpha that is not.
+template <bool Opacity>
+inline SimdVec SourceShares(SimdVec sA, SimdVec A)
+{
+    SimdVecF divisor = SIMD_OP(max_ps)(SIMD_OP(cvtepi32_ps)(A), SIMD_OP(set1_ps)(1.0f));
+    SimdVec u = SIMD_OP(cvttps_epi32)(SIMD_OP(div_ps)(SIMD_OP(cvtepi32_ps)(SIMD_OP(slli_epi32)(sA, 8)), divisor));
+    if (!Opacity) return u;
+    return SIMD_SI(andnot)(SIMD_OP(cmpeq_epi32)(A, SIMD_SI(setzero)()), u);
+}
+
+// Each pixel's 32-bit lane in the four 16-bit lanes of its pixel, for pixels 0 and 1 or 2 and 3 of each
+// group of four.
+inline SimdVec SpreadLo(SimdVec v) { return SIMD_OP(unpacklo_epi32)(v, v); }
+inline SimdVec SpreadHi(SimdVec v) { return SIMD_OP(unpackhi_epi32)(v, v); }
+
+// Two pixels' B, G, R moved from d toward s by their weights w: w16 holds w's low 16 bits and upper is
+// all ones where w is 32768 or more, in every lane of the pixel. floor((s - d) * w / 65536) is the signed
+// high multiply by w16, plus s - d where w16 stands for w - 65536 (which covers w = 65536 as well).
+inline SimdVec MoveToward(SimdVec d16, SimdVec s16, SimdVec w16, SimdVec upper)
+{
+    SimdVec a = SIMD_OP(sub_epi16)(s16, d16);
+    SimdVec high = SIMD_OP(add_epi16)(SIMD_OP(mulhi_epi16)(a, w16), SIMD_SI(and)(a, upper));
+    return SIMD_OP(add_epi16)(d16, high);
+}
+
+// The pixels stored: the colours (two halves of 16-bit lanes, packed) with the new alphas A.
+inline SimdVec WithAlphas(SimdVec lo, SimdVec hi, SimdVec A)
+{
+    SimdVec colours = SIMD_SI(and)(SIMD_OP(packus_epi16)(lo, hi), SIMD_OP(set1_epi32)(0x00FFFFFF));
+    return SIMD_SI(or)(colours, SIMD_OP(slli_epi32)(A, 24));
+}
+
+// The pixels of d and s: new alphas A (32-bit lanes) and weights w (0 to 65536) give the stored pixels.
+inline SimdVec Combine(SimdVec d, SimdVec s, SimdVec A, SimdVec w)
+{
+    const SimdVec zero = SIMD_SI(setzero)();
+    SimdVec upper = SIMD_OP(cmpgt_epi32)(w, SIMD_OP(set1_epi32)(32767));
+    SimdVec w16 = SIMD_SI(and)(w, SIMD_OP(set1_epi32)(0xFFFF));
+    w16 = SIMD_SI(or)(w16, SIMD_OP(slli_epi32)(w16, 16));
+    SimdVec lo = MoveToward(SIMD_OP(unpacklo_epi8)(d, zero), SIMD_OP(unpacklo_epi8)(s, zero), SpreadLo(w16),
+                            SpreadLo(upper));
+    SimdVec hi = MoveToward(SIMD_OP(unpackhi_epi8)(d, zero), SIMD_OP(unpackhi_epi8)(s, zero), SpreadHi(w16),
+                            SpreadHi(upper));
+    return WithAlphas(lo, hi, A);
+}
+
+// Two pixels of the plain forms: d + ((s - d) * u >> 8) is (d * (256 - u) + s * u) >> 8, whose sum stays
+// below 65536 for u from 0 to 256.
+inline SimdVec Mix256(SimdVec d16, SimdVec s16, SimdVec u16)
+{
+    SimdVec rest = SIMD_OP(sub_epi16)(SIMD_OP(set1_epi16)(256), u16);
+    SimdVec sum = SIMD_OP(add_epi16)(SIMD_OP(mullo_epi16)(d16, rest), SIMD_OP(mullo_epi16)(s16, u16));
+    return SIMD_OP(srli_epi16)(sum, 8);
+}
+
+// The pixels of the plain forms: new alphas A and source shares u (0 to 256).
+inline SimdVec CombinePlain(SimdVec d, SimdVec s, SimdVec A, SimdVec u)
+{
+    const SimdVec zero = SIMD_SI(setzero)();
+    SimdVec u16 = SIMD_SI(or)(u, SIMD_OP(slli_epi32)(u, 16));
+    SimdVec lo = Mix256(SIMD_OP(unpacklo_epi8)(d, zero), SIMD_OP(unpacklo_epi8)(s, zero), SpreadLo(u16));
+    SimdVec hi = Mix256(SIMD_OP(unpackhi_epi8)(d, zero), SIMD_OP(unpackhi_epi8)(s, zero), SpreadHi(u16));
+    return WithAlphas(lo, hi, A);
+}
+
+// One vector of pixels: the destination alphas scaled by fade / 256 first (fade 256 leaves them), then
+// the source over them with an opacity (256: none, the plain form's arithmetic).
+template <bool Fade, bool Opacity>
+inline void OverStep(uint8_t* dst, const uint8_t* src, SimdVec fade, SimdVec opacity, SimdVecF opacityF)
+{
+    SimdVec d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
+    SimdVec s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
+    SimdVec dA = SIMD_OP(srli_epi32)(d, 24), sA = SIMD_OP(srli_epi32)(s, 24);
+    if (Fade) dA = SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(dA, fade), 8);
+    SimdVec share = SIMD_OP(sub_epi32)(sA, DivideBy255(SIMD_OP(mullo_epi16)(dA, sA)));
+    SimdVec out;
+    if (Opacity) {
+        SimdVec A = SIMD_OP(add_epi32)(dA, SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(share, opacity), 8));
+        SimdVecF weight = SIMD_OP(mul_ps)(SIMD_OP(cvtepi32_ps)(SourceShares<true>(sA, A)), opacityF);
+        weight = SIMD_OP(min_ps)(weight, SIMD_OP(set1_ps)(float(FULL_WEIGHT)));
+        out = Combine(d, s, A, SIMD_OP(cvttps_epi32)(weight));
+    } else {
+        SimdVec A = SIMD_OP(add_epi32)(dA, share);
+        out = CombinePlain(d, s, A, SourceShares<false>(sA, A));
+    }
+    SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), out);
+}
+
+template <bool Fade, bool Opacity>
+size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len)
+{
+    const SimdVec fadeV = SIMD_OP(set1_epi32)(fade), opacityV = SIMD_OP(set1_epi32)(opacity);
+    const SimdVecF opacityF = SIMD_OP(set1_ps)(float(opacity));
+    size_t i = 0;
+    for (; i + SIMD_STEP_BYTES <= len; i += SIMD_STEP_BYTES)
+        OverStep<Fade, Opacity>(dst + i, src + i, fadeV, opacityV, opacityF);
+    return i;
+}
+
+}  // namespace
+
+void SIMD_NAME(OverSpan)(uint8_t* dst, const uint8_t* src, size_t len)
+{
+    size_t done = OverSteps<false, false>(dst, src, 256, 256, len);
+    OverSpan(dst + done, src + done, len - done);
+}
+
+void SIMD_NAME(OverSpanOpacity)(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len)
+{
+    size_t done = OverSteps<false, true>(dst, src, 256, opacity, len);
+    OverSpanOpacity(dst + done, src + done, opacity, len - done);
+}
+
+void SIMD_NAME(FadeDestOverSpan)(uint8_t* dst, const uint8_t* src, int32_t fade, size_t len)
+{
+    size_t done = OverSteps<true, false>(dst, src, fade, 256, len);
+    FadeDestOverSpan(dst + done, src + done, fade, len - done);
+}
+
+void SIMD_NAME(FadeDestOverSpanOpacity)(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len)
+{
+    size_t done = OverSteps<true, true>(dst, src, fade, opacity, len);
+    FadeDestOverSpanOpacity(dst + done, src + done, fade, opacity, len - done);
+}
