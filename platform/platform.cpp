@@ -8,6 +8,7 @@
 #include "backend.h"
 #include "headless/run_report.h"
 #include "platform_internal.h"
+#include "present_log.h"
 #include "sync.h"
 
 namespace {
@@ -48,6 +49,7 @@ void PlatformShutdown()
     if (!g_platformStarted) return;
     ServeMainThreadRequests();
     HeadlessWriteRunReport();
+    PresentLogWrite();
     g_backendOps->shutdown();
     g_platformStarted = false;
 }
