@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double FRAME_RATE = 60.0;
-constexpr int WARM_UP_MS = 2000;
+constexpr int WARM_UP_MS = 5000;
 constexpr int HEADLESS_SHORT_FRAMES = 60;
 // Headless, an idle frame costs microseconds: the long idle run is this many seconds of game time, so
 // that the start-up's spread between the two runs stays far below the difference.
