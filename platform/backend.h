@@ -59,6 +59,11 @@ struct BackendOps {
     void (*cursorShow)(bool shown);
 
     void (*pumpEvents)(std::vector<PlatformEvent>& out);
+    // Main thread: waits up to ms (EVENTS_WAIT_FOREVER: no limit) for the backend's events; 1 when some
+    // wait for pumpEvents, 0 when the time ran out or wakeWait ended the wait.
+    int (*waitEvents)(uint32_t ms);
+    // Any thread: ends the main thread's current waitEvents, or else its next one, at once.
+    void (*wakeWait)();
 
     // Both are called on the main thread.
     int (*messageBox)(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);

@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "events.h"
 #include "headless/control.h"
 #include "platform.h"
 #include "platform_internal.h"
@@ -41,6 +42,7 @@ constexpr std::chrono::milliseconds STALL_LOOK{50};
 struct ClockSleeper {
     uint64_t wake = 0, order = 0;
     bool released = false;
+    bool blocked = false;  // a wait without a wake time: not among the sleepers, only a wake ends it
 };
 
 namespace {
@@ -61,6 +63,10 @@ int g_awake = 0;                  // participants neither asleep on the clock no
 uint64_t g_changes = 0;           // counts every change of a participant's state
 uint32_t g_graces = 0;
 bool g_mainRequestPosted = false;
+// The main thread's wait that ClockWakeMain ends (ClockWaitWakeable), while it lasts; a wake that comes
+// while there is none is kept for the next.
+ClockSleeper* g_wakeableWait = nullptr;
+bool g_wakeKept = false;
 uint32_t g_generation = 1;  // a reset forgets the participants of earlier runs
 
 struct ClockParticipant {
@@ -133,12 +139,15 @@ ClockParticipant::~ClockParticipant()
     LeaveLocked();
 }
 
-uint32_t RealNowMs()
+// Whole milliseconds of CLOCK_MONOTONIC; the clock shows them cut to 32 bits.
+uint64_t RealNowMs64()
 {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
+    return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
 }
+
+uint32_t RealNowMs() { return uint32_t(RealNowMs64()); }
 
 int64_t ProcessCpuMs()
 {
@@ -147,20 +156,22 @@ int64_t ProcessCpuMs()
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void RealSleep(uint32_t ms)
+// The instant at which the millisecond clock reads `deadline`, when that is still ahead.
+bool RealInstantOf(uint32_t deadline, std::chrono::steady_clock::time_point* at)
 {
-    if (!PlatformIsMainThread()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
-    }
-    // The main thread keeps serving dialogs that other threads asked for.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        ServeMainThreadRequests();
-        auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) break;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(2)));
-    } while (std::chrono::steady_clock::now() < deadline);
+    const uint64_t nowMs = RealNowMs64();
+    const int32_t ahead = int32_t(deadline - uint32_t(nowMs));
+    if (ahead <= 0) return false;
+    // steady_clock is CLOCK_MONOTONIC.
+    *at = std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs + uint64_t(ahead)));
+    return true;
+}
+
+// The main thread keeps serving the requests of other threads (dialogs, window calls) while it sleeps.
+void RealSleepUntil(std::chrono::steady_clock::time_point at)
+{
+    if (PlatformIsMainThread()) MainThreadSleepUntil(at);
+    else std::this_thread::sleep_until(at);
 }
 
 // Waits until the sleeper is woken (it then counts awake), serving the main thread's requests meanwhile.
@@ -294,6 +305,8 @@ void ClockResetForBackend()
     g_awake = 0;
     g_graces = 0;
     g_mainRequestPosted = false;
+    g_wakeableWait = nullptr;
+    g_wakeKept = false;
     g_generation++;
     Changed();
 }
@@ -308,7 +321,52 @@ uint32_t ClockNowMs()
 void ClockSleep(uint32_t ms)
 {
     if (PlatformGetBackend() == PLATFORM_HEADLESS) VirtualSleep(ms);
-    else RealSleep(ms);
+    else RealSleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+}
+
+void ClockSleepUntil(uint32_t deadline)
+{
+    if (PlatformGetBackend() == PLATFORM_HEADLESS) {
+        const int32_t ahead = int32_t(deadline - ClockNowMs());
+        if (ahead > 0) VirtualSleep(uint32_t(ahead));
+        return;
+    }
+    std::chrono::steady_clock::time_point at;
+    if (RealInstantOf(deadline, &at)) RealSleepUntil(at);
+}
+
+void ClockWaitWakeable(uint32_t ms)
+{
+    ServeMainThreadRequests();
+    std::unique_lock<std::mutex> lock(g_virtualMutex);
+    if (g_wakeKept) {
+        g_wakeKept = false;
+        return;
+    }
+    JoinLocked();
+    ClockSleeper sleeper;
+    if (ms == EVENTS_WAIT_FOREVER) sleeper.blocked = true;
+    else AddSleeper(sleeper, g_virtualNow + ms);
+    g_wakeableWait = &sleeper;
+    OneFewerAwake();
+    WaitForTurn(lock, sleeper, true);
+    g_wakeableWait = nullptr;
+}
+
+void ClockWakeMain()
+{
+    OnHeadlessClock([] {
+        ClockSleeper* wait = g_wakeableWait;
+        if (!wait || wait->released) {
+            g_wakeKept = true;
+            return;
+        }
+        // The main thread counts awake from now, as a waiter released by an event does.
+        if (!wait->blocked) g_sleepers.erase(wait);
+        wait->released = true;
+        g_awake++;
+        Changed();
+    });
 }
 
 void ClockTakePart()

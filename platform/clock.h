@@ -16,6 +16,10 @@ uint32_t ClockNowMs();
 // see), does the clock move on regardless, counted as one grace (HeadlessClockGraces, the run report's
 // "grace" line). Participants take turns: one sleeper is woken at a time.
 void ClockSleep(uint32_t ms);
+// Sleeps until ClockNowMs() reads `deadline` (compared with wrap-around: a deadline up to 2^31 ms behind
+// the clock has passed and returns at once). On the main thread requests are served meanwhile. Headless:
+// as ClockSleep(deadline - now).
+void ClockSleepUntil(uint32_t deadline);
 
 // The calling thread takes part in the headless clock from now on (before its first sleep): the clock
 // waits for it while it is awake. Nothing on the SDL backend.

@@ -53,5 +53,18 @@ struct PlatformEvent {
 // then the posted ones. Every event has passed the keyboard table of platform/input.h on its way.
 void EventsPump(std::vector<PlatformEvent>& out);
 
-// Queues an event for the next EventsPump, from any thread.
+// Queues an event for the next EventsPump, from any thread; from another thread it ends the main
+// thread's EventsWait.
 void EventsPost(const PlatformEvent& event);
+
+constexpr uint32_t EVENTS_WAIT_FOREVER = 0xFFFFFFFFu;
+// The main thread's wait for its next work, in one wait: it ends as soon as events are waiting for
+// EventsPump (the backend's or posted ones) or EventsWake is called (1), or when ms milliseconds of
+// ClockNowMs have passed (0); EVENTS_WAIT_FOREVER waits without a limit. Main-thread requests that come
+// meanwhile are served without ending it. Headless: with nothing queued the wait sleeps on the virtual
+// clock to now + ms, taking part in it as ClockSleep does (so the clock moves to that deadline once no
+// other participant is awake), and counts as blocked when it has no limit; a queued event or a wake ends
+// it early.
+int EventsWait(uint32_t ms);
+// Ends the main thread's EventsWait, from any thread; a wake while none runs ends the next one at once.
+void EventsWake();

@@ -1,18 +1,25 @@
 #include "instance_lock.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "events.h"
 
 namespace {
 
@@ -26,8 +33,17 @@ struct PendingConnection {
     std::string received;
 };
 
-std::mutex g_pendingMutex;
-std::map<int, std::vector<PendingConnection>> g_pending;
+// A held lock: its listening socket, the descriptor that stops its server thread, and the word the
+// thread leaves for the main thread.
+struct HeldLock {
+    int listenFd = -1;
+    int stopFd = -1;
+    std::thread server;
+    std::atomic<bool> raised{false};
+};
+
+std::mutex g_locksMutex;
+std::map<int, std::unique_ptr<HeldLock>> g_locks;  // by handle
 
 uint64_t Fnv1a64(std::string_view bytes, uint64_t hash)
 {
@@ -98,6 +114,89 @@ bool ReadPending(PendingConnection& c, bool* raised)
     }
 }
 
+// Takes the connections waiting at the listening socket (it does not block), keeping those of this user.
+void AcceptWaiting(int listenFd, std::vector<PendingConnection>& pending)
+{
+    for (;;) {
+        int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;
+        }
+        if (!FromThisUser(fd)) {
+            close(fd);
+            continue;
+        }
+        if (pending.size() >= PENDING_LIMIT) {
+            close(pending.front().fd);
+            pending.erase(pending.begin());
+        }
+        pending.push_back({fd, {}});
+    }
+}
+
+// Reads what the waiting connections have sent, closing those that are done: true when one said "raise".
+bool ReadWaiting(std::vector<PendingConnection>& pending)
+{
+    bool raised = false;
+    for (size_t i = 0; i < pending.size();) {
+        bool said = false;
+        if (!ReadPending(pending[i], &said)) {
+            i++;
+            continue;
+        }
+        raised = raised || said;
+        close(pending[i].fd);
+        pending.erase(pending.begin() + long(i));
+    }
+    return raised;
+}
+
+// The lock's server thread: blocks until a connection, a word on one, or the stop comes.
+void ServeLock(HeldLock* lock)
+{
+    std::vector<PendingConnection> pending;
+    std::vector<pollfd> fds;
+    for (;;) {
+        fds.assign({{lock->listenFd, POLLIN, 0}, {lock->stopFd, POLLIN, 0}});
+        for (const PendingConnection& c : pending) fds.push_back({c.fd, POLLIN, 0});
+        if (poll(fds.data(), nfds_t(fds.size()), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[1].revents) break;
+        if (fds[0].revents) AcceptWaiting(lock->listenFd, pending);
+        if (ReadWaiting(pending)) {
+            lock->raised = true;
+            EventsWake();
+        }
+    }
+    for (PendingConnection& c : pending) close(c.fd);
+}
+
+// Starts serving a listening socket; 0, or -1 (the socket is closed then).
+int StartServing(int listenFd, int* handle)
+{
+    auto lock = std::make_unique<HeldLock>();
+    lock->listenFd = listenFd;
+    lock->stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (lock->stopFd < 0) {
+        close(listenFd);
+        return -1;
+    }
+    try {
+        lock->server = std::thread(ServeLock, lock.get());
+    } catch (...) {
+        close(lock->stopFd);
+        close(listenFd);
+        return -1;
+    }
+    *handle = listenFd + 1;
+    std::lock_guard<std::mutex> guard(g_locksMutex);
+    g_locks[*handle] = std::move(lock);
+    return 0;
+}
+
 }  // namespace
 
 int InstanceLockAcquire(std::string_view name, int* handle)
@@ -116,22 +215,26 @@ int InstanceLockAcquire(std::string_view name, int* handle)
         close(fd);
         return -1;
     }
-    *handle = fd + 1;
-    return 0;
+    return StartServing(fd, handle);
 }
 
 void InstanceLockRelease(int handle)
 {
     if (handle <= 0) return;
+    std::unique_ptr<HeldLock> lock;
     {
-        std::lock_guard<std::mutex> lock(g_pendingMutex);
-        auto it = g_pending.find(handle);
-        if (it != g_pending.end()) {
-            for (PendingConnection& c : it->second) close(c.fd);
-            g_pending.erase(it);
-        }
+        std::lock_guard<std::mutex> guard(g_locksMutex);
+        auto it = g_locks.find(handle);
+        if (it == g_locks.end()) return;
+        lock = std::move(it->second);
+        g_locks.erase(it);
     }
-    close(handle - 1);
+    const uint64_t one = 1;
+    while (write(lock->stopFd, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    lock->server.join();
+    close(lock->stopFd);
+    close(lock->listenFd);
 }
 
 int InstanceLockSendRaise(std::string_view name)
@@ -146,39 +249,11 @@ int InstanceLockSendRaise(std::string_view name)
     return n == ssize_t(RAISE_LENGTH) ? 0 : -1;
 }
 
-int InstanceLockPollRaise(int handle)
+int InstanceLockTakeRaise(int handle)
 {
-    if (handle <= 0) return 0;
-    std::lock_guard<std::mutex> lock(g_pendingMutex);
-    std::vector<PendingConnection>& pending = g_pending[handle];
-    for (;;) {
-        int fd = accept4(handle - 1, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            break;
-        }
-        if (!FromThisUser(fd)) {
-            close(fd);
-            continue;
-        }
-        if (pending.size() >= PENDING_LIMIT) {
-            close(pending.front().fd);
-            pending.erase(pending.begin());
-        }
-        pending.push_back({fd, {}});
-    }
-    int raised = 0;
-    for (size_t i = 0; i < pending.size();) {
-        bool said = false;
-        if (!ReadPending(pending[i], &said)) {
-            i++;
-            continue;
-        }
-        raised |= said ? 1 : 0;
-        close(pending[i].fd);
-        pending.erase(pending.begin() + long(i));
-    }
-    return raised;
+    std::lock_guard<std::mutex> guard(g_locksMutex);
+    auto it = g_locks.find(handle);
+    return it != g_locks.end() && it->second->raised.exchange(false) ? 1 : 0;
 }
 
 int InstanceLockIsHeld(std::string_view name)

@@ -10,6 +10,7 @@
 #include "headless/audio_control.h"
 #include "headless/run_report.h"
 #include "platform_internal.h"
+#include "present_log.h"
 #include "sync.h"
 
 namespace {
@@ -51,6 +52,7 @@ void PlatformShutdown()
     ServeMainThreadRequests();
     HeadlessWriteRunReport();
     if (g_backendKind == PLATFORM_HEADLESS) HeadlessWriteAudioWav();
+    PresentLogWrite();
     g_backendOps->shutdown();
     FontsClose();
     g_platformStarted = false;

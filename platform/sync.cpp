@@ -17,6 +17,7 @@ struct MainThreadRequest {
 
 std::mutex g_requestMutex;
 std::condition_variable g_requestDone;
+std::condition_variable g_requestQueued;  // the main thread's MainThreadSleepUntil waits on it
 std::deque<MainThreadRequest*> g_requests;
 
 // One short real wait of the main thread between looks at its requests.
@@ -160,7 +161,9 @@ void RunOnMainThread(void (*fn)(void* ctx), void* ctx)
         std::lock_guard<std::mutex> lock(g_requestMutex);
         g_requests.push_back(&request);
     }
+    g_requestQueued.notify_all();
     ClockNoteMainThreadRequest();
+    EventsNoteMainThreadRequest();
     std::unique_lock<std::mutex> lock(g_requestMutex);
     g_requestDone.wait(lock, [&] { return request.done; });
 }
@@ -186,4 +189,14 @@ int ServeMainThreadRequests()
         served++;
     }
     return served;
+}
+
+void MainThreadSleepUntil(std::chrono::steady_clock::time_point at)
+{
+    std::unique_lock<std::mutex> lock(g_requestMutex);
+    while (g_requestQueued.wait_until(lock, at, [] { return !g_requests.empty(); })) {
+        lock.unlock();
+        ServeMainThreadRequests();
+        lock.lock();
+    }
 }

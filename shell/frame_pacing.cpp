@@ -39,8 +39,8 @@ uint8_t PaceFrame()
     uint32_t now = ClockNowMs();
     uint32_t elapsed = now - g_frameClockRef;
     if (elapsed < interval) {
-        ClockSleep(interval - elapsed);
         g_frameClockRef += interval;
+        ClockSleepUntil(g_frameClockRef);
         g_frameStartTime = ClockNowMs();
         return 0;
     }

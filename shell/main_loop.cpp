@@ -12,7 +12,7 @@
 #include "core/startup.h"
 #include "shell/process_shell.h"
 #include "core/window_record.h"
-#include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/instance_lock.h"
 #include "platform/sync.h"
 #include "platform/window.h"
@@ -24,6 +24,8 @@ namespace {
 
 // The quit message of the platform's loop.
 constexpr uint32_t LOOP_MESSAGE_QUIT = 0x0012;
+// While the run ends, the longest wait between looks at the quit request.
+constexpr uint32_t QUIT_WAIT_MS = 10;
 
 // A later start of the program asked for the running copy: the main window is restored when minimised and
 // brought to the front.
@@ -55,20 +57,23 @@ int PumpMainLoop()
         g_loopMessage.wParam = exitCode;
         return 1;
     }
-    if (InstanceLockPollRaise(g_instanceMutexes[1])) RaiseMainWindow();
+    if (InstanceLockTakeRaise(g_instanceMutexes[1])) RaiseMainWindow();
     return 0;
 }
 
+// Between pumps the main thread either runs a frame (whose pacing sleeps to the frame's deadline) or, when
+// the engine thread runs the frames or the run is ending, waits in one wait for its next work: an event, a
+// request of another thread, or the engine thread's wake after each frame (RunEngineLoop).
 void RunMainLoop()
 {
     PumpMainLoop();
     while (g_appRunning) {
         if (g_quitRequested) {
             if (!g_quitPosted) RequestQuit();
-            ClockSleep(1);
+            EventsWait(QUIT_WAIT_MS);
         } else {
             PollInputDevices();
-            if (EngineThreadRunsFrames()) ClockSleep(1);
+            if (EngineThreadRunsFrames()) EventsWait(EVENTS_WAIT_FOREVER);
             else if (RunFrame() != 0) RequestQuit();
         }
         PumpMainLoop();

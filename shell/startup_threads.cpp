@@ -12,6 +12,7 @@
 #include "shell/process_shell.h"
 #include "sound/sound_thread.h"
 #include "graphics/render_worker.h"
+#include "platform/events.h"
 #include "sound/sound_channel.h"
 
 ThreadHandle g_engineThread;
@@ -99,11 +100,13 @@ void RunEngineThread(void*)
     SetThreadState(g_engineThreadState, 1);
 }
 
-// Frames until one asks to end the run or the quit request is set, then the quit.
+// Frames until one asks to end the run or the quit request is set, then the quit. After each frame the
+// main thread is woken to sample the input for the next one and to show what the frame presented.
 void RunEngineLoop()
 {
     while (!g_quitRequested) {
         if (RunFrame() != 0) break;
+        EventsWake();
     }
     RequestQuit();
 }

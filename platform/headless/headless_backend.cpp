@@ -11,6 +11,9 @@
 #include "../backing_image.h"
 #include "../fonts.h"
 #include "../menu_state.h"
+#include "../platform.h"
+#include "../platform_internal.h"
+#include "../present_log.h"
 #include "../text.h"
 #include "control.h"
 #include "run_report.h"
@@ -323,18 +326,34 @@ void WindowRefreshImpl(int window)
     if (HeadlessWindow* w = Find(s, window)) ComposeLastFrame(window, *w);
 }
 
-void WindowPresentImpl(int window)
+enum PresentOutcome { PRESENT_NO_WINDOW, PRESENT_SHOWN, PRESENT_SHOWN_AND_CLOSE };
+
+PresentOutcome PresentLocked(HeadlessState& s, int window)
 {
-    HeadlessState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
     HeadlessWindow* w = Find(s, window);
-    if (!w) return;
+    if (!w) return PRESENT_NO_WINDOW;
     ComposeLastFrame(window, *w);
     w->lastFrame.presentCount++;
     HeadlessCountPresent();
-    if (HeadlessCaptureFrame(window, w->lastFrame.presentCount, w->lastFrame.width, w->lastFrame.height,
-                             w->lastFrame.pixels))
-        Queue(s, EVENT_CLOSE, window);
+    if (!HeadlessCaptureFrame(window, w->lastFrame.presentCount, w->lastFrame.width, w->lastFrame.height,
+                              w->lastFrame.pixels))
+        return PRESENT_SHOWN;
+    Queue(s, EVENT_CLOSE, window);
+    return PRESENT_SHOWN_AND_CLOSE;
+}
+
+// The thread that presents may be another than the main thread, whose wait then ends for the close. The
+// present log reads the clock, so it is noted outside the state's lock.
+void WindowPresentImpl(int window)
+{
+    HeadlessState& s = State();
+    PresentOutcome outcome;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        outcome = PresentLocked(s, window);
+    }
+    if (outcome != PRESENT_NO_WINDOW) PresentLogNote();
+    if (outcome == PRESENT_SHOWN_AND_CLOSE && !PlatformIsMainThread()) ClockWakeMain();
 }
 
 int WindowRegisterClassImpl(const char* className)
@@ -599,6 +618,21 @@ void PumpEvents(std::vector<PlatformEvent>& out)
     for (PlatformEvent& ev : queued) Deliver(std::move(ev), out);
 }
 
+bool EventsQueued()
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return !s.events.empty();
+}
+
+// The clock's wait ends when an event is queued from another thread (ClockWakeMain).
+int WaitEventsImpl(uint32_t ms)
+{
+    if (EventsQueued()) return 1;
+    ClockWaitWakeable(ms);
+    return EventsQueued() ? 1 : 0;
+}
+
 int FirstButton(DialogButtons buttons)
 {
     return buttons == DIALOG_YES_NO || buttons == DIALOG_YES_NO_CANCEL ? DIALOG_ANSWER_YES : DIALOG_ANSWER_OK;
@@ -694,6 +728,8 @@ const BackendOps g_headlessOps = {
     .cursorSetPosition = CursorSetPositionImpl,
     .cursorShow = CursorShowImpl,
     .pumpEvents = PumpEvents,
+    .waitEvents = WaitEventsImpl,
+    .wakeWait = ClockWakeMain,
     .messageBox = MessageBoxImpl,
     .showError = ShowErrorImpl,
 };
@@ -705,8 +741,11 @@ const BackendOps* HeadlessBackend() { return &g_headlessOps; }
 void HeadlessPushEvent(const PlatformEvent& event)
 {
     HeadlessState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.events.push_back(event);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.events.push_back(event);
+    }
+    if (!PlatformIsMainThread()) ClockWakeMain();
 }
 
 void HeadlessQueueDialogAnswer(int answer)

@@ -2,6 +2,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include "../backing_image.h"
 #include "../menu_state.h"
 #include "../platform.h"
+#include "../present_log.h"
 #include "../sync.h"
 #include "../text.h"
 #include "sdl_internal.h"
@@ -61,6 +64,10 @@ struct DropGroup {
 };
 DropGroup g_drop;
 
+// The event that ends the main thread's wait (registered at start-up); one at most is in SDL's queue.
+std::atomic<Uint32> g_wakeEventType{Uint32(-1)};
+std::atomic<bool> g_wakeQueued{false};
+
 int Init()
 {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -72,6 +79,8 @@ int Init()
                              "without one\n", SDL_GetError());
         return -1;
     }
+    g_wakeEventType = SDL_RegisterEvents(1);
+    g_wakeQueued = false;
     return 0;
 }
 
@@ -292,6 +301,16 @@ void ShowBacking(SdlWindow& w)
     SDL_Rect dst{0, 0, image.width, image.height};
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
     SDL_RenderPresent(w.renderer);
+    PresentLogNote();
+}
+
+// Only the main thread takes the wake event (and clears the flag) before it looks at what woke it.
+void WakeWaitImpl()
+{
+    if (g_wakeEventType == Uint32(-1) || g_wakeQueued.exchange(true)) return;
+    SDL_Event e{};
+    e.type = g_wakeEventType;
+    if (SDL_PushEvent(&e) != 1) g_wakeQueued = false;
 }
 
 void WindowRefreshImpl(int id)
@@ -301,14 +320,28 @@ void WindowRefreshImpl(int id)
 }
 
 // SDL draws on the main thread only: a present from the engine thread leaves the picture in the
-// backing image for the main thread's next pump.
+// backing image for the main thread's next pump, and ends the main thread's wait for it.
 void WindowPresentImpl(int id)
 {
+    {
+        std::lock_guard<std::mutex> lock(g_windowsMutex);
+        SdlWindow* w = Find(id);
+        if (!w) return;
+        if (PlatformIsMainThread()) {
+            ShowBacking(*w);
+            return;
+        }
+        w->presentPending = true;
+    }
+    WakeWaitImpl();
+}
+
+bool PresentsPending()
+{
     std::lock_guard<std::mutex> lock(g_windowsMutex);
-    SdlWindow* w = Find(id);
-    if (!w) return;
-    if (PlatformIsMainThread()) ShowBacking(*w);
-    else w->presentPending = true;
+    for (auto& [id, w] : g_windows)
+        if (w.presentPending) return true;
+    return false;
 }
 
 void ShowPendingPresents()
@@ -665,6 +698,10 @@ void TranslateMouse(const SDL_Event& e, PlatformEvent& ev)
 
 void Translate(const SDL_Event& e, std::vector<PlatformEvent>& out)
 {
+    if (e.type == g_wakeEventType) {
+        g_wakeQueued = false;
+        return;
+    }
     if (e.type >= SDL_DROPFILE && e.type <= SDL_DROPCOMPLETE) {
         TranslateDrop(e, out);
         return;
@@ -772,6 +809,23 @@ uint32_t RunPopupImpl(int id, int, int, int)
     return answer;
 }
 
+// SDL's own wait (on X11 a wait on the display's connection); an event it takes is kept for the next
+// pump, ahead of the events still in SDL's queue.
+int WaitEventsImpl(uint32_t ms)
+{
+    if (!g_deferred.empty() || PresentsPending()) return 1;
+    SDL_Event e;
+    const int got = ms == EVENTS_WAIT_FOREVER ? SDL_WaitEvent(&e)
+                                              : SDL_WaitEventTimeout(&e, int(std::min<uint32_t>(ms, INT32_MAX)));
+    if (!got) return 0;
+    if (e.type != g_wakeEventType) {
+        g_deferred.push_back(e);
+        return 1;
+    }
+    g_wakeQueued = false;
+    return PresentsPending() ? 1 : 0;
+}
+
 const BackendOps g_sdlOps = {
     .init = Init,
     .shutdown = Shutdown,
@@ -810,6 +864,8 @@ const BackendOps g_sdlOps = {
     .cursorSetPosition = CursorSetPositionImpl,
     .cursorShow = CursorShowImpl,
     .pumpEvents = PumpEvents,
+    .waitEvents = WaitEventsImpl,
+    .wakeWait = WakeWaitImpl,
     .messageBox = SdlMessageBox,
     .showError = SdlShowError,
 };
@@ -820,6 +876,10 @@ const BackendOps* SdlBackend() { return &g_sdlOps; }
 
 void SdlDeferEvent(const SDL_Event& e)
 {
+    if (e.type == g_wakeEventType) {
+        g_wakeQueued = false;  // a dialog's loop took it; the requests it stood for are served there
+        return;
+    }
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
         // The engine's thread is held by the dialog, so its windows show their last picture again at once.
         std::lock_guard<std::mutex> lock(g_windowsMutex);

@@ -1,19 +1,26 @@
 // The SDL backend without a display, on SDL's dummy video driver: a drop comes out as one event with all its
-// files, and the dialogs run their own loop on scripted SDL events while other windows' events wait for the
-// next pump.
+// files, the dialogs run their own loop on scripted SDL events while other windows' events wait for the
+// next pump, and the main thread's wait ends for an SDL event or a wake from another thread (keeping the
+// event it took for the pump) and serves a request without ending.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/fonts.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/sync.h"
 #include "platform/window.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -197,3 +204,45 @@ TEST_F(SdlDummy, TheErrorDialogClosesOnlyByItsQuitButton)
         Drain();
     }
 }
+
+namespace {
+
+// The wait's cases run threads, so the suite's name puts them in the ThreadSanitizer run.
+class ThreadedSdlEventsWait : public SdlDummy {
+protected:
+    // Runs `other` on another thread while the main thread waits; answers the wait's result.
+    int WaitWhile(const std::function<void()>& other, uint32_t limit)
+    {
+        std::thread t(other);
+        int result = -1;
+        FinishWithin("the main thread's wait", [&] { result = EventsWait(limit); });
+        JoinWithin(t, "the other thread");
+        return result;
+    }
+};
+
+TEST_F(ThreadedSdlEventsWait, AnEventFromAnotherThreadEndsItAndReachesThePump)
+{
+    ASSERT_EQ(WaitWhile([this] { PushKey(sdlWindow, SDLK_a); }, EVENTS_WAIT_FOREVER), 1);
+    std::vector<PlatformEvent> out = Drain();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].type, EVENT_KEY_DOWN);
+    EXPECT_EQ(out[0].key, 0x41);
+}
+
+TEST_F(ThreadedSdlEventsWait, AWakeFromAnotherThreadEndsAWaitWithoutLimit)
+{
+    EXPECT_EQ(WaitWhile(EventsWake, EVENTS_WAIT_FOREVER), 1);
+    EXPECT_TRUE(Drain().empty()) << "the wake is no event of the engine's";
+}
+
+TEST_F(ThreadedSdlEventsWait, ARequestIsServedAndTheTimeRunsOut)
+{
+    static std::atomic<bool> ran{false};
+    const uint32_t from = ClockNowMs();
+    EXPECT_EQ(WaitWhile([] { RunOnMainThread([](void*) { ran = true; }, nullptr); }, 200), 0);
+    EXPECT_GE(ClockNowMs() - from, 200u);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace

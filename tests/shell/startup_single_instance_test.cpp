@@ -93,8 +93,13 @@ TEST(StartupSingleInstanceTest, RaiseRestoresTheMainWindow)
     for (const HeadlessWindowInfo& w : HeadlessWindows())
         if (w.id == main->hwnd) focusBefore = w.focusRequests;
 
+    // The lock's own thread takes the word; a pump after that raises the window.
     ASSERT_EQ(InstanceLockSendRaise(g_instanceName), 0);
-    for (int i = 0; i < 200 && WindowGetShowState(main->hwnd) == WINDOW_STATE_MINIMIZED; i++) PumpMainLoop();
+    const bool raised = WaitUntil([](void* record) {
+        PumpMainLoop();
+        return WindowGetShowState(static_cast<WindowRecord*>(record)->hwnd) != WINDOW_STATE_MINIMIZED;
+    }, main, 10000);
+    EXPECT_TRUE(raised);
     EXPECT_EQ(WindowGetShowState(main->hwnd), WINDOW_STATE_NORMAL);
     for (const HeadlessWindowInfo& w : HeadlessWindows()) {
         if (w.id == main->hwnd) {
