@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/le_load.h"
+
 constexpr int EXPR_STACK_ENTRIES = 1024;
 constexpr int EXPR_TEXT_SLOTS = 1024;        // slot 0 is never used: 1023 texts per evaluation
 constexpr size_t EXPR_TEXT_BYTES = 4096;     // a text holds at most 4095 bytes and its NUL
@@ -64,8 +66,22 @@ extern ExprOpcodeHandler g_exprOpcodes[256];
 // set g_exprUsedVariable and fail.
 void RegisterExprOpcodes(int allowVariables);
 
+// 1 while the opcode table reads variables, 0 in the constant-only mode.
+extern uint8_t g_exprVariablesAllowed;
+
+// True when the item at `at` has its header and its whole payload inside the bytecode.
+inline bool ExprItemFits(const uint8_t* code, uint32_t length, uint32_t at)
+{
+    return length - at >= 3 && LoadU16Le(code + at + 1) <= length - at - 3;
+}
+
 // Runs the bytecode in the mode of g_exprMode: 0, or -1 when an item failed (it has reported why).
 int RunExprBytecode(const uint8_t* code, uint32_t length);
+// The start and the end of every evaluation: the state reset (entry 0 an integer 0), and at the end a
+// text result in entry 0 copied to the text evaluators' buffer and the result kept in g_exprLastResult,
+// which it gives back.
+void ExprResetEvaluation();
+int ExprFinishEvaluation(int result);
 
 // The entry points; each result is read from stack entry 0.
 int64_t EvalExprInt(const uint8_t* code, uint32_t length);
@@ -95,6 +111,10 @@ int ExprReserveEntry();
 // An element of a variable (a system value for ids below 1000) as an integer or a floating value; a text
 // variable gives a text entry, an undeclared one 0.
 int PushVarElementInt(int32_t id, int64_t element, uint16_t pos);
+// The same element as a plain number of the context's type (an undeclared variable 0); false, with
+// nothing read, for a text variable.
+bool ExprVarNumberInt(int32_t id, int64_t element, int64_t* value);
+bool ExprVarNumberReal(int32_t id, int64_t element, double* value);
 int PushVarElementReal(int32_t id, int64_t element, uint16_t pos);
 // Copies a text (cut to 4095 bytes at a character boundary, see ExprReportTextCut) into the next text
 // slot as entry `pos`.
@@ -128,4 +148,16 @@ void RegisterExprArithmeticOpcodes();
 int ExprToNumber();
 
 int ExprBadOpcode(const uint8_t* payload, uint16_t length);
+// The routine of an item whose header or payload runs past its bytecode: the refusal.
+int ExprRefuseItem(const uint8_t* payload, uint16_t length);
+
+// A literal item's value in integer and in floating context (B, W, I, L sign-extended, F truncated
+// toward zero for the integer one): 1, 0 for another opcode, -1 for a payload shorter than it needs.
+struct ExprLiteral {
+    int64_t asInt = 0;
+    double asReal = 0.0;
+};
+int ExprReadLiteral(uint8_t opcode, const uint8_t* payload, uint16_t length, ExprLiteral* literal);
+// The marker byte and u16 id of a variable item (H, V, v); false when the payload is too short.
+bool ExprReadVarItem(const uint8_t* payload, uint16_t length, uint8_t* marker, uint16_t* id);
 int ExprRejectVariable(const uint8_t* payload, uint16_t length);
