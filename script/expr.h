@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "common/le_load.h"
+#include "core/int_math.h"
 
 constexpr int EXPR_STACK_ENTRIES = 1024;
 constexpr int EXPR_TEXT_SLOTS = 1024;        // slot 0 is never used: 1023 texts per evaluation
@@ -82,6 +83,10 @@ int RunExprBytecode(const uint8_t* code, uint32_t length);
 // which it gives back.
 void ExprResetEvaluation();
 int ExprFinishEvaluation(int result);
+// One evaluation in a mode, of the bytecode or (when given) of its decoded program, a text result going
+// to `buffer` (EXPR_TEXT_BYTES, or NULL): the length of the text put there.
+struct ExprProgram;
+int32_t ExprRunIn(uint8_t mode, char* buffer, const uint8_t* code, uint32_t length, const ExprProgram* program);
 
 // The entry points; each result is read from stack entry 0.
 int64_t EvalExprInt(const uint8_t* code, uint32_t length);
@@ -93,6 +98,12 @@ double EvalExprFloat(const uint8_t* code, uint32_t length);
 int32_t EvalExprStringIntMath(char* buffer, const uint8_t* code, uint32_t length);
 int32_t EvalExprStringFloatMath(char* buffer, const uint8_t* code, uint32_t length);
 
+// The entry points' results, read from entry 0.
+inline int64_t ExprIntResult() { return g_exprIntStack[0]; }
+inline int64_t ExprFloatAsIntResult() { return FloatToInt(g_exprRealStack[0]); }
+inline double ExprIntAsFloatResult() { return double(g_exprIntStack[0]); }
+inline double ExprFloatResult() { return g_exprRealStack[0]; }
+
 // The arithmetic context: integer in modes 1 and 3 and inside an array index, else floating.
 inline bool ExprIntContext()
 {
@@ -100,8 +111,19 @@ inline bool ExprIntContext()
 }
 
 // Stack entry helpers: entry `pos` becomes a number (its other numeric part 0); the caller moves g_exprTop.
-void ExprSetInt(uint16_t pos, int64_t value);
-void ExprSetReal(uint16_t pos, double value);
+inline void ExprSetInt(uint16_t pos, int64_t value)
+{
+    g_exprIntStack[pos] = value;
+    g_exprRealStack[pos] = 0.0;
+    g_exprEntryText[pos] = 0;
+}
+
+inline void ExprSetReal(uint16_t pos, double value)
+{
+    g_exprIntStack[pos] = 0;
+    g_exprRealStack[pos] = value;
+    g_exprEntryText[pos] = 0;
+}
 // Pushes a number in the current context: an integer in integer context, else a floating value. 0, or -1
 // after the stack-limit report.
 int ExprPushInt(int64_t value);

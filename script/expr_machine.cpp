@@ -67,20 +67,6 @@ int ExprBadOpcode(const uint8_t*, uint16_t)
 
 int ExprRefuseItem(const uint8_t*, uint16_t) { return ExprRefuse(); }
 
-void ExprSetInt(uint16_t pos, int64_t value)
-{
-    g_exprIntStack[pos] = value;
-    g_exprRealStack[pos] = 0.0;
-    g_exprEntryText[pos] = 0;
-}
-
-void ExprSetReal(uint16_t pos, double value)
-{
-    g_exprIntStack[pos] = 0;
-    g_exprRealStack[pos] = value;
-    g_exprEntryText[pos] = 0;
-}
-
 int ExprReserveEntry()
 {
     if (g_exprTop >= EXPR_STACK_ENTRIES) return ExprRefuse();
@@ -206,10 +192,7 @@ int ExprFinishEvaluation(int result)
     return result;
 }
 
-namespace {
-
-// One evaluation in a mode, of the bytecode or of its decoded program; a text result goes to `buffer`.
-void RunIn(uint8_t mode, char* buffer, const uint8_t* code, uint32_t length, const ExprProgram* program)
+int32_t ExprRunIn(uint8_t mode, char* buffer, const uint8_t* code, uint32_t length, const ExprProgram* program)
 {
     g_exprMode = mode;
     g_exprResultBuffer = buffer;
@@ -217,85 +200,41 @@ void RunIn(uint8_t mode, char* buffer, const uint8_t* code, uint32_t length, con
     if (program) RunExprProgram(*program);
     else RunExprBytecode(code, length);
     g_exprResultBuffer = nullptr;
+    return g_exprResultLength;
 }
-
-int64_t IntResult() { return g_exprIntStack[0]; }
-int64_t FloatAsIntResult() { return FloatToInt(g_exprRealStack[0]); }
-double IntAsFloatResult() { return double(g_exprIntStack[0]); }
-double FloatResult() { return g_exprRealStack[0]; }
-
-}  // namespace
 
 int64_t EvalExprInt(const uint8_t* code, uint32_t length)
 {
-    RunIn(EXPR_MODE_INT, nullptr, code, length, nullptr);
-    return IntResult();
+    ExprRunIn(EXPR_MODE_INT, nullptr, code, length, nullptr);
+    return ExprIntResult();
 }
 
 int64_t EvalExprFloatAsInt(const uint8_t* code, uint32_t length)
 {
-    RunIn(EXPR_MODE_FLOAT, nullptr, code, length, nullptr);
-    return FloatAsIntResult();
+    ExprRunIn(EXPR_MODE_FLOAT, nullptr, code, length, nullptr);
+    return ExprFloatAsIntResult();
 }
 
 double EvalExprIntAsFloat(const uint8_t* code, uint32_t length)
 {
-    RunIn(EXPR_MODE_INT, nullptr, code, length, nullptr);
-    return IntAsFloatResult();
+    ExprRunIn(EXPR_MODE_INT, nullptr, code, length, nullptr);
+    return ExprIntAsFloatResult();
 }
 
 double EvalExprFloat(const uint8_t* code, uint32_t length)
 {
-    RunIn(EXPR_MODE_FLOAT, nullptr, code, length, nullptr);
-    return FloatResult();
+    ExprRunIn(EXPR_MODE_FLOAT, nullptr, code, length, nullptr);
+    return ExprFloatResult();
 }
 
 int32_t EvalExprStringIntMath(char* buffer, const uint8_t* code, uint32_t length)
 {
-    RunIn(EXPR_MODE_TEXT_INT, buffer, code, length, nullptr);
-    return g_exprResultLength;
+    return ExprRunIn(EXPR_MODE_TEXT_INT, buffer, code, length, nullptr);
 }
 
 int32_t EvalExprStringFloatMath(char* buffer, const uint8_t* code, uint32_t length)
 {
-    RunIn(EXPR_MODE_TEXT_FLOAT, buffer, code, length, nullptr);
-    return g_exprResultLength;
-}
-
-int64_t EvalProgramInt(IntExprEval eval, const ExprProgram& program, const uint8_t* code, uint32_t length)
-{
-    if (eval == EvalExprInt) {
-        RunIn(EXPR_MODE_INT, nullptr, code, length, &program);
-        return IntResult();
-    }
-    if (eval == EvalExprFloatAsInt) {
-        RunIn(EXPR_MODE_FLOAT, nullptr, code, length, &program);
-        return FloatAsIntResult();
-    }
-    return eval(code, length);
-}
-
-double EvalProgramFloat(FloatExprEval eval, const ExprProgram& program, const uint8_t* code, uint32_t length)
-{
-    if (eval == EvalExprIntAsFloat) {
-        RunIn(EXPR_MODE_INT, nullptr, code, length, &program);
-        return IntAsFloatResult();
-    }
-    if (eval == EvalExprFloat) {
-        RunIn(EXPR_MODE_FLOAT, nullptr, code, length, &program);
-        return FloatResult();
-    }
-    return eval(code, length);
-}
-
-int32_t EvalProgramString(StringExprEval eval, char* buffer, const ExprProgram& program, const uint8_t* code,
-                          uint32_t length)
-{
-    uint8_t mode = eval == EvalExprStringIntMath ? EXPR_MODE_TEXT_INT
-                   : eval == EvalExprStringFloatMath ? EXPR_MODE_TEXT_FLOAT : 0;
-    if (!mode) return eval(buffer, code, length);
-    RunIn(mode, buffer, code, length, &program);
-    return g_exprResultLength;
+    return ExprRunIn(EXPR_MODE_TEXT_FLOAT, buffer, code, length, nullptr);
 }
 
 void RegisterExprOpcodes(int allowVariables)

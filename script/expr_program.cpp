@@ -5,6 +5,7 @@
 #include "script/expr_program.h"
 
 #include <new>
+#include <type_traits>
 
 #include "script/variables.h"
 
@@ -108,18 +109,34 @@ T RunNumberOps(const ExprProgram& p)
     return top > 0 ? stack[0] : T(0);
 }
 
-int RunNumbers(const ExprProgram& p)
+// True when the program can run on numbers now.
+bool RunsOnNumbers(const ExprProgram& p) { return p.numbersOnly && !g_exprDimMode && ReadsNumbersNow(p); }
+
+// The numbers-only run in the mode of g_exprMode, leaving the machine's state as the item loop leaves it
+// (entry 0 a number, so a text evaluation puts nothing into its buffer): the value in entry 0.
+template <class T>
+T RunNumbers(const ExprProgram& p)
 {
     ExprResetEvaluation();
-    if (ExprIntContext()) ExprSetInt(0, RunNumberOps<int64_t>(p));
-    else ExprSetReal(0, RunNumberOps<double>(p));
+    T value;
+    if (ExprIntContext()) {
+        const int64_t v = RunNumberOps<int64_t>(p);
+        ExprSetInt(0, v);
+        value = T(v);
+    } else {
+        const double v = RunNumberOps<double>(p);
+        ExprSetReal(0, v);
+        if constexpr (std::is_same_v<T, double>) value = v;
+        else value = FloatToInt(v);
+    }
     g_exprTop = p.finalDepth;
     if (p.namesVariable) {
         g_exprVarId = p.lastVarId;
         g_exprVarElement = 0;
         g_exprMarker = p.lastMarker;
     }
-    return ExprFinishEvaluation(0);
+    g_exprLastResult = 0;
+    return value;
 }
 
 }  // namespace
@@ -149,7 +166,10 @@ ExprProgramPtr DecodeExprProgram(const uint8_t* code, uint32_t length)
 
 int RunExprProgram(const ExprProgram& program)
 {
-    if (program.numbersOnly && !g_exprDimMode && ReadsNumbersNow(program)) return RunNumbers(program);
+    if (RunsOnNumbers(program)) {
+        RunNumbers<int64_t>(program);
+        return 0;
+    }
     ExprResetEvaluation();
     int result = 0;
     for (const ExprItem& item : program.items) {
@@ -159,4 +179,38 @@ int RunExprProgram(const ExprProgram& program)
         }
     }
     return ExprFinishEvaluation(result);
+}
+
+int64_t EvalProgramInt(IntExprEval eval, const ExprProgram& program, const uint8_t* code, uint32_t length)
+{
+    const uint8_t mode = eval == EvalExprInt ? EXPR_MODE_INT : eval == EvalExprFloatAsInt ? EXPR_MODE_FLOAT : 0;
+    if (!mode) return eval(code, length);
+    if (RunsOnNumbers(program)) {
+        g_exprMode = mode;
+        return RunNumbers<int64_t>(program);
+    }
+    ExprRunIn(mode, nullptr, code, length, &program);
+    return mode == EXPR_MODE_INT ? ExprIntResult() : ExprFloatAsIntResult();
+}
+
+double EvalProgramFloat(FloatExprEval eval, const ExprProgram& program, const uint8_t* code, uint32_t length)
+{
+    const uint8_t mode = eval == EvalExprIntAsFloat ? EXPR_MODE_INT : eval == EvalExprFloat ? EXPR_MODE_FLOAT : 0;
+    if (!mode) return eval(code, length);
+    if (RunsOnNumbers(program)) {
+        g_exprMode = mode;
+        return RunNumbers<double>(program);
+    }
+    ExprRunIn(mode, nullptr, code, length, &program);
+    return mode == EXPR_MODE_INT ? ExprIntAsFloatResult() : ExprFloatResult();
+}
+
+int32_t EvalProgramString(StringExprEval eval, char* buffer, const ExprProgram& program, const uint8_t* code,
+                          uint32_t length)
+{
+    const uint8_t mode = eval == EvalExprStringIntMath     ? EXPR_MODE_TEXT_INT
+                         : eval == EvalExprStringFloatMath ? EXPR_MODE_TEXT_FLOAT
+                                                           : 0;
+    if (!mode) return eval(buffer, code, length);
+    return ExprRunIn(mode, buffer, code, length, &program);
 }
