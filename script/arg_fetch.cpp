@@ -6,6 +6,7 @@
 #include "core/error_codes.h"
 #include "core/errors.h"
 #include "core/window_record.h"
+#include "script/arg_programs.h"
 #include "script/args.h"
 #include "script/expr.h"
 
@@ -97,13 +98,12 @@ const uint8_t* RawRecordBytes(const ScriptArgument& record)
 }
 
 // Evaluates the record at the position by its parameter's value type.
-int EvaluatePosition(int position, uint8_t type, const uint8_t* code, bool gosub)
+int EvaluatePosition(int position, uint8_t type, const ScriptArgument& record, const uint8_t* code, bool gosub)
 {
-    const uint32_t length = uint32_t(g_commandArgs.exprLength[position]);
     if (type == PARAM_INT) {
         IntExprEval eval = IntEvaluatorFor(g_commandArgs.exprKind[position]);
         if (!eval) return -1;
-        g_commandArgs.intValue[position] = eval(code, length);
+        g_commandArgs.intValue[position] = EvalArgInt(eval, record, code);
         CopyVariableReference(position);
     } else if (type == PARAM_STRING) {
         char* text = PositionText(position);
@@ -112,7 +112,7 @@ int EvaluatePosition(int position, uint8_t type, const uint8_t* code, bool gosub
         if (!eval) return -1;
         // A number result leaves the buffer as it is: start from an empty text, not the last command's.
         text[0] = '\0';
-        eval(text, code, length);
+        EvalArgString(eval, text, record, code);
         CopyVariableReference(position);
     } else {
         g_commandArgs.rawExpr[position] = code;
@@ -144,7 +144,7 @@ int FetchArgs(uint8_t slot, bool gosub)
             code = RawRecordBytes(record);
         else if (ArgExprBytes(record, slot, &code) != 0)
             return -1;
-        if (EvaluatePosition(position, type, code, gosub) != 0) return -1;
+        if (EvaluatePosition(position, type, record, code, gosub) != 0) return -1;
         // Only integer parameters are checked: a string or raw parameter has no number of its own.
         if (type != PARAM_INT) continue;
         const uint8_t kind = g_commandParamChecks[slot][param];

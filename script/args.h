@@ -92,6 +92,6 @@ void FillExprEvalTables();
 IntExprEval IntEvaluatorFor(int32_t kind);
 FloatExprEval FloatEvaluatorFor(int32_t kind);
 StringExprEval StringEvaluatorFor(int32_t kind);
-// Evaluates with the numeric entry of the kind, whichever of its functions it has, for the variable it
-// names: 0, or -1 after 900030.
-int EvalNumericForReference(int32_t kind, const uint8_t* code, uint32_t length);
+// Evaluates an argument record's expression bytes with the numeric entry of its kind, whichever of its
+// functions it has, for the variable it names: 0, or -1 after 900030.
+int EvalNumericForReference(const ScriptArgument& record, const uint8_t* code);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "script/arg_programs.h"
 #include "script/args.h"
 #include "script/expr.h"
 #include "script/variables.h"
@@ -24,12 +25,12 @@ int AssignNumber(const Target& target, uint8_t type, const ScriptArgument& value
     if (type == VAR_INT) {
         IntExprEval eval = IntEvaluatorFor(value.exprKind);
         if (!eval) return -1;
-        g_assignOps[target.op].intOp(target.id, target.element, eval(code, value.exprLength));
+        g_assignOps[target.op].intOp(target.id, target.element, EvalArgInt(eval, value, code));
     } else {
         // Ten further on every kind has its floating entry.
         FloatExprEval eval = FloatEvaluatorFor(int32_t(value.exprKind) + 10);
         if (!eval) return -1;
-        g_assignOps[ASSIGN_OP_COUNT + target.op].floatOp(target.id, target.element, eval(code, value.exprLength));
+        g_assignOps[ASSIGN_OP_COUNT + target.op].floatOp(target.id, target.element, EvalArgFloat(eval, value, code));
     }
     return 0;
 }
@@ -44,7 +45,7 @@ int AssignText(const Target& target, const ScriptArgument& value, const uint8_t*
     StringExprEval eval = StringEvaluatorFor(value.exprKind);
     char* buffer = WorkTextBuffer(g_assignTextBuffer);
     if (!eval || !buffer) return -1;
-    int32_t length = eval(buffer, code, value.exprLength);
+    int32_t length = EvalArgString(eval, buffer, value, code);
     if (target.op == 0) {
         SetVarElementStringN(target.id, target.element, buffer, size_t(length));
         return 0;
@@ -63,7 +64,7 @@ int AssignSystem(const Target& target, uint8_t type, const ScriptArgument& value
     if (type == VAR_INT) {
         IntExprEval eval = IntEvaluatorFor(value.exprKind);
         if (!eval) return -1;
-        int64_t v = eval(code, value.exprLength);
+        int64_t v = EvalArgInt(eval, value, code);
         return StoreSystemValue(target.id, target.element, VAR_INT, v, nullptr) == 0 ? 0 : -1;
     }
     if (type == VAR_TEXT) {
@@ -71,7 +72,7 @@ int AssignSystem(const Target& target, uint8_t type, const ScriptArgument& value
         char* buffer = WorkTextBuffer(g_systemTextBuffer);
         if (!eval || !buffer) return -1;
         buffer[0] = '\0';  // a number result leaves the buffer as it is
-        eval(buffer, code, value.exprLength);
+        EvalArgString(eval, buffer, value, code);
         return StoreSystemValue(target.id, target.element, VAR_TEXT, 0, buffer) == 0 ? 0 : -1;
     }
     return 0;
@@ -89,7 +90,7 @@ int CmdAssign()
     const uint8_t* valueCode = nullptr;
     if (ArgExprBytes(targetRecord, SLOT_ASSIGN, &targetCode) != 0) return -1;
     if (ArgExprBytes(value, SLOT_ASSIGN, &valueCode) != 0) return -1;
-    if (EvalNumericForReference(targetRecord.exprKind, targetCode, targetRecord.exprLength) != 0) return -1;
+    if (EvalNumericForReference(targetRecord, targetCode) != 0) return -1;
     // A target that failed (an index out of range, say) names no element: nothing is stored.
     if (g_exprLastResult != 0) return -1;
     const Target target{g_exprVarId, int32_t(uint32_t(uint64_t(g_exprVarElement))), targetRecord.assignOp};

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "script/arg_programs.h"
 #include "script/args.h"
 #include "script/expr.h"
 #include "script/flow.h"
@@ -38,13 +39,11 @@ bool ValidLabel(int64_t label) { return label >= 0 && label < g_labelCount; }
 // The given position's raw expression evaluated as a floating value; 0.0 when it lies outside the data.
 double EvalRawFloat(int position, uint8_t slot)
 {
-    ScriptArgument record;
-    record.paramIndex = uint8_t(g_commandArgs.paramIndex[position]);
-    record.exprLength = uint32_t(g_commandArgs.exprLength[position]);
-    record.exprOffset = uint32_t(g_commandArgs.exprOffset[position]);
+    const ScriptThread* t = g_currentThread;
+    const ScriptArgument& record = t->argRecords[g_currentInstruction][position - 1];
     const uint8_t* code = nullptr;
     if (ArgExprBytes(record, slot, &code) != 0) return 0.0;
-    return EvalExprFloat(code, record.exprLength);
+    return EvalArgFloat(EvalExprFloat, record, code);
 }
 
 // The ten slots of one call level from the given parameters: integers from intBase, floating values
@@ -96,7 +95,7 @@ int CmdGoto()
         if (ArgExprBytes(records[0], SLOT_GOTO, &code) != 0) return -1;
         char* name = LabelBuffer();
         name[0] = '\0';
-        const int32_t length = EvalExprStringIntMath(name, code, records[0].exprLength);
+        const int32_t length = EvalArgString(EvalExprStringIntMath, name, records[0], code);
         label = FindNamedLabel(name, size_t(length > 0 ? length : 0));
         if (label < 0) return -1;
     }

@@ -2,6 +2,7 @@
 // the exprLength of the second and third records (checked against the instruction count at link time).
 #include "core/errors.h"
 #include "core/int_math.h"
+#include "script/arg_programs.h"
 #include "script/args.h"
 #include "script/flow.h"
 
@@ -20,14 +21,14 @@ int EvalRecord(const ScriptArgument& record, uint8_t slot, int64_t* value, bool*
     if (ArgExprBytes(record, slot, &code) != 0) return -1;
     if (record.exprKind < NUMERIC_EVAL_KINDS && !g_numericExprEval[record.exprKind].asInt &&
         g_numericExprEval[record.exprKind].asFloat) {
-        const double v = g_numericExprEval[record.exprKind].asFloat(code, record.exprLength);
+        const double v = EvalArgFloat(g_numericExprEval[record.exprKind].asFloat, record, code);
         *value = FloatToInt(v);
         if (nonZero) *nonZero = v != 0.0;
         return 0;
     }
     IntExprEval eval = IntEvaluatorFor(record.exprKind);
     if (!eval) return -1;
-    *value = eval(code, record.exprLength);
+    *value = EvalArgInt(eval, record, code);
     if (nonZero) *nonZero = *value != 0;
     return 0;
 }

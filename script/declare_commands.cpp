@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/errors.h"
+#include "script/arg_programs.h"
 #include "script/args.h"
 #include "script/expr.h"
 #include "script/variables.h"
@@ -34,7 +35,7 @@ int DeclaredShape(uint8_t slot, const ScriptArgument& record, int32_t* id, VarSh
     const uint8_t* code = nullptr;
     if (ArgExprBytes(record, slot, &code) != 0) return -1;
     g_exprDimMode = 1;
-    EvalExprInt(code, record.exprLength);
+    EvalArgInt(EvalExprInt, record, code);
     g_exprDimMode = 0;
     if (g_exprLastResult != 0) return -1;
     *id = g_exprVarId;
@@ -61,18 +62,18 @@ int Declare(uint8_t slot, Declared what)
     case Declared::Int: {
         IntExprEval eval = IntEvaluatorFor(init.exprKind);
         if (!eval) return -1;
-        return AllocIntArrayVar(id, shape, eval(code, init.exprLength));
+        return AllocIntArrayVar(id, shape, EvalArgInt(eval, init, code));
     }
     case Declared::Float: {
         // The floating entry that matches the kind: five further on.
         FloatExprEval eval = FloatEvaluatorFor(int32_t(init.exprKind) + 5);
         if (!eval) return -1;
-        return AllocFloatArrayVar(id, shape, eval(code, init.exprLength));
+        return AllocFloatArrayVar(id, shape, EvalArgFloat(eval, init, code));
     }
     case Declared::Text: {
         char* buffer = WorkTextBuffer(g_declareTextBuffer);
         if (!buffer) return -1;
-        int32_t length = EvalExprStringIntMath(buffer, code, init.exprLength);
+        int32_t length = EvalArgString(EvalExprStringIntMath, buffer, init, code);
         return AllocStringArrayVar(id, shape, buffer, size_t(length));
     }
     }

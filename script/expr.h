@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/le_load.h"
+#include "core/int_math.h"
+
 constexpr int EXPR_STACK_ENTRIES = 1024;
 constexpr int EXPR_TEXT_SLOTS = 1024;        // slot 0 is never used: 1023 texts per evaluation
 constexpr size_t EXPR_TEXT_BYTES = 4096;     // a text holds at most 4095 bytes and its NUL
@@ -64,8 +67,26 @@ extern ExprOpcodeHandler g_exprOpcodes[256];
 // set g_exprUsedVariable and fail.
 void RegisterExprOpcodes(int allowVariables);
 
+// 1 while the opcode table reads variables, 0 in the constant-only mode.
+extern uint8_t g_exprVariablesAllowed;
+
+// True when the item at `at` has its header and its whole payload inside the bytecode.
+inline bool ExprItemFits(const uint8_t* code, uint32_t length, uint32_t at)
+{
+    return length - at >= 3 && LoadU16Le(code + at + 1) <= length - at - 3;
+}
+
 // Runs the bytecode in the mode of g_exprMode: 0, or -1 when an item failed (it has reported why).
 int RunExprBytecode(const uint8_t* code, uint32_t length);
+// The start and the end of every evaluation: the state reset (entry 0 an integer 0), and at the end a
+// text result in entry 0 copied to the text evaluators' buffer and the result kept in g_exprLastResult,
+// which it gives back.
+void ExprResetEvaluation();
+int ExprFinishEvaluation(int result);
+// One evaluation in a mode, of the bytecode or (when given) of its decoded program, a text result going
+// to `buffer` (EXPR_TEXT_BYTES, or NULL): the length of the text put there.
+struct ExprProgram;
+int32_t ExprRunIn(uint8_t mode, char* buffer, const uint8_t* code, uint32_t length, const ExprProgram* program);
 
 // The entry points; each result is read from stack entry 0.
 int64_t EvalExprInt(const uint8_t* code, uint32_t length);
@@ -77,6 +98,12 @@ double EvalExprFloat(const uint8_t* code, uint32_t length);
 int32_t EvalExprStringIntMath(char* buffer, const uint8_t* code, uint32_t length);
 int32_t EvalExprStringFloatMath(char* buffer, const uint8_t* code, uint32_t length);
 
+// The entry points' results, read from entry 0.
+inline int64_t ExprIntResult() { return g_exprIntStack[0]; }
+inline int64_t ExprFloatAsIntResult() { return FloatToInt(g_exprRealStack[0]); }
+inline double ExprIntAsFloatResult() { return double(g_exprIntStack[0]); }
+inline double ExprFloatResult() { return g_exprRealStack[0]; }
+
 // The arithmetic context: integer in modes 1 and 3 and inside an array index, else floating.
 inline bool ExprIntContext()
 {
@@ -84,8 +111,19 @@ inline bool ExprIntContext()
 }
 
 // Stack entry helpers: entry `pos` becomes a number (its other numeric part 0); the caller moves g_exprTop.
-void ExprSetInt(uint16_t pos, int64_t value);
-void ExprSetReal(uint16_t pos, double value);
+inline void ExprSetInt(uint16_t pos, int64_t value)
+{
+    g_exprIntStack[pos] = value;
+    g_exprRealStack[pos] = 0.0;
+    g_exprEntryText[pos] = 0;
+}
+
+inline void ExprSetReal(uint16_t pos, double value)
+{
+    g_exprIntStack[pos] = 0;
+    g_exprRealStack[pos] = value;
+    g_exprEntryText[pos] = 0;
+}
 // Pushes a number in the current context: an integer in integer context, else a floating value. 0, or -1
 // after the stack-limit report.
 int ExprPushInt(int64_t value);
@@ -95,6 +133,10 @@ int ExprReserveEntry();
 // An element of a variable (a system value for ids below 1000) as an integer or a floating value; a text
 // variable gives a text entry, an undeclared one 0.
 int PushVarElementInt(int32_t id, int64_t element, uint16_t pos);
+// The same element as a plain number of the context's type (an undeclared variable 0); false, with
+// nothing read, for a text variable.
+bool ExprVarNumberInt(int32_t id, int64_t element, int64_t* value);
+bool ExprVarNumberReal(int32_t id, int64_t element, double* value);
 int PushVarElementReal(int32_t id, int64_t element, uint16_t pos);
 // Copies a text (cut to 4095 bytes at a character boundary, see ExprReportTextCut) into the next text
 // slot as entry `pos`.
@@ -128,4 +170,16 @@ void RegisterExprArithmeticOpcodes();
 int ExprToNumber();
 
 int ExprBadOpcode(const uint8_t* payload, uint16_t length);
+// The routine of an item whose header or payload runs past its bytecode: the refusal.
+int ExprRefuseItem(const uint8_t* payload, uint16_t length);
+
+// A literal item's value in integer and in floating context (B, W, I, L sign-extended, F truncated
+// toward zero for the integer one): 1, 0 for another opcode, -1 for a payload shorter than it needs.
+struct ExprLiteral {
+    int64_t asInt = 0;
+    double asReal = 0.0;
+};
+int ExprReadLiteral(uint8_t opcode, const uint8_t* payload, uint16_t length, ExprLiteral* literal);
+// The marker byte and u16 id of a variable item (H, V, v); false when the payload is too short.
+bool ExprReadVarItem(const uint8_t* payload, uint16_t length, uint8_t* marker, uint16_t* id);
 int ExprRejectVariable(const uint8_t* payload, uint16_t length);

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/int_math.h"
 #include "script/expr.h"
+#include "script/expr_ops.h"
 
 namespace {
 
@@ -17,28 +18,25 @@ int64_t ReadSigned(const uint8_t* p, int size)
     return int64_t(v);
 }
 
-template <int SIZE>
-int PushIntLiteral(const uint8_t* payload, uint16_t length)
+int PushLiteral(uint8_t opcode, const uint8_t* payload, uint16_t length)
 {
-    if (length < SIZE) return ExprRefuse();
-    return ExprPushInt(ReadSigned(payload, SIZE));
+    ExprLiteral literal;
+    if (ExprReadLiteral(opcode, payload, length, &literal) < 0) return ExprRefuse();
+    return ExprIntContext() ? ExprPushInt(literal.asInt) : ExprPushReal(literal.asReal);
 }
 
-int PushFloatLiteral(const uint8_t* payload, uint16_t length)
+template <uint8_t OPCODE>
+int PushLiteralItem(const uint8_t* payload, uint16_t length)
 {
-    if (length < 8) return ExprRefuse();
-    uint64_t bits = uint64_t(ReadSigned(payload, 8));
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return ExprPushReal(v);
+    return PushLiteral(OPCODE, payload, length);
 }
 
 int Negate(const uint8_t*, uint16_t)
 {
     if (!ExprHasOperands(1)) return ExprRefuse();
     uint16_t top = uint16_t(g_exprTop - 1);
-    if (ExprIntContext()) ExprSetInt(top, WrapNeg(g_exprIntStack[top]));
-    else ExprSetReal(top, -g_exprRealStack[top]);
+    if (ExprIntContext()) ExprSetInt(top, ExprNegate(g_exprIntStack[top]));
+    else ExprSetReal(top, ExprNegate(g_exprRealStack[top]));
     return 0;
 }
 
@@ -51,38 +49,26 @@ int LeftOperand()
     return g_exprTop - 2;
 }
 
-void StoreTruth(uint16_t pos, bool truth)
+// The left entry becomes the operator's result on the numeric parts of both entries, in the context.
+template <ExprBinaryOp OP>
+void NumericOperator(uint16_t l, uint16_t r)
 {
-    if (ExprIntContext()) ExprSetInt(pos, truth ? 1 : 0);
-    else ExprSetReal(pos, truth ? 1.0 : 0.0);
+    if (ExprIntContext()) ExprSetInt(l, ExprIntBinary(OP, g_exprIntStack[l], g_exprIntStack[r]));
+    else ExprSetReal(l, ExprRealBinary(OP, g_exprRealStack[l], g_exprRealStack[r]));
 }
 
-// Numeric operators; a RealOp of NULL leaves the left entry as it is in floating context.
-using IntOp = int64_t (*)(int64_t, int64_t);
-using RealOp = double (*)(double, double);
-
-template <IntOp INT_OP, RealOp REAL_OP>
+// A numeric operator on the two top entries (their numeric parts). In floating context the remainder and
+// the bitwise operators leave the left entry exactly as it is.
+template <ExprBinaryOp OP>
 int Arithmetic(const uint8_t*, uint16_t)
 {
     int left = LeftOperand();
     if (left < 0) return -1;
     uint16_t l = uint16_t(left), r = uint16_t(left + 1);
-    if (ExprIntContext()) ExprSetInt(l, INT_OP(g_exprIntStack[l], g_exprIntStack[r]));
-    else if constexpr (REAL_OP != nullptr) ExprSetReal(l, REAL_OP(g_exprRealStack[l], g_exprRealStack[r]));
+    if (ExprIntContext() || !ExprKeepsLeftInFloatContext(OP)) NumericOperator<OP>(l, r);
     g_exprTop--;
     return 0;
 }
-
-int64_t IntSub(int64_t a, int64_t b) { return WrapSub(a, b); }
-int64_t IntMul(int64_t a, int64_t b) { return WrapMul(a, b); }
-int64_t IntDiv(int64_t a, int64_t b) { return b == 0 ? 0 : WrapDiv(a, b); }
-int64_t IntMod(int64_t a, int64_t b) { return b == 0 ? 0 : WrapMod(a, b); }
-int64_t IntAnd(int64_t a, int64_t b) { return a & b; }
-int64_t IntOr(int64_t a, int64_t b) { return a | b; }
-int64_t IntXor(int64_t a, int64_t b) { return a ^ b; }
-double RealSub(double a, double b) { return a - b; }
-double RealMul(double a, double b) { return a * b; }
-double RealDiv(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
 
 // The left operand of an operator that takes two numbers or two texts; -1 after the refusal or 160010.
 int MatchedOperands()
@@ -111,10 +97,8 @@ int Add(const uint8_t*, uint16_t)
         if (add < whole) ExprReportTextCut();
         std::memcpy(joined + head, tail, add);
         joined[head + add] = '\0';
-    } else if (ExprIntContext()) {
-        ExprSetInt(l, WrapAdd(g_exprIntStack[l], g_exprIntStack[r]));
     } else {
-        ExprSetReal(l, g_exprRealStack[l] + g_exprRealStack[r]);
+        NumericOperator<EXPR_ADD>(l, r);
     }
     g_exprTop--;
     return 0;
@@ -133,68 +117,60 @@ int Equality(const uint8_t*, uint16_t)
         int64_t truth = same == EQUAL ? 1 : 0;
         ExprSetInt(l, truth);
         g_exprRealStack[l] = double(truth);
-    } else if (ExprIntContext()) {
-        StoreTruth(l, (g_exprIntStack[l] == g_exprIntStack[r]) == EQUAL);
     } else {
-        StoreTruth(l, (g_exprRealStack[l] == g_exprRealStack[r]) == EQUAL);
+        NumericOperator<EQUAL ? EXPR_EQUAL : EXPR_NOT_EQUAL>(l, r);
     }
-    g_exprTop--;
-    return 0;
-}
-
-enum Relation { LESS, GREATER, LESS_EQUAL, GREATER_EQUAL, BOTH, EITHER };
-
-template <class T>
-bool Holds(Relation relation, T a, T b)
-{
-    switch (relation) {
-    case LESS: return a < b;
-    case GREATER: return a > b;
-    case LESS_EQUAL: return a <= b;
-    case GREATER_EQUAL: return a >= b;
-    case BOTH: return a != 0 && b != 0;
-    case EITHER: return a != 0 || b != 0;
-    }
-    return false;
-}
-
-template <Relation RELATION>
-int Compare(const uint8_t*, uint16_t)
-{
-    int left = LeftOperand();
-    if (left < 0) return -1;
-    uint16_t l = uint16_t(left), r = uint16_t(left + 1);
-    if (ExprIntContext()) StoreTruth(l, Holds(RELATION, g_exprIntStack[l], g_exprIntStack[r]));
-    else StoreTruth(l, Holds(RELATION, g_exprRealStack[l], g_exprRealStack[r]));
     g_exprTop--;
     return 0;
 }
 
 }  // namespace
 
+int ExprReadLiteral(uint8_t opcode, const uint8_t* payload, uint16_t length, ExprLiteral* literal)
+{
+    const int size = opcode == 'B'                     ? 1
+                     : opcode == 'W'                   ? 2
+                     : opcode == 'I'                   ? 4
+                     : opcode == 'L' || opcode == 'F' ? 8
+                                                       : 0;
+    if (size == 0) return 0;
+    if (length < size) return -1;
+    const int64_t bits = ReadSigned(payload, size);
+    if (opcode == 'F') {
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        literal->asInt = FloatToInt(v);
+        literal->asReal = v;
+    } else {
+        literal->asInt = bits;
+        literal->asReal = double(bits);
+    }
+    return 1;
+}
+
 void RegisterExprArithmeticOpcodes()
 {
-    g_exprOpcodes['B'] = PushIntLiteral<1>;
-    g_exprOpcodes['W'] = PushIntLiteral<2>;
-    g_exprOpcodes['I'] = PushIntLiteral<4>;
-    g_exprOpcodes['L'] = PushIntLiteral<8>;
-    g_exprOpcodes['F'] = PushFloatLiteral;
+    g_exprOpcodes['B'] = PushLiteralItem<'B'>;
+    g_exprOpcodes['W'] = PushLiteralItem<'W'>;
+    g_exprOpcodes['I'] = PushLiteralItem<'I'>;
+    g_exprOpcodes['L'] = PushLiteralItem<'L'>;
+    g_exprOpcodes['F'] = PushLiteralItem<'F'>;
     g_exprOpcodes['R'] = Negate;
     g_exprOpcodes[','] = Separator;
     g_exprOpcodes['+'] = Add;
-    g_exprOpcodes['-'] = Arithmetic<IntSub, RealSub>;
-    g_exprOpcodes['*'] = Arithmetic<IntMul, RealMul>;
-    g_exprOpcodes['/'] = Arithmetic<IntDiv, RealDiv>;
-    g_exprOpcodes['%'] = Arithmetic<IntMod, nullptr>;
-    g_exprOpcodes['A'] = Arithmetic<IntAnd, nullptr>;
-    g_exprOpcodes['O'] = Arithmetic<IntOr, nullptr>;
-    g_exprOpcodes['^'] = Arithmetic<IntXor, nullptr>;
+    g_exprOpcodes['-'] = Arithmetic<ExprBinaryOpOf('-')>;
+    g_exprOpcodes['*'] = Arithmetic<ExprBinaryOpOf('*')>;
+    g_exprOpcodes['/'] = Arithmetic<ExprBinaryOpOf('/')>;
+    g_exprOpcodes['%'] = Arithmetic<ExprBinaryOpOf('%')>;
+    g_exprOpcodes['A'] = Arithmetic<ExprBinaryOpOf('A')>;
+    g_exprOpcodes['O'] = Arithmetic<ExprBinaryOpOf('O')>;
+    g_exprOpcodes['^'] = Arithmetic<ExprBinaryOpOf('^')>;
     g_exprOpcodes['='] = Equality<true>;
     g_exprOpcodes['!'] = Equality<false>;
-    g_exprOpcodes['>'] = Compare<GREATER>;
-    g_exprOpcodes['<'] = Compare<LESS>;
-    g_exprOpcodes['Z'] = Compare<GREATER_EQUAL>;
-    g_exprOpcodes['S'] = Compare<LESS_EQUAL>;
-    g_exprOpcodes['&'] = Compare<BOTH>;
-    g_exprOpcodes['|'] = Compare<EITHER>;
+    g_exprOpcodes['>'] = Arithmetic<ExprBinaryOpOf('>')>;
+    g_exprOpcodes['<'] = Arithmetic<ExprBinaryOpOf('<')>;
+    g_exprOpcodes['Z'] = Arithmetic<ExprBinaryOpOf('Z')>;
+    g_exprOpcodes['S'] = Arithmetic<ExprBinaryOpOf('S')>;
+    g_exprOpcodes['&'] = Arithmetic<ExprBinaryOpOf('&')>;
+    g_exprOpcodes['|'] = Arithmetic<ExprBinaryOpOf('|')>;
 }

@@ -2,6 +2,7 @@
 // evaluator. Kinds 1 to 4 give integers (kinds 2 and 4 computed in floating arithmetic); the floating
 // entries serve handlers and the assignment of floating variables.
 #include "core/errors.h"
+#include "script/arg_programs.h"
 #include "script/args.h"
 #include "script/expr.h"
 
@@ -58,11 +59,11 @@ StringExprEval StringEvaluatorFor(int32_t kind)
     return Refused<StringExprEval>();
 }
 
-int EvalNumericForReference(int32_t kind, const uint8_t* code, uint32_t length)
+int EvalNumericForReference(const ScriptArgument& record, const uint8_t* code)
 {
-    const NumericExprEval* entry = NumericEntry(kind);
-    if (entry && entry->asInt) entry->asInt(code, length);
-    else if (entry && entry->asFloat) entry->asFloat(code, length);
+    const NumericExprEval* entry = NumericEntry(record.exprKind);
+    if (entry && entry->asInt) EvalArgInt(entry->asInt, record, code);
+    else if (entry && entry->asFloat) EvalArgFloat(entry->asFloat, record, code);
     else {
         ReportErrorAtLine(ERR_BAD_OPCODE, 1);
         return -1;

@@ -9,6 +9,7 @@
 #include "core/sjis.h"
 #include "core/startup.h"
 #include "script/expr.h"
+#include "script/expr_program.h"
 
 int64_t g_exprIntStack[EXPR_STACK_ENTRIES];
 double g_exprRealStack[EXPR_STACK_ENTRIES];
@@ -32,6 +33,8 @@ int g_exprLastResult = 0;
 uint8_t g_exprTextCutReported = 0;
 
 ExprOpcodeHandler g_exprOpcodes[256];
+
+uint8_t g_exprVariablesAllowed = 1;
 
 namespace {
 
@@ -62,19 +65,7 @@ int ExprBadOpcode(const uint8_t*, uint16_t)
     return -1;
 }
 
-void ExprSetInt(uint16_t pos, int64_t value)
-{
-    g_exprIntStack[pos] = value;
-    g_exprRealStack[pos] = 0.0;
-    g_exprEntryText[pos] = 0;
-}
-
-void ExprSetReal(uint16_t pos, double value)
-{
-    g_exprIntStack[pos] = 0;
-    g_exprRealStack[pos] = value;
-    g_exprEntryText[pos] = 0;
-}
+int ExprRefuseItem(const uint8_t*, uint16_t) { return ExprRefuse(); }
 
 int ExprReserveEntry()
 {
@@ -152,9 +143,7 @@ int PushTextCopy(uint16_t pos, const char* text)
     return 0;
 }
 
-namespace {
-
-void ResetEvaluation()
+void ExprResetEvaluation()
 {
     g_exprNextText = 1;
     g_exprTop = 0;
@@ -168,30 +157,29 @@ void ResetEvaluation()
     ExprSetInt(0, 0);
 }
 
-}  // namespace
-
 int RunExprBytecode(const uint8_t* code, uint32_t length)
 {
-    ResetEvaluation();
+    ExprResetEvaluation();
     int result = 0;
     uint32_t at = 0;
     while (at < length) {
-        if (length - at < 3) {
+        if (!ExprItemFits(code, length, at)) {
             result = ExprRefuse();
             break;
         }
         uint8_t opcode = code[at];
         uint16_t payloadLength = LoadU16Le(code + at + 1);
-        if (payloadLength > length - at - 3) {
-            result = ExprRefuse();
-            break;
-        }
         if (g_exprOpcodes[opcode](code + at + 3, payloadLength) != 0) {
             result = -1;
             break;
         }
         at += 3u + payloadLength;
     }
+    return ExprFinishEvaluation(result);
+}
+
+int ExprFinishEvaluation(int result)
+{
     if ((g_exprMode == EXPR_MODE_TEXT_INT || g_exprMode == EXPR_MODE_TEXT_FLOAT) && ExprIsText(0)) {
         const char* text = ExprEntryText(0);
         size_t textLength = std::strlen(text);
@@ -204,64 +192,54 @@ int RunExprBytecode(const uint8_t* code, uint32_t length)
     return result;
 }
 
-namespace {
-
-void RunInMode(uint8_t mode, const uint8_t* code, uint32_t length)
-{
-    g_exprMode = mode;
-    g_exprResultBuffer = nullptr;
-    g_exprResultLength = 0;
-    RunExprBytecode(code, length);
-}
-
-int32_t RunForText(uint8_t mode, char* buffer, const uint8_t* code, uint32_t length)
+int32_t ExprRunIn(uint8_t mode, char* buffer, const uint8_t* code, uint32_t length, const ExprProgram* program)
 {
     g_exprMode = mode;
     g_exprResultBuffer = buffer;
     g_exprResultLength = 0;
-    RunExprBytecode(code, length);
+    if (program) RunExprProgram(*program);
+    else RunExprBytecode(code, length);
     g_exprResultBuffer = nullptr;
     return g_exprResultLength;
 }
 
-}  // namespace
-
 int64_t EvalExprInt(const uint8_t* code, uint32_t length)
 {
-    RunInMode(EXPR_MODE_INT, code, length);
-    return g_exprIntStack[0];
+    ExprRunIn(EXPR_MODE_INT, nullptr, code, length, nullptr);
+    return ExprIntResult();
 }
 
 int64_t EvalExprFloatAsInt(const uint8_t* code, uint32_t length)
 {
-    RunInMode(EXPR_MODE_FLOAT, code, length);
-    return FloatToInt(g_exprRealStack[0]);
+    ExprRunIn(EXPR_MODE_FLOAT, nullptr, code, length, nullptr);
+    return ExprFloatAsIntResult();
 }
 
 double EvalExprIntAsFloat(const uint8_t* code, uint32_t length)
 {
-    RunInMode(EXPR_MODE_INT, code, length);
-    return double(g_exprIntStack[0]);
+    ExprRunIn(EXPR_MODE_INT, nullptr, code, length, nullptr);
+    return ExprIntAsFloatResult();
 }
 
 double EvalExprFloat(const uint8_t* code, uint32_t length)
 {
-    RunInMode(EXPR_MODE_FLOAT, code, length);
-    return g_exprRealStack[0];
+    ExprRunIn(EXPR_MODE_FLOAT, nullptr, code, length, nullptr);
+    return ExprFloatResult();
 }
 
 int32_t EvalExprStringIntMath(char* buffer, const uint8_t* code, uint32_t length)
 {
-    return RunForText(EXPR_MODE_TEXT_INT, buffer, code, length);
+    return ExprRunIn(EXPR_MODE_TEXT_INT, buffer, code, length, nullptr);
 }
 
 int32_t EvalExprStringFloatMath(char* buffer, const uint8_t* code, uint32_t length)
 {
-    return RunForText(EXPR_MODE_TEXT_FLOAT, buffer, code, length);
+    return ExprRunIn(EXPR_MODE_TEXT_FLOAT, buffer, code, length, nullptr);
 }
 
 void RegisterExprOpcodes(int allowVariables)
 {
+    g_exprVariablesAllowed = allowVariables ? 1 : 0;
     for (ExprOpcodeHandler& handler : g_exprOpcodes) handler = ExprBadOpcode;
     RegisterExprArithmeticOpcodes();
     RegisterExprTextOpcodes();

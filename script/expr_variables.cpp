@@ -13,13 +13,9 @@ struct VarItem {
     uint16_t id;
 };
 
-// The marker byte and the u16 id of a variable item; false when the payload is too short.
 bool ReadVarItem(const uint8_t* payload, uint16_t length, VarItem* item)
 {
-    if (length < 3) return false;
-    item->marker = payload[0];
-    item->id = LoadU16Le(payload + 1);
-    return true;
+    return ExprReadVarItem(payload, length, &item->marker, &item->id);
 }
 
 void RememberVariable(const VarItem& item)
@@ -160,24 +156,48 @@ int32_t ElementArg(int64_t element) { return element >= 0 && element <= INT32_MA
 
 }  // namespace
 
-int PushVarElementInt(int32_t id, int64_t element, uint16_t pos)
+bool ExprVarNumberInt(int32_t id, int64_t element, int64_t* value)
 {
     switch (TypeOf(id)) {
-    case VAR_TEXT: return PushVarText(id, element, pos);
-    case VAR_REAL: ExprSetInt(pos, FloatToInt(GetVarElementFloat(id, ElementArg(element)))); return 0;
-    case VAR_INT: ExprSetInt(pos, GetVarElementInt(id, ElementArg(element))); return 0;
-    default: ExprSetInt(pos, 0); return 0;
+    case VAR_TEXT: return false;
+    case VAR_REAL: *value = FloatToInt(GetVarElementFloat(id, ElementArg(element))); return true;
+    case VAR_INT: *value = GetVarElementInt(id, ElementArg(element)); return true;
+    default: *value = 0; return true;
     }
+}
+
+bool ExprVarNumberReal(int32_t id, int64_t element, double* value)
+{
+    switch (TypeOf(id)) {
+    case VAR_TEXT: return false;
+    case VAR_REAL: *value = GetVarElementFloat(id, ElementArg(element)); return true;
+    case VAR_INT: *value = double(GetVarElementInt(id, ElementArg(element))); return true;
+    default: *value = 0.0; return true;
+    }
+}
+
+int PushVarElementInt(int32_t id, int64_t element, uint16_t pos)
+{
+    int64_t value = 0;
+    if (!ExprVarNumberInt(id, element, &value)) return PushVarText(id, element, pos);
+    ExprSetInt(pos, value);
+    return 0;
 }
 
 int PushVarElementReal(int32_t id, int64_t element, uint16_t pos)
 {
-    switch (TypeOf(id)) {
-    case VAR_TEXT: return PushVarText(id, element, pos);
-    case VAR_REAL: ExprSetReal(pos, GetVarElementFloat(id, ElementArg(element))); return 0;
-    case VAR_INT: ExprSetReal(pos, double(GetVarElementInt(id, ElementArg(element)))); return 0;
-    default: ExprSetReal(pos, 0.0); return 0;
-    }
+    double value = 0.0;
+    if (!ExprVarNumberReal(id, element, &value)) return PushVarText(id, element, pos);
+    ExprSetReal(pos, value);
+    return 0;
+}
+
+bool ExprReadVarItem(const uint8_t* payload, uint16_t length, uint8_t* marker, uint16_t* id)
+{
+    if (length < 3) return false;
+    *marker = payload[0];
+    *id = LoadU16Le(payload + 1);
+    return true;
 }
 
 int ExprRejectVariable(const uint8_t*, uint16_t)

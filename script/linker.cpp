@@ -169,6 +169,8 @@ int Decode(ScriptFile* file, std::vector<uint8_t>& image)
     file->instructionCount = int32_t(s.count);
     file->argData.assign(image.begin() + ptrdiff_t(s.start[2]), image.begin() + ptrdiff_t(s.start[2] + s.size[2]));
     if (DecodeRecords(file, image.data() + s.start[0], image.data() + s.start[1], s.size[1]) != 0) return -1;
+    file->argPrograms.records = file->arguments.data();
+    file->argPrograms.byRecord.resize(file->arguments.size());
     file->lineTable.resize(s.count);
     file->handlerTables[0].assign(s.count, RunInstructionPauseGate);
     file->handlerTables[1].resize(s.count);
@@ -208,6 +210,7 @@ void BindThreadToScriptFile(ScriptThread* thread, const ScriptFile* file, uint16
     thread->argDataSize = file->argData.size();
     thread->lineTable = file->lineTable.data();
     thread->lineCount = file->instructionCount;
+    thread->argPrograms = &file->argPrograms;
     thread->fileNumber = n;
 }
 

@@ -3,10 +3,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct ObjectNode;
+struct ExprProgram;
+struct ExprProgramDeleter {
+    void operator()(ExprProgram* program) const;
+};
 
 // A command handler: 0 lets the thread run its next instruction in this pass; anything else (1, or -1
 // after an error or a wait) ends the thread's slice.
@@ -47,6 +52,13 @@ struct ScriptArgument {
     uint32_t exprOffset = 0;  // offset of the expression in the argument data
 };
 
+// The decoded expressions of a file's argument records, by record number, each made the first time its
+// record is evaluated and kept with the file.
+struct ArgPrograms {
+    const ScriptArgument* records = nullptr;  // the file's first record
+    std::vector<std::unique_ptr<ExprProgram, ExprProgramDeleter>> byRecord;
+};
+
 // One linked script file (table g_scriptFiles). The decoded records and the argument data live here for
 // the run; threads bound to the file keep pointers into them.
 struct ScriptFile {
@@ -58,6 +70,7 @@ struct ScriptFile {
     std::vector<ScriptArgument*> argRecords;       // first argument record of each instruction
     std::vector<uint8_t> argData;                  // the expression bytecode of every argument
     std::vector<int32_t> lineTable;                // source line of each instruction
+    mutable ArgPrograms argPrograms;               // decoded on first use, whichever thread runs them
 };
 
 // The payload of a script-thread node, zeroed at creation (both enable flags then set) but for the block
@@ -112,6 +125,7 @@ struct ScriptThread {
     uint16_t fileNumber = 0;           // the compiled script file the thread runs in
     const int32_t* lineTable = nullptr;  // source line of each instruction of that file
     int32_t lineCount = 0;             // entries in lineTable
+    ArgPrograms* argPrograms = nullptr;  // the file's decoded expressions; NULL: the records are evaluated as bytecode
 };
 
 // Gives the node a new thread record, zeroed with both enable flags set. NULL for a NULL node, or after

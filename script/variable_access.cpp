@@ -28,9 +28,7 @@ int64_t GetVarElementInt(int32_t id, int32_t element)
     const ScriptVariable* var = ElementOwner(id, element);
     if (!var) return 0;
     if (id < FIRST_USER_VARIABLE) return GetSystemInt(id, element);
-    if (var->type == VAR_INT && Holds(var->ints, element)) return var->ints[size_t(element)];
-    if (var->type == VAR_REAL && Holds(var->reals, element)) return FloatToInt(var->reals[size_t(element)]);
-    return 0;
+    return UserElementInt(*var, element);
 }
 
 double GetVarElementFloat(int32_t id, int32_t element)
@@ -38,9 +36,7 @@ double GetVarElementFloat(int32_t id, int32_t element)
     const ScriptVariable* var = ElementOwner(id, element);
     if (!var) return 0.0;
     if (id < FIRST_USER_VARIABLE) return GetSystemFloat(id, element);
-    if (var->type == VAR_REAL && Holds(var->reals, element)) return var->reals[size_t(element)];
-    if (var->type == VAR_INT && Holds(var->ints, element)) return double(var->ints[size_t(element)]);
-    return 0.0;
+    return UserElementFloat(*var, element);
 }
 
 char* GetVarElementString(int32_t id, int32_t element)

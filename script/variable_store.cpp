@@ -24,12 +24,6 @@ int AllocVariableTable(int32_t count)
     return 0;
 }
 
-ScriptVariable* FindVariable(int64_t id)
-{
-    if (id < 0 || id >= g_variableTableSize || uint64_t(id) >= g_variables.size()) return nullptr;
-    return &g_variables[size_t(id)];
-}
-
 int CountShapeElements(const VarShape& shape, int64_t* count)
 {
     if (shape.dimCount > MAX_VAR_DIMS) {

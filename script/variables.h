@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "core/int_math.h"
 
 // Variable types.
 enum : uint8_t { VAR_NONE = 0, VAR_INT = 1, VAR_REAL = 2, VAR_TEXT = 3 };
@@ -51,7 +52,31 @@ extern int32_t g_variableTableSize;
 // Makes a table of `count` undeclared records (every old record is dropped). 0, or -1 after 100010.
 int AllocVariableTable(int32_t count);
 // The record of an id inside the table, else NULL.
-ScriptVariable* FindVariable(int64_t id);
+inline ScriptVariable* FindVariable(int64_t id)
+{
+    if (id < 0 || id >= g_variableTableSize || uint64_t(id) >= g_variables.size()) return nullptr;
+    return &g_variables[size_t(id)];
+}
+
+// An element of a user variable as a number, converted from the variable's own type: 0 or 0.0 for an
+// element out of range or a variable that holds no numbers.
+inline int64_t UserElementInt(const ScriptVariable& var, int32_t element)
+{
+    if (element < 0 || element >= var.elementCount) return 0;
+    const size_t e = size_t(element);
+    if (var.type == VAR_INT && e < var.ints.size()) return var.ints[e];
+    if (var.type == VAR_REAL && e < var.reals.size()) return FloatToInt(var.reals[e]);
+    return 0;
+}
+
+inline double UserElementFloat(const ScriptVariable& var, int32_t element)
+{
+    if (element < 0 || element >= var.elementCount) return 0.0;
+    const size_t e = size_t(element);
+    if (var.type == VAR_REAL && e < var.reals.size()) return var.reals[e];
+    if (var.type == VAR_INT && e < var.ints.size()) return double(var.ints[e]);
+    return 0.0;
+}
 
 // Element access. An id outside the table or an element below 0 or not below the element count is out of
 // range: getters give 0, 0.0 or NULL, setters do nothing and give -1 without a report. Ids below 1000 read

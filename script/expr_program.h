@@ -1,0 +1,65 @@
+// Decoded expressions: the bytecode of an argument record decoded once into items whose routine and
+// payload are found, and, for an expression of numbers only, into operations on a stack of plain numbers
+// with the literals in place. A decoded program runs exactly as its bytecode: the same results, the same
+// variable reference, the same reports at the same item.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "script/args.h"
+#include "script/expr.h"
+#include "script/expr_ops.h"
+#include "script/types.h"
+
+// One item with its routine (the opcode table's handler), or the refusal of an item that does not fit.
+struct ExprItem {
+    uint8_t opcode = 0;
+    ExprOpcodeHandler routine = nullptr;
+    const uint8_t* payload = nullptr;
+    uint16_t length = 0;
+};
+
+// One operation of a numbers-only program.
+enum ExprNumberStep : uint8_t { EXPR_PUSH_LITERAL, EXPR_PUSH_VARIABLE, EXPR_NEGATE, EXPR_BINARY };
+struct ExprNumberOp {
+    ExprNumberStep step = EXPR_PUSH_LITERAL;
+    ExprBinaryOp op = EXPR_NOT_BINARY;
+    uint16_t varId = 0;
+    ExprLiteral literal;
+};
+
+// The deepest stack a numbers-only program may use.
+constexpr int EXPR_NUMBER_DEPTH = 32;
+
+struct ExprProgram {
+    const uint8_t* code = nullptr;  // the bytecode it was decoded from
+    uint32_t length = 0;
+    std::vector<ExprItem> items;    // every item in order; the last one may be the refusal
+    // The numbers-only form: literals, plain variable reads, negation, separators and the binary operators,
+    // with every operator's operands statically present. Empty when the expression has anything else.
+    bool numbersOnly = false;
+    std::vector<ExprNumberOp> numberOps;
+    std::vector<uint16_t> readVars;  // the variables it reads, for the type check before it runs
+    uint16_t finalDepth = 0;         // entries left on the stack
+    bool namesVariable = false;      // the last variable read, which the evaluation reports
+    uint16_t lastVarId = 0;
+    uint8_t lastMarker = 0;
+};
+
+using ExprProgramPtr = std::unique_ptr<ExprProgram, ExprProgramDeleter>;
+
+// Decodes the bytecode; NULL when memory runs out.
+ExprProgramPtr DecodeExprProgram(const uint8_t* code, uint32_t length);
+
+// Runs the program in the mode of g_exprMode, as RunExprBytecode runs its bytecode: 0, or -1 when an item
+// failed (it has reported why).
+int RunExprProgram(const ExprProgram& program);
+
+// The entry points on a decoded program: the evaluator's mode and result, as the evaluator gives them on
+// the bytecode. An evaluator that is none of the entry points is called on the bytecode.
+int64_t EvalProgramInt(IntExprEval eval, const ExprProgram& program, const uint8_t* code, uint32_t length);
+double EvalProgramFloat(FloatExprEval eval, const ExprProgram& program, const uint8_t* code, uint32_t length);
+int32_t EvalProgramString(StringExprEval eval, char* buffer, const ExprProgram& program, const uint8_t* code,
+                          uint32_t length);
