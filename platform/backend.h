@@ -47,6 +47,8 @@ struct BackendOps {
     void (*cursorShow)(bool shown);
 
     void (*pumpEvents)(std::vector<PlatformEvent>& out);
+    // Drops one window's waiting key and mouse events (EventIsKeyOrMouse).
+    void (*dropInput)(int window);
 
     // Both are called on the main thread.
     int (*messageBox)(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);

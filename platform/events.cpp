@@ -27,6 +27,8 @@ void EventsPump(std::vector<PlatformEvent>& out)
     for (size_t i = first; i < out.size(); i++) InputFeedEvent(out[i]);
 }
 
+void EventsDropInput(int window) { Backend().dropInput(window); }
+
 void EventsPost(const PlatformEvent& event)
 {
     std::lock_guard<std::mutex> lock(g_postedMutex);

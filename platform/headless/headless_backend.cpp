@@ -430,6 +430,13 @@ void PumpEvents(std::vector<PlatformEvent>& out)
     for (PlatformEvent& ev : queued) Deliver(std::move(ev), out);
 }
 
+void DropInput(int window)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::erase_if(s.events, [window](const PlatformEvent& ev) { return ev.window == window && EventIsKeyOrMouse(ev.type); });
+}
+
 int FirstButton(DialogButtons buttons)
 {
     return buttons == DIALOG_YES_NO || buttons == DIALOG_YES_NO_CANCEL ? DIALOG_ANSWER_YES : DIALOG_ANSWER_OK;
@@ -517,6 +524,7 @@ const BackendOps g_headlessOps = {
     .cursorSetPosition = CursorSetPositionImpl,
     .cursorShow = CursorShowImpl,
     .pumpEvents = PumpEvents,
+    .dropInput = DropInput,
     .messageBox = MessageBoxImpl,
     .showError = ShowErrorImpl,
 };
