@@ -71,7 +71,6 @@ int RunInstaller(SetupController& setup, int, char**)
     }
     setup.InitInstallerWindowResources(window);
     DrawStartForm(setup);
-    RunWindowLoop(setup);
-    WindowDestroy(window);
+    RunWindowLoop(setup);  // the window goes with the platform at the end of the process
     return 1;
 }

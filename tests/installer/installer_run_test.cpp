@@ -71,8 +71,18 @@ TEST(InstallerRun, OpensItsWindowUntilItIsClosed)
     EXPECT_EQ(s->mode, MODE_MENU_MODE);
     EXPECT_TRUE(HeadlessDialogs().empty());
     auto windows = HeadlessWindows();
-    ASSERT_EQ(windows.size(), 0u);  // destroyed at the end of the run
-    EXPECT_EQ(HeadlessClassRegistrations("setup_controller"), 1);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].id, 1);
+    EXPECT_EQ(windows[0].title, reinterpret_cast<const char*>(u8"セットアップ"));  // read back in UTF-8
+    EXPECT_EQ(windows[0].width, 640);
+    EXPECT_EQ(windows[0].height, 480);
+    EXPECT_TRUE(windows[0].visible);
+    EXPECT_EQ(windows[0].className, "setup_controller");
+    HeadlessFrame frame = HeadlessLastFrame(1);
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 480);
+    auto rgb = [&](int x, int y, int c) { return int(frame.pixels[size_t(y * 640 + x) * 4 + size_t(2 - c)]); };
+    CheckStartFrame(640, 480, rgb, background, DEFAULT_BOXES, 12, CaptionRuns(s->caption));
 }
 
 TEST(InstallerRun, TheStartFormIsPresented)

@@ -9,6 +9,7 @@
 #include "installer/setup_records.h"
 #include "tests/support/markup_recorder.h"
 
+// The five-bit channel widened to eight bits, as the pictures' table gives it.
 inline const int START_WIDEN[32] = {0,   8,   16,  24,  33,  41,  49,  57,  66,  74,  82,  90,  99,  107, 115, 123,
                                     132, 140, 148, 156, 165, 173, 181, 189, 198, 206, 214, 222, 231, 238, 246, 255};
 

@@ -5,12 +5,12 @@
 
 #include "installer/surface.h"
 #include "tests/installer/installer_test_support.h"
+#include "tests/installer/start_frame_check.h"
 #include "tests/support/installer_picture_writer.h"
 
 namespace {
 
-const int WIDEN[32] = {0,   8,   16,  24,  33,  41,  49,  57,  66,  74,  82,  90,  99,  107, 115, 123,
-                       132, 140, 148, 156, 165, 173, 181, 189, 198, 206, 214, 222, 231, 238, 246, 255};
+const auto& WIDEN = START_WIDEN;
 
 Picture PictureOf(int w, int h, int seed)
 {
