@@ -64,6 +64,8 @@ struct BackendOps {
     int (*waitEvents)(uint32_t ms);
     // Any thread: ends the main thread's current waitEvents, or else its next one, at once.
     void (*wakeWait)();
+    // Drops one window's waiting key and mouse events (EventIsKeyOrMouse).
+    void (*dropInput)(int window);
 
     // Both are called on the main thread.
     int (*messageBox)(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);

@@ -38,6 +38,8 @@ void EventsPump(std::vector<PlatformEvent>& out)
     for (size_t i = first; i < out.size(); i++) InputFeedEvent(out[i]);
 }
 
+void EventsDropInput(int window) { Backend().dropInput(window); }
+
 void EventsPost(const PlatformEvent& event)
 {
     {

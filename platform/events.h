@@ -53,6 +53,17 @@ struct PlatformEvent {
 // then the posted ones. Every event has passed the keyboard table of platform/input.h on its way.
 void EventsPump(std::vector<PlatformEvent>& out);
 
+// Drops the key and mouse events of one window that wait to be pumped (key down and up, pointer moves, button
+// presses and releases; not the wheel); every other event stays, in its order. Main thread.
+void EventsDropInput(int window);
+
+// True for the events EventsDropInput drops.
+inline bool EventIsKeyOrMouse(EventType type)
+{
+    return type == EVENT_KEY_DOWN || type == EVENT_KEY_UP || type == EVENT_MOUSE_MOVE || type == EVENT_BUTTON_DOWN ||
+           type == EVENT_BUTTON_UP;
+}
+
 // Queues an event for the next EventsPump, from any thread; from another thread it ends the main
 // thread's EventsWait.
 void EventsPost(const PlatformEvent& event);

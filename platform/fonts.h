@@ -66,6 +66,9 @@ struct FontDescription {
                          // Windows ascent plus descent (OS/2 usWinAscent + usWinDescent, else ascender minus
                          // descender) is scaled to it
     int weight = 400;    // 400, or 700 for the bold face (synthetic emboldening when the family has none)
+    int width = 0;       // the advance of a half-width character in pixels, the glyphs scaled across to it;
+                         // 0 keeps the face's own proportions
+    bool italic = false;  // the outlines slanted to the right
 };
 // A 1-bit bitmap the caller owns: rows top-down, `stride` bytes apart, bit 7 of a byte the leftmost pixel.
 struct FontBitmap {

@@ -20,6 +20,7 @@ struct GlyphFont {
     FT_Size size = nullptr;
     int ascent = 0;        // pixels from the cell's top to the baseline
     bool embolden = false;  // bold asked for and the family has no bold face
+    bool oblique = false;   // italic asked for
 };
 
 std::vector<GlyphFont> g_glyphFonts;  // font id = position + 1
@@ -49,8 +50,22 @@ void WindowsExtent(FT_Face face, long* ascent, long* descent)
     *descent = -face->descender;
 }
 
-// Sets the font's own size so that the Windows extent spans `height` pixels; false when it cannot.
-bool ScaleToHeight(FT_Face face, GlyphFont& font, int height)
+// The nominal width request (26.6) that gives a half-width character ("0") an advance of `width` pixels;
+// 0, the height's own width, for a width of 0 or a face without that character.
+FT_Long HalfWidthRequest(FT_Face face, int width)
+{
+    if (width < 1) return 0;
+    FT_UInt glyph = FT_Get_Char_Index(face, '0');
+    if (glyph == 0 || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0) return 0;
+    FT_Pos advance = face->glyph->advance.x;  // design units
+    if (advance <= 0) return 0;
+    int64_t request = (int64_t(width) * 64 * face->units_per_EM + advance / 2) / advance;
+    return FT_Long(request < 1 ? 1 : request);
+}
+
+// Sets the font's own size so that the Windows extent spans `height` pixels (and a half-width character
+// advances `width`, when given); false when it cannot.
+bool ScaleToHeight(FT_Face face, GlyphFont& font, int height, int width)
 {
     long ascent = 0, descent = 0;
     WindowsExtent(face, &ascent, &descent);
@@ -60,6 +75,7 @@ bool ScaleToHeight(FT_Face face, GlyphFont& font, int height)
     request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
     request.height = FT_Long((int64_t(height) * 64 * face->units_per_EM + extent / 2) / extent);
     if (request.height < 1) request.height = 1;
+    request.width = HalfWidthRequest(face, width);
     if (FT_Request_Size(face, &request) != 0) return false;
     font.ascent = int((int64_t(ascent) * height + extent / 2) / extent);
     return true;
@@ -82,7 +98,8 @@ int CreateLocked(const FontDescription& d)
     font.embolden = bold && chosen->weight < FC_WEIGHT_DEMIBOLD;
     if (FT_New_Size(entry.face, &font.size) != 0) return 0;
     FT_Activate_Size(font.size);
-    bool scaled = ScaleToHeight(entry.face, font, d.height);
+    font.oblique = d.italic;
+    bool scaled = ScaleToHeight(entry.face, font, d.height, d.width);
     FT_Activate_Size(entry.baseSize);
     if (!scaled) {
         FT_Done_Size(font.size);
@@ -127,6 +144,7 @@ int DrawLocked(GlyphFont& font, std::string_view character, const FontBitmap& ta
     int advance = 0;
     if (FT_Load_Glyph(entry.face, glyph, FT_LOAD_TARGET_MONO) == 0) {
         FT_GlyphSlot slot = entry.face->glyph;
+        if (font.oblique && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Oblique(slot);
         if (font.embolden) FT_GlyphSlot_Embolden(slot);
         if (slot->format == FT_GLYPH_FORMAT_BITMAP || FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
             if (glyph != 0 && codepoint >= 0x20)

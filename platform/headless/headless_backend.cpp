@@ -633,6 +633,13 @@ int WaitEventsImpl(uint32_t ms)
     return EventsQueued() ? 1 : 0;
 }
 
+void DropInput(int window)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::erase_if(s.events, [window](const PlatformEvent& ev) { return ev.window == window && EventIsKeyOrMouse(ev.type); });
+}
+
 int FirstButton(DialogButtons buttons)
 {
     return buttons == DIALOG_YES_NO || buttons == DIALOG_YES_NO_CANCEL ? DIALOG_ANSWER_YES : DIALOG_ANSWER_OK;
@@ -730,6 +737,7 @@ const BackendOps g_headlessOps = {
     .pumpEvents = PumpEvents,
     .waitEvents = WaitEventsImpl,
     .wakeWait = ClockWakeMain,
+    .dropInput = DropInput,
     .messageBox = MessageBoxImpl,
     .showError = ShowErrorImpl,
 };

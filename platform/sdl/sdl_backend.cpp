@@ -826,6 +826,25 @@ int WaitEventsImpl(uint32_t ms)
     return PresentsPending() ? 1 : 0;
 }
 
+// True for a key or mouse event of the window that EventsDropInput drops.
+bool IsInputOf(const SDL_Event& e, int window)
+{
+    bool input = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_MOUSEMOTION ||
+                 e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+    return input && WindowIdOf(SdlEventWindow(e)) == window;
+}
+
+void DropInput(int window)
+{
+    SDL_PumpEvents();
+    std::erase_if(g_deferred, [window](const SDL_Event& e) { return IsInputOf(e, window); });
+    std::vector<SDL_Event> waiting;
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) waiting.push_back(e);
+    for (SDL_Event& kept : waiting)
+        if (!IsInputOf(kept, window)) SDL_PeepEvents(&kept, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 const BackendOps g_sdlOps = {
     .init = Init,
     .shutdown = Shutdown,
@@ -866,6 +885,7 @@ const BackendOps g_sdlOps = {
     .pumpEvents = PumpEvents,
     .waitEvents = WaitEventsImpl,
     .wakeWait = WakeWaitImpl,
+    .dropInput = DropInput,
     .messageBox = SdlMessageBox,
     .showError = SdlShowError,
 };

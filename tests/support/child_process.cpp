@@ -6,21 +6,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-
-#include "tests/support/game_folder.h"
+#include <string>
 
 extern char** environ;
-
-namespace fs = std::filesystem;
-
-std::string CopyProgramInto(GameFolder& folder, const std::string& program)
-{
-    std::string path = folder.native + "orvane";
-    fs::copy_file(program, path, fs::copy_options::overwrite_existing);
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-    return path;
-}
 
 int StartChild(const std::vector<std::string>& argv)
 {

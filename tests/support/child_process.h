@@ -6,7 +6,8 @@
 
 struct GameFolder;
 
-// Copies the program (the built orvane) into the folder as "orvane", executable; answers the copy's path.
+// Copies the program (the built orvane) into the folder as "orvane", executable; answers the copy's path
+// (program_copy.cpp, which needs the engine's game folders).
 std::string CopyProgramInto(GameFolder& folder, const std::string& program);
 // Starts the program with the arguments; the child inherits this process's environment. Its pid, or -1.
 int StartChild(const std::vector<std::string>& argv);
