@@ -194,6 +194,8 @@ void PrintTableLoop(const char* measure, const char* label, uint16_t result, lua
     }
     std::printf("%-24s %14.2f %14.2f %14.2f %10.2f\n", measure, engine.best, lua54.best, plain.best,
                 engine.best / lua54.best);
+    RatioReporter::PrintRow(std::string(measure) + " vs Lua 5.4 (CPU)", engine.best, lua54.best, "ns/pass",
+                            "at most the anchor's (goal half)");
 }
 
 void PrintFigures(RatioReporter& reporter)
