@@ -18,6 +18,7 @@
 #include "tests/support/demo_scene.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_pictures.h"
+#include "tests/support/ppm_frame.h"
 
 namespace {
 
@@ -29,25 +30,10 @@ namespace fs = std::filesystem;
 const std::vector<int> CAPTURED = {2, 3, 7, 41, 172};
 int CounterOfPresent(int present) { return present - 2; }
 
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    SceneColour At(int x, int y) const
-    {
-        const uint8_t* p = rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-        return {p[2], p[1], p[0]};
-    }
-};
-
-bool ReadPpm(const std::string& path, Frame* frame)
+SceneColour At(const PpmFrame& frame, int x, int y)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int max = 0;
-    if (!(in >> magic >> frame->width >> frame->height >> max) || magic != "P6" || max != 255) return false;
-    in.get();
-    frame->rgb.resize(size_t(frame->width) * size_t(frame->height) * 3);
-    return bool(in.read(reinterpret_cast<char*>(frame->rgb.data()), std::streamsize(frame->rgb.size())));
+    const uint8_t* p = frame.At(x, y);
+    return {p[2], p[1], p[0]};
 }
 
 class DemoEndToEndTest : public ::testing::Test {
@@ -89,21 +75,21 @@ TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFra
     ASSERT_EQ(LoadDemoScenePictures(folder_, &pictures_), "");
     for (int present : CAPTURED) {
         SCOPED_TRACE("present " + std::to_string(present));
-        Frame frame;
+        PpmFrame frame;
         ASSERT_TRUE(ReadPpm(folder_.native + "present" + std::to_string(present) + ".ppm", &frame));
         ASSERT_EQ(frame.width, DEMO_WIDTH);
         ASSERT_EQ(frame.height, DEMO_HEIGHT);
         const int spriteX = DemoSpriteX(CounterOfPresent(present));
         pictures_.text = DemoSceneText(DemoShownCharacters(CounterOfPresent(present)));
-        EXPECT_EQ(DemoSceneDifferences(pictures_, spriteX, [&](int x, int y) { return frame.At(x, y); }), "");
+        EXPECT_EQ(DemoSceneDifferences(pictures_, spriteX, [&](int x, int y) { return At(frame, x, y); }), "");
         // Points that name a rule when the comparison fails: the group's empty canvas and the star's
         // transparent corner are black, the glow's middle brightens the background.
-        EXPECT_EQ(frame.At(DEMO_GROUP.x + DEMO_GROUP.width - 2, DEMO_GROUP.y + 2), SceneColour{});
-        EXPECT_EQ(frame.At(DEMO_GROUP.x + DEMO_GROUP_STAR.x, DEMO_GROUP.y + DEMO_GROUP_STAR.y), SceneColour{});
+        EXPECT_EQ(At(frame, DEMO_GROUP.x + DEMO_GROUP.width - 2, DEMO_GROUP.y + 2), SceneColour{});
+        EXPECT_EQ(At(frame, DEMO_GROUP.x + DEMO_GROUP_STAR.x, DEMO_GROUP.y + DEMO_GROUP_STAR.y), SceneColour{});
         const int cx = DEMO_GLOW.x + DEMO_GLOW.width / 2, cy = DEMO_GLOW.y + DEMO_GLOW.height / 2;
         const uint8_t* under = PictureBytes(pictures_.background, cx, cy);
         const uint8_t* glow = PictureBytes(pictures_.glow, cx - DEMO_GLOW.x, cy - DEMO_GLOW.y);
-        EXPECT_EQ(frame.At(cx, cy), (SceneColour{std::min(255, under[0] + glow[0]),
+        EXPECT_EQ(At(frame, cx, cy), (SceneColour{std::min(255, under[0] + glow[0]),
                                                  std::min(255, under[1] + glow[1]),
                                                  std::min(255, under[2] + glow[2])}));
     }

@@ -15,6 +15,7 @@
 #include "tests/support/game_folder.h"
 #include "tests/support/glyph_reference.h"
 #include "tests/support/image_writers.h"
+#include "tests/support/ppm_frame.h"
 #include "tests/support/project_writer.h"
 #include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
@@ -77,17 +78,6 @@ RunReport RunToEnd(const std::string& text)
     return ReadRunReport(report);
 }
 
-bool ReadPpm(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int max = 0;
-    if (!(in >> magic >> *width >> *height >> max) || magic != "P6" || max != 255) return false;
-    in.get();
-    rgb->resize(size_t(*width) * size_t(*height) * 3);
-    return bool(in.read(reinterpret_cast<char*>(rgb->data()), std::streamsize(rgb->size())));
-}
-
 }  // namespace
 
 TEST(MessageEndToEndTest, TenCharactersTakeNineDelaysThenTheGameEnds)
@@ -116,9 +106,10 @@ TEST(MessageEndToEndTest, TheFrameOfTheTenthCharacterHasInkInEachCellAndNowhereE
                                {"ORVANE_HEADLESS_CAPTURE_AT", std::to_string(present)}}),
               0)
         << "the capture closes the window";
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    ASSERT_TRUE(ReadPpm(folder.native + "present" + std::to_string(present) + ".ppm", &width, &height, &rgb));
+    PpmFrame frame;
+    ASSERT_TRUE(ReadPpm(folder.native + "present" + std::to_string(present) + ".ppm", &frame));
+    const int width = frame.width;
+    const std::vector<uint8_t>& rgb = frame.rgb;
     // The cells follow one another by each character's measured advance.
     const SlotFace face = DefaultSlotFace();
     std::vector<int> cellOf(LAYER_WIDTH, -1);

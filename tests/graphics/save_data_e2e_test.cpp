@@ -18,6 +18,7 @@
 #include "tests/support/game_folder.h"
 #include "tests/support/game_pictures.h"
 #include "tests/support/image_writers.h"
+#include "tests/support/ppm_frame.h"
 #include "tests/support/project_writer.h"
 #include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
@@ -29,22 +30,6 @@ constexpr int PIC_W = 8, PIC_H = 6;
 constexpr uint16_t NUMBER = 1000, TEXTS = 1001, WIDTH = 1002, HEIGHT = 1003, PIXEL_A = 1004, PIXEL_B = 1005,
                    MATCHED = 1006;
 const std::string TEXT_VALUE = "ソフト save";
-
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool ReadPpm(const std::string& path, Frame* frame)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int max = 0;
-    if (!(in >> magic >> frame->width >> frame->height >> max) || magic != "P6" || max != 255) return false;
-    in.get();
-    frame->rgb.resize(size_t(frame->width) * size_t(frame->height) * 3);
-    return bool(in.read(reinterpret_cast<char*>(frame->rgb.data()), std::streamsize(frame->rgb.size())));
-}
 
 InitialValue Declared(uint16_t id, uint8_t type, std::vector<uint32_t> dims = {}, const std::string& text = "")
 {
@@ -60,7 +45,7 @@ InitialValue Declared(uint16_t id, uint8_t type, std::vector<uint32_t> dims = {}
 struct GameRun {
     int status = -2;
     RunReport report;
-    Frame frame;
+    PpmFrame frame;
 };
 
 GameRun RunGame(GameFolder& folder, const ScriptAssembler& s, std::vector<InitialValue> values)

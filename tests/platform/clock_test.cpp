@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -118,12 +119,15 @@ TEST(HeadlessClock, AThreadBlockedElsewhereDelaysTheClockOnlyBriefly)
         while (frames < seen + 3) std::this_thread::yield();
         finished = true;
     });
+    // Each of the frames the worker waits for may take a whole grace, and a process kept off the
+    // processor reaches a grace only after its ten seconds of real time: the watchdog allows three.
+    constexpr int THREE_GRACES_SECONDS = 3 * 10 + 15;
     FinishWithin("the frame thread's sleeps while a woken thread waits for its frames", [&] {
         while (!finished) {
             ClockSleep(1);
             frames++;
         }
-    });
+    }, std::max(THREE_GRACES_SECONDS, WatchdogDefaultSeconds()));
     JoinWithin(worker, "the worker that waited for three frames");
     EXPECT_GE(frames, 3);
 }
