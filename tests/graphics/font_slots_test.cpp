@@ -110,7 +110,7 @@ TEST_F(FontList, GlyphTables)
     EXPECT_EQ(g_coverageAlpha[31], 255);
 }
 
-// Widths and heights by the Part's measuring rules, from the scripted ink: columns 1 .. 3H/4 (half of it
+// Widths and heights by the text slots' measuring rules, from the scripted ink: columns 1 .. 3H/4 (half of it
 // for a 1-byte character), rows H/4 .. H - 2, for a font of height H.
 TEST_F(FontList, MeasuresByPitch)
 {
