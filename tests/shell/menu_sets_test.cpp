@@ -50,14 +50,7 @@ struct MenuSets : ScreenModeTest {
     }
     void RunPopupFrame(int set)
     {
-        g_frameSteps = {.updateInputState = [] {},
-                        .runScriptThreads = [](ObjectNode*) -> uint8_t { return 0; },
-                        .composeWindowLayers = [](WindowRecord*) { return 0; },
-                        .paceFrame = []() -> uint8_t { return 0; },
-                        .updateMenuBarAutoShow = [] {},
-                        .presentWindow = [](WindowRecord*) { return 0; },
-                        .resetLayerDirtyRects = [](ObjectNode*) { return 0; },
-                        .trackPopupMenuSet = TrackPopupMenuSet};
+        UseStillFrames(TrackPopupMenuSet);
         g_lastMenuCommand = -1;
         g_pendingPopupMenu = uint8_t(set);
         g_pendingPopupPos[0] = 300;

@@ -74,14 +74,7 @@ struct TwoMonitors : ScreenModeTest {
     }
     void RunFrames(int n)
     {
-        g_frameSteps = {.updateInputState = [] {},
-                        .runScriptThreads = [](ObjectNode*) -> uint8_t { return 0; },
-                        .composeWindowLayers = [](WindowRecord*) { return 0; },
-                        .paceFrame = []() -> uint8_t { return 0; },
-                        .updateMenuBarAutoShow = [] {},
-                        .presentWindow = [](WindowRecord*) { return 0; },
-                        .resetLayerDirtyRects = [](ObjectNode*) { return 0; },
-                        .trackPopupMenuSet = [](int, int32_t, int32_t) -> int32_t { return 0; }};
+        UseStillFrames([](int, int32_t, int32_t) -> int32_t { return 0; });
         for (int i = 0; i < n; i++) RunFrame();
     }
 };

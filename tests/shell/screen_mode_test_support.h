@@ -67,6 +67,18 @@ struct ScreenModeTest : ::testing::Test {
         CreateMenuPopupWindow();
         Pump();
     }
+    // Frames that run no scripts, compose and present nothing, and show popups through `popups`.
+    static void UseStillFrames(int32_t (*popups)(int set, int32_t x, int32_t y))
+    {
+        g_frameSteps = {.updateInputState = [] {},
+                        .runScriptThreads = [](ObjectNode*) -> uint8_t { return 0; },
+                        .composeWindowLayers = [](WindowRecord*) { return 0; },
+                        .paceFrame = []() -> uint8_t { return 0; },
+                        .updateMenuBarAutoShow = [] {},
+                        .presentWindow = [](WindowRecord*) { return 0; },
+                        .resetLayerDirtyRects = [](ObjectNode*) { return 0; },
+                        .trackPopupMenuSet = popups};
+    }
     void Pump()
     {
         for (int i = 0; i < 10; i++) {
