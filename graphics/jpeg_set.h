@@ -13,9 +13,6 @@ constexpr uint8_t SLOT_JPEG_SET_SHOW = 92;
 constexpr uint8_t SLOT_JPEG_SET_RELEASE = 93;
 constexpr uint8_t SLOT_JPEG_SET_QUERY = 94;
 
-// Error numbers (all fatal) beside those of the loader and the layer commands.
-constexpr int32_t ERR_JPEG_SET_NO_LAYER = 101250;  // command, resolved path
-
 // The loaded container's file image (unscrambled), NULL when none is loaded; its part count (0 after a
 // release), alpha flag and the three header values at 16, 20 and 24. The three tables point at arrays of
 // this module, decoded from the file, valid until the next successful load.

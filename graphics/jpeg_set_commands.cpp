@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int32_t ERR_JPEG_SET_NO_LAYER = 101250;  // fatal: command, resolved path
+
 // Slot 92's arguments by id.
 constexpr int SHOW_LAYER = 0, SHOW_FILE = 1, SHOW_INDEX = 2;
 // Slot 94's: the receiving variable, then the answers in their order of precedence.

@@ -132,6 +132,12 @@ TEST_F(JpegSetCommandTest, TheQueryAnswersByPrecedence)
     EXPECT_EQ(CmdJpegContainerRelease(), 0);
     EXPECT_EQ(query({Int(1, 0)}), 0) << "no parts after a release";
     EXPECT_EQ(query({Int(2, 0)}), 5) << "the header values stay";
+    JpegSetSpec none = spec;
+    none.count = -3;
+    folder.Write("none.dat", BuildJpegSet(none).bytes);
+    ASSERT_EQ(Show({Str(1, "none.dat")}), 0);
+    EXPECT_NE(g_jpegSetData, nullptr);
+    EXPECT_EQ(query({Int(1, 0)}), -3) << "a container of n <= 0 loads with no part and answers n";
     ScriptWorld::ClearErrors();
     world.SetInstruction({{0, 1, 0, ExprCode().Out(uint16_t(TEXT_VAR))}, Int(1, 0)});
     EXPECT_EQ(CmdJpegContainerQuery(), 0);
