@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LayerRecord record;
         ObjectNode node;
         node.payload = &record;
-        for (int32_t index : {0, 1, g_jpegSetCount - 1}) {
+        for (int32_t index : {0, 1, g_jpegSetCount > 0 ? g_jpegSetCount - 1 : 0}) {
             ShowJpegSetPart(&node, index);
             if (record.width < 0 || record.height < 0 || record.width > MAX_IMAGE_SIDE || record.height > MAX_IMAGE_SIDE)
                 std::abort();
