@@ -46,3 +46,6 @@ int DecodeGifIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileNam
 // later fill (the data ran out) hands an end-of-image marker, so a truncated image ends where its data
 // ends.
 JpegMemorySource* InstallJpegMemorySource(jpeg_decompress_struct* cinfo, const uint8_t* data, size_t size);
+// Points an installed source at other data for the decompressor's next jpeg_read_header (a NULL `data`
+// with size 0 hands the end-of-image marker at once).
+void PointJpegMemorySource(JpegMemorySource* source, const uint8_t* data, size_t size);

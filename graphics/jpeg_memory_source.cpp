@@ -68,3 +68,12 @@ JpegMemorySource* InstallJpegMemorySource(jpeg_decompress_struct* cinfo, const u
     cinfo->src = &source->pub;
     return source;
 }
+
+void PointJpegMemorySource(JpegMemorySource* source, const uint8_t* data, size_t size)
+{
+    source->data = data;
+    source->size = size;
+    source->dataHanded = 0;
+    source->pub.next_input_byte = data;
+    source->pub.bytes_in_buffer = 0;
+}

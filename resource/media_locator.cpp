@@ -7,7 +7,6 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/object_tree.h"
-#include "core/sjis.h"
 #include "resource/error_codes.h"
 #include "resource/loader.h"
 #include "resource/names.h"
@@ -43,14 +42,7 @@ int NormaliseMediaName(char* out, const char* name)
 {
     if (ResolveNodePath(out, MAX_FILE_NAME_BYTES, name, "", 1) < 0) return -1;
     LowerCaseAscii(out);
-    for (char* p = out; *p; p++) {
-        if (IsSjisLeadByte(*p)) {
-            if (p[1] == '\0') break;
-            p++;
-        } else if (*p == '/') {
-            *p = '\\';
-        }
-    }
+    SlashesToBackslashes(out);
     return 0;
 }
 

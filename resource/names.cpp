@@ -15,6 +15,18 @@ void LowerCaseAscii(char* text)
     }
 }
 
+void SlashesToBackslashes(char* text)
+{
+    for (char* p = text; *p; p++) {
+        if (IsSjisLeadByte(*p)) {
+            if (p[1] == '\0') break;
+            p++;
+        } else if (*p == '/') {
+            *p = '\\';
+        }
+    }
+}
+
 bool HasSuffixNoCase(std::string_view text, std::string_view suffix)
 {
     if (text.size() < suffix.size()) return false;

@@ -7,6 +7,7 @@
 
 #include "graphics/layer_commands.h"
 #include "graphics/fonts.h"
+#include "graphics/jpeg_set.h"
 #include "graphics/message_text.h"
 #include "graphics/save_data.h"
 #include "script/command_slots.h"
@@ -59,6 +60,13 @@ constexpr CommandParam SOUND_QUERY_PARAMS[] = {
     {"start", I, 0},    {"loopstart", I, 0}, {"end", I, 0},   {"loops", I, 0},   {"loopsdone", I, 0},
     {"position", I, 0}, {"length", I, 0},  {"channels", I, 0}, {"bits", I, 0},   {"rate", I, 0},
     {"bytesps", I, 0},  {"bytesps2", I, 0}, {"out", I, 0},
+};
+
+// The JPEG-set commands: show (layer, container file, part index) and query (the receiving variable, then
+// the count and the three header values by precedence).
+constexpr CommandParam JPEG_SET_SHOW_PARAMS[] = {{"layer", S, 0}, {"file", S, 0}, {"index", I, 0}};
+constexpr CommandParam JPEG_SET_QUERY_PARAMS[] = {
+    {"out", I, 0}, {"count", I, 0}, {"value1", I, 0}, {"value2", I, 0}, {"value3", I, 0},
 };
 
 // The missing-object report switches: p0 to p99.
@@ -218,9 +226,9 @@ const CommandRow COMMAND_TABLE[] = {
     {89, nullptr, nullptr, NO_PARAMS},
     {90, nullptr, nullptr, NO_PARAMS},
     {SLOT_MESSAGE_APPEND_TEXT, "mestext", CmdMessageAppendText, PARAMS(MESSAGE_TEXT_PARAMS)},
-    {92, nullptr, nullptr, NO_PARAMS},
-    {93, nullptr, nullptr, NO_PARAMS},
-    {94, nullptr, nullptr, NO_PARAMS},
+    {SLOT_JPEG_SET_SHOW, "jpegset", CmdJpegContainerShow, PARAMS(JPEG_SET_SHOW_PARAMS)},
+    {SLOT_JPEG_SET_RELEASE, "jpegsetrelease", CmdJpegContainerRelease, NO_PARAMS},
+    {SLOT_JPEG_SET_QUERY, "jpegsetquery", CmdJpegContainerQuery, PARAMS(JPEG_SET_QUERY_PARAMS)},
 };
 
 #undef PARAMS

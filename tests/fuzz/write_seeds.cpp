@@ -11,6 +11,7 @@
 #include "tests/support/demo_project.h"
 #include "tests/support/error_text_writer.h"
 #include "tests/support/image_writers.h"
+#include "tests/support/jpeg_set_writer.h"
 #include "tests/support/ogg_writer.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/project_writer.h"
@@ -87,6 +88,26 @@ void Images()
     Seed("jpeg", "grey.jpg", BuildJpeg(9, 7, 1, Pattern(9 * 7), 50));
     for (int frames = 1; frames <= 2; frames++)
         Seed("gif", "frames" + std::to_string(frames) + ".gif", BuildSampleGif(frames));
+}
+
+// Containers of the JPEG-set writer: colour with alpha, without alpha, grey, progressive.
+void JpegSets()
+{
+    JpegSetSpec alpha;
+    alpha.alphaFlag = 1;
+    alpha.parts = {{BuildJpeg(16, 12, 3, Pattern(16 * 12 * 3)), BuildJpeg(16, 12, 1, Pattern(16 * 12)), 0, {}, {}, {}},
+                   {BuildJpeg(8, 8, 3, Pattern(8 * 8 * 3), 60), BuildJpeg(8, 8, 1, Pattern(8 * 8), 60), 3, {}, {}, {}}};
+    Seed("jpeg_set", "alpha.dat", BuildJpegSet(alpha).bytes);
+    JpegSetSpec colour;
+    colour.parts = {{BuildJpeg(16, 12, 3, Pattern(16 * 12 * 3)), {}, 0, {}, {}, {}}};
+    Seed("jpeg_set", "colour.dat", BuildJpegSet(colour).bytes);
+    JpegSetSpec grey;
+    grey.alphaFlag = 2;
+    grey.parts = {{BuildJpeg(9, 7, 1, Pattern(9 * 7), 50), BuildJpeg(9, 7, 1, Pattern(9 * 7), 50), 0, {}, {}, {}}};
+    Seed("jpeg_set", "grey.dat", BuildJpegSet(grey).bytes);
+    JpegSetSpec progressive;
+    progressive.parts = {{BuildJpeg(24, 16, 3, Pattern(24 * 16 * 3), 80, true), {}, 0, {}, {}, {}}};
+    Seed("jpeg_set", "progressive.dat", BuildJpegSet(progressive).bytes);
 }
 
 void Sounds()
@@ -248,6 +269,7 @@ int main(int argc, char** argv)
     }
     g_root = argv[1];
     Images();
+    JpegSets();
     Sounds();
     Packs();
     Texts();

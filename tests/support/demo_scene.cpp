@@ -18,21 +18,23 @@ int AlphaPaired(int d, int s, int a, int red)
     return std::min(255, s * (256 * a + red) / 65536 + d * (256 * (255 - a) + red) / 65536);
 }
 
-// A source pixel s drawn by the alpha kernel over d at canvas column x, its row covering columns
-// [left, right) of a canvas whose rows start at 8-byte addresses.
-SceneColour Over(SceneColour d, const uint8_t* s, int x, int left, int right)
+}  // namespace
+
+SceneColour AlphaKernelOver(SceneColour d, const uint8_t* s, int x, int left, int right)
 {
     const bool paired = x % 2 == 0 ? x + 1 < right : x - 1 >= left;
     if (!paired) return {AlphaSingle(d.b, s[0], s[3]), AlphaSingle(d.g, s[1], s[3]), AlphaSingle(d.r, s[2], s[3])};
     return {AlphaPaired(d.b, s[0], s[3], s[2]), AlphaPaired(d.g, s[1], s[3], s[2]), AlphaPaired(d.r, s[2], s[3], s[2])};
 }
 
+namespace {
+
 // The picture's pixel at (px, py) drawn over d at canvas column x: copied without an alpha flag.
 SceneColour Draw(SceneColour d, const LayerRecord& picture, int px, int py, int x, int left, int right)
 {
     const uint8_t* s = PictureBytes(picture, px, py);
     if (!picture.hasAlpha) return {s[0], s[1], s[2]};
-    return Over(d, s, x, left, right);
+    return AlphaKernelOver(d, s, x, left, right);
 }
 
 // A child of the group at group coordinates (gx, gy).
@@ -48,7 +50,7 @@ SceneColour DrawText(SceneColour d, const std::vector<uint8_t>& text, int gx, in
     const DemoLayer& l = DEMO_GROUP_TEXT;
     if (!Inside(l, gx, gy)) return d;
     const uint8_t* s = text.data() + (size_t(gy - l.y) * size_t(l.width) + size_t(gx - l.x)) * 4;
-    return Over(d, s, gx, l.x, l.x + l.width);
+    return AlphaKernelOver(d, s, gx, l.x, l.x + l.width);
 }
 
 }  // namespace

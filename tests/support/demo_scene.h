@@ -21,6 +21,10 @@ struct SceneColour {
     bool operator==(const SceneColour&) const = default;
 };
 
+// A source pixel s (B, G, R, A) drawn by the alpha kernel over d at canvas column x, its row covering
+// columns [left, right) of a canvas whose rows start at 8-byte addresses.
+SceneColour AlphaKernelOver(SceneColour d, const uint8_t* s, int x, int left, int right);
+
 // The scene's pictures. A test may change one (its pixels and alpha flag, at the same size) to work out
 // what the scene shows after an operation on that layer.
 struct DemoScenePictures {

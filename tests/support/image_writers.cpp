@@ -327,7 +327,7 @@ Bytes BuildPng(const PngImage& image)
     return ok ? out : Bytes{};
 }
 
-Bytes BuildJpeg(uint32_t width, uint32_t height, int components, const Bytes& data, int quality)
+Bytes BuildJpeg(uint32_t width, uint32_t height, int components, const Bytes& data, int quality, bool progressive)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
@@ -339,9 +339,10 @@ Bytes BuildJpeg(uint32_t width, uint32_t height, int components, const Bytes& da
     cinfo.image_width = width;
     cinfo.image_height = height;
     cinfo.input_components = components;
-    cinfo.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    cinfo.in_color_space = components == 3 ? JCS_RGB : components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < height) {
         JSAMPROW row = const_cast<JSAMPROW>(data.data() + size_t(cinfo.next_scanline) * width * components);

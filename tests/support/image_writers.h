@@ -79,5 +79,7 @@ struct PngImage {
 };
 Bytes BuildPng(const PngImage& image);
 
-// JPEG through libjpeg: `data` is width × height × components bytes (RGB or grey), quality 0..100.
-Bytes BuildJpeg(uint32_t width, uint32_t height, int components, const Bytes& data, int quality = 90);
+// JPEG through libjpeg: `data` is width × height × components bytes (RGB, grey, or CMYK for 4), quality
+// 0..100, baseline or progressive.
+Bytes BuildJpeg(uint32_t width, uint32_t height, int components, const Bytes& data, int quality = 90,
+                bool progressive = false);
