@@ -14,27 +14,16 @@
 #include "graphics/layer.h"
 #include "resource/loader.h"
 
+[[noreturn]] void JpegErrorExit(jpeg_common_struct* cinfo) { std::longjmp(*static_cast<jmp_buf*>(cinfo->client_data), 1); }
+
 namespace {
-
-// libjpeg's standard error manager with its error exit replaced; the jump buffer sits behind it.
-struct JpegErrorManager {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
-// Long-jumps to the jump buffer of the decompressor's JpegErrorManager with value 1: libjpeg's errors
-// return to the decoder's jump point instead of ending the process.
-[[noreturn]] void JpegErrorExit(j_common_ptr cinfo)
-{
-    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    std::longjmp(manager->jump, 1);
-}
 
 // The decompressor of one decode with its error manager and source; held by the caller, outside the
 // frames libjpeg's error exit leaves.
 struct JpegDecode {
     jpeg_decompress_struct cinfo;
-    JpegErrorManager error;
+    jpeg_error_mgr error;
+    jmp_buf jump;
     JpegMemorySource* source;
     const uint8_t* data;
     size_t size;
@@ -87,9 +76,10 @@ void ReadConvertedRows(j_decompress_ptr cinfo, uint8_t* pixels, size_t stride)
 int RunJpegDecode(JpegDecode* d)
 {
     j_decompress_ptr cinfo = &d->cinfo;
-    cinfo->err = jpeg_std_error(&d->error.pub);
-    d->error.pub.error_exit = JpegErrorExit;
-    if (setjmp(d->error.jump)) return -1;
+    cinfo->err = jpeg_std_error(&d->error);
+    d->error.error_exit = JpegErrorExit;
+    cinfo->client_data = &d->jump;
+    if (setjmp(d->jump)) return -1;
     jpeg_create_decompress(cinfo);
     d->source = InstallJpegMemorySource(cinfo, d->data, d->size);
     if (!d->source) return -1;

@@ -6,6 +6,7 @@
 
 struct FileRecord;
 struct LayerRecord;
+struct jpeg_common_struct;
 struct jpeg_decompress_struct;
 struct JpegMemorySource;
 
@@ -40,6 +41,10 @@ int DecodePngIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileNam
 int DecodeJpegIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName);
 int DecodeGifIntoLayer(FileRecord* file, LayerRecord* layer, const char* fileName);
 
+// The error exit of every libjpeg (de)compressor of the engine: long-jumps with value 1 to the jmp_buf that
+// the (de)compressor's client_data points to, so libjpeg's errors return to the caller's jump point instead
+// of ending the process.
+[[noreturn]] void JpegErrorExit(jpeg_common_struct* cinfo);
 // The JPEG memory source: a new source manager over the `size` bytes at `data` (which stay in place while
 // the decompressor reads), installed in the decompressor; NULL when it cannot be allocated (malloc; the
 // caller frees it after destroying the decompressor). It hands the whole data on the first fill; every

@@ -42,15 +42,7 @@ bool HasAnySuffix(std::string_view name, const char* const (&suffixes)[N])
 int NormaliseMediaName(char* out, const char* name)
 {
     if (ResolveNodePath(out, MAX_FILE_NAME_BYTES, name, "", 1) < 0) return -1;
-    LowerCaseAscii(out);
-    for (char* p = out; *p; p++) {
-        if (IsSjisLeadByte(*p)) {
-            if (p[1] == '\0') break;
-            p++;
-        } else if (*p == '/') {
-            *p = '\\';
-        }
-    }
+    NormaliseFileName(out);
     return 0;
 }
 
