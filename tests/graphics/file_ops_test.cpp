@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
+#include "core/startup.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "resource/loader.h"
 #include "resource/pack_index.h"
 #include "tests/graphics/file_cmd_test_support.h"
 #include "tests/support/pack_writer.h"
@@ -256,6 +261,39 @@ TEST_F(FileOpsTest, ExistsFindsPackEntries)
     // A pack-only file has no size on disk.
     EXPECT_EQ(FileQuery({Str(1, "cg/bg.png"), Int(5, 1), OutArg(7, INT_VAR)}), 0);
     EXPECT_EQ(GetVarElementInt(INT_VAR, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The sound thread's loads (inside g_engineLock, a pass at a time) racing the script thread's preloads,
+// which change the banks inside the same lock.
+struct ThreadedPreload : FileCmdTest {};
+
+TEST_F(ThreadedPreload, SoundThreadLoadsRaceThePreloads)
+{
+    for (int i = 0; i < 8; i++) folder.Write("s" + std::to_string(i) + ".wav", std::string(64 + i, char('a' + i)));
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::thread sound([&] {
+        while (!stop) {
+            std::lock_guard<std::mutex> lock(g_engineLock);
+            for (int i = 0; i < 8; i++) {
+                FileRecord record;
+                const std::string name = "s" + std::to_string(i) + ".wav";
+                if (LoadWholeFile(&record, name.c_str(), LOAD_REPORT_NONE, 1) != 0 ||
+                    record.data != std::vector<uint8_t>(size_t(64 + i), uint8_t('a' + i)))
+                    wrong++;
+            }
+        }
+    });
+    for (int round = 0; round < 60; round++)
+        for (int i = 0; i < 8; i++)
+            ASSERT_EQ(File({Str(0, "s" + std::to_string(i) + ".wav"), Int(15, 1 + (round + i) % 4)}), 0);
+    stop = true;
+    sound.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
