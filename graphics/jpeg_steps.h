@@ -12,8 +12,8 @@ struct jpeg_decompress_struct;
 // full components of MAX_IMAGE_SIDE x MAX_IMAGE_SIDE need; a stream asking for more fails at once.
 constexpr long JPEG_MEMORY_CAP = 4L * 8192 * 8192 * 2 + (16L << 20);
 
-// The error exit of every decompressor: long-jumps with value 1 to the jmp_buf that the decompressor's
-// client_data points at, which the running decode armed before its first libjpeg call.
+// The error exit of every libjpeg decompressor and compressor: long-jumps with value 1 to the jmp_buf
+// that its client_data points at, which the running decode or encode armed before its first libjpeg call.
 [[noreturn]] void JpegErrorExit(jpeg_common_struct* cinfo);
 
 // Installs libjpeg's standard error manager `err` (a jpeg_error_mgr) with JpegErrorExit, and points

@@ -115,7 +115,11 @@ std::string DesktopMimeTypeOf(const std::string& nativePath)
 
 std::string DesktopDefaultEntry(const std::string& nativePath)
 {
-    std::string mime = DesktopMimeTypeOf(nativePath);
+    return DesktopEntryForType(DesktopMimeTypeOf(nativePath));
+}
+
+std::string DesktopEntryForType(const std::string& mime)
+{
     if (mime.empty()) return {};
     std::vector<std::string> lists{Env("XDG_CONFIG_HOME", Home() + "/.config") + "/mimeapps.list"};
     for (const std::string& d : SplitList(Env("XDG_CONFIG_DIRS", "/etc/xdg"), ':')) lists.push_back(d + "/mimeapps.list");

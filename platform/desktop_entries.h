@@ -8,5 +8,7 @@
 std::string DesktopMimeTypeOf(const std::string& nativePath);
 // The desktop entry ("name.desktop") that opens the file by default, "" when none.
 std::string DesktopDefaultEntry(const std::string& nativePath);
+// The desktop entry that opens a MIME type ("inode/directory", "x-scheme-handler/http", ...), "" when none.
+std::string DesktopEntryForType(const std::string& mime);
 // The Exec value of a desktop entry's main group, "" when the entry is missing.
 std::string ExecOfDesktopEntry(const std::string& entry);

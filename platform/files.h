@@ -123,6 +123,18 @@ int FilesCreateExclusive(std::string_view logical);
 int FilesDelete(std::string_view logical);
 bool FilesExists(std::string_view logical);
 
+// Removes a folder when it is empty (asks FILE_OP_DELETE). 0, or -1 with the reason in *error.
+int FilesRemoveFolder(std::string_view logical, FileError* error = nullptr);
+// What a path names: FILE_KIND_NONE nothing, FILE_KIND_FOLDER a folder, FILE_KIND_FILE anything else (a
+// symbolic link counts as what it points to); *size the file's size in bytes, 0 for the other kinds.
+enum FileKind { FILE_KIND_NONE = 0, FILE_KIND_FILE = 1, FILE_KIND_FOLDER = 2 };
+FileKind FilesKindOf(std::string_view logical, uint64_t* size = nullptr);
+// Copies a regular file over the atomic write stream: the destination is replaced whole or left as it
+// was. A new copy takes the source's permission bits less the umask; a replaced file keeps its own. A copy
+// onto the source itself (the same file reached under another name or letter case) is refused with
+// EINVAL and changes nothing. 0, or -1 with the reason in *error.
+int FilesCopy(std::string_view fromLogical, std::string_view toLogical, FileError* error = nullptr);
+
 // One name in a folder listing: the logical (CP932) form of the name and whether it is a folder.
 struct FolderEntry {
     std::string name;

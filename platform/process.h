@@ -8,10 +8,30 @@
 // 0, or -1 when the program cannot be started.
 int ProcessSpawn(const std::vector<std::string>& argv);
 
+// Starts the program as ProcessSpawn does and waits until it has ended; on the main thread, main-thread
+// requests (dialogs asked for by other threads) are served meanwhile. A headless run with a report
+// records the program and does not start it. 0 once it has ended (or was recorded), -1 when it cannot be
+// started.
+int ProcessSpawnAndWait(const std::vector<std::string>& argv);
+
 // The program the desktop opens a file with: the Exec line of the default handler's .desktop entry for
-// the file's type, split into words as that line is written (field codes such as %f removed).
-// Empty when no handler is known.
+// the file's type (a folder's type is inode/directory; a URL, two or more letters and ':' first, is
+// opened by its x-scheme-handler), split into words as that line is written (field codes such as %f
+// removed). Empty when no handler is known.
 std::vector<std::string> ProcessDefaultHandler(const std::string& nativePath);
+
+// True for a URL: two or more ASCII letters, then ':'.
+bool ProcessIsUrl(const std::string& text);
+// Opens a native path (a relative one is taken in the current folder) or a URL as a desktop shell does,
+// never through a shell: an executable regular
+// file is started with `parameters` (UTF-8) split as a Windows command line splits; a folder or a
+// document is handed to its default handler, the path last; a URL to its scheme's handler. With `wait`
+// the call returns when the started program has ended. 0, or -1 when nothing could be started (a missing
+// file, no handler, a failed start).
+int ProcessShellOpen(const std::string& target, const std::string& parameters, bool wait);
+// The program that opens a native path (a relative one is taken in the current folder): an executable regular file itself, else its default handler's
+// program as found on PATH. Native; "" when there is none.
+std::string ProcessAssociatedProgram(const std::string& nativePath);
 
 // Test seam: while a recorder is set, ProcessSpawn hands it the vector and answers what it answers
 // instead of starting anything.

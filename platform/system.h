@@ -14,6 +14,14 @@ std::string SystemHomeFolder();
 std::string SystemDataFolder();
 std::string SystemDocumentsFolder();
 
+// The clipboard's text. The engine's side is CP932; the clipboard holds UTF-8, converted at this edge (a
+// character CP932 lacks becomes '?'). sdl: SDL's clipboard, asked on the main thread; on X11 the text
+// outlives the program only where a clipboard manager keeps it. headless: held in memory, starting from the
+// UTF-8 file ORVANE_HEADLESS_CLIPBOARD names. Set: 0, or -1 when the clipboard refused the text. Get: 1
+// with the text, 0 when the clipboard holds no text (an empty text counts as none).
+int SystemClipboardSetText(const std::string& cp932);
+int SystemClipboardGetText(std::string* cp932);
+
 // Processor identification. SystemHasCpuid: 1 when the processor answers CPUID (every x86-64 processor
 // does), 0 elsewhere. SystemCpuid asks one leaf (sub-leaf 0) as it stands, with no test of the highest
 // leaf: 0 and the four registers, or -1 with all four 0 where there is no CPUID.

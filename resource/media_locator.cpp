@@ -41,8 +41,7 @@ bool HasAnySuffix(std::string_view name, const char* const (&suffixes)[N])
 int NormaliseMediaName(char* out, const char* name)
 {
     if (ResolveNodePath(out, MAX_FILE_NAME_BYTES, name, "", 1) < 0) return -1;
-    LowerCaseAscii(out);
-    SlashesToBackslashes(out);
+    NormaliseFileName(out);
     return 0;
 }
 

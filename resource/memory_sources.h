@@ -37,6 +37,15 @@ struct PreloadBank {
 };
 extern PreloadBank g_preloadBanks[PRELOAD_BANK_COUNT];
 
+// Locates the name as an image (kind 0) or a sound (kind 1) and keeps the whole file as bank's newest
+// entry: an entry of the same bank is moved to the end without reading it again; otherwise the file is
+// loaded (outside g_engineLock) and appended, evicting the oldest entry of a full bank. The bank changes
+// inside g_engineLock. 0 (also when nothing was found), or -1 when the locator or the load failed.
+int PreloadIntoBank(int bank, const char* name, uint8_t kind);
+// Takes entry n out of the bank: its name goes, entries n + 1 .. count - 1 move down by one; the count and
+// entry n's data are the caller's to settle.
+void RemoveBankEntry(int bank, int32_t n);
+
 // Banks 0 to 3, each from its oldest entry, names compared without regard to ASCII case: 4 on a hit
 // (source, cacheBank, cacheSlot and fileType set), else 0.
 int FindInRegisteredNames(FileRecord* record, const char* name);

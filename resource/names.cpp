@@ -1,7 +1,12 @@
 #include "resource/names.h"
 
 #include "common/ascii_case.h"
+#include "core/errors.h"
+#include "core/object_tree.h"
 #include "core/sjis.h"
+
+#include <cstring>
+#include <string>
 
 void LowerCaseAscii(char* text)
 {
@@ -25,6 +30,26 @@ void SlashesToBackslashes(char* text)
             *p = '\\';
         }
     }
+}
+
+void NormaliseFileName(char* text)
+{
+    LowerCaseAscii(text);
+    SlashesToBackslashes(text);
+}
+
+int TakeFileName(char* out, size_t capacity, std::string_view name, std::string_view suffix)
+{
+    if (name.size() + suffix.size() >= capacity) {
+        const std::string whole = std::string(name) + std::string(suffix);
+        ReportErrorAtLineF(ERROR_PATH_TOO_LONG, 1, whole.c_str());
+        return -1;
+    }
+    if (!name.empty()) std::memcpy(out, name.data(), name.size());
+    if (!suffix.empty()) std::memcpy(out + name.size(), suffix.data(), suffix.size());
+    out[name.size() + suffix.size()] = '\0';
+    NormaliseFileName(out);
+    return 0;
 }
 
 bool HasSuffixNoCase(std::string_view text, std::string_view suffix)

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "graphics/layer_commands.h"
+#include "graphics/file_commands.h"
 #include "graphics/fonts.h"
 #include "graphics/jpeg_set.h"
 #include "graphics/message_text.h"
@@ -14,6 +15,7 @@
 #include "script/command_table.h"
 #include "script/dispatch.h"
 #include "script/flow.h"
+#include "script/text_commands.h"
 #include "script/variables.h"
 #include "sound/sound_script.h"
 
@@ -136,6 +138,23 @@ constexpr CommandParam MESSAGE_QUERY_PARAMS[] = {
 constexpr CommandParam MESSAGE_VALUE_PARAMS[] = {{"value", R, 0}};
 constexpr CommandParam MESSAGE_TEXT_PARAMS[] = {{"text", R, 0}};
 
+// The clipboard and CSV commands: parameters by argument id.
+constexpr CommandParam CLIPBOARD_COPY_PARAMS[] = {{"copy", I, 0}, {"text", S, 0}};
+constexpr CommandParam CLIPBOARD_PASTE_PARAMS[] = {{"paste", I, 0}, {"out", I, 0}};
+constexpr CommandParam CSV_LOAD_PARAMS[] = {{"file", S, 0}, {"out", I, 0}};
+constexpr CommandParam CSV_COUNT_PARAMS[] = {{"file", S, 0}, {"count", I, 0}, {"out", I, 0}};
+// The file command and its query: parameters by argument id.
+constexpr CommandParam FILE_PARAMS[] = {
+    {"file", S, 0},    {"dest", S, 0},  {"folder", S, 0}, {"makefolder", I, 0}, {"copy", I, 0},
+    {"delete", I, 0},  {"open", I, 0},  {"run", I, 0},    {"param", S, 0},      {"level", I, 0},
+    {"layer", S, 0},   {"bmp", I, 0},   {"png", I, 0},    {"jpeg", I, 0},       {"preload", I, 0},
+    {"preloadsound", I, 0},
+};
+constexpr CommandParam FILE_QUERY_PARAMS[] = {
+    {"folder", S, 0}, {"file", S, 0},  {"image", S, 0},   {"sound", S, 0},
+    {"exists", I, 0}, {"size", I, 0},  {"program", I, 0}, {"out", I, 0},
+};
+
 #define PARAMS(list) list, std::size(list)
 #define NO_PARAMS nullptr, 0
 
@@ -145,18 +164,18 @@ const CommandRow COMMAND_TABLE[] = {
     {2, nullptr, nullptr, NO_PARAMS},
     {3, "layerdelete", CmdLayerDelete, PARAMS(LAYER_DELETE_PARAMS)},
     {4, "layerquery", CmdLayerQuery, PARAMS(LAYER_QUERY_PARAMS)},
-    {5, nullptr, nullptr, NO_PARAMS},
-    {6, nullptr, nullptr, NO_PARAMS},
-    {7, nullptr, nullptr, NO_PARAMS},
-    {8, nullptr, nullptr, NO_PARAMS},
+    {SLOT_CLIPBOARD_COPY, "clipcopy", CmdClipboardCopy, PARAMS(CLIPBOARD_COPY_PARAMS)},
+    {SLOT_CLIPBOARD_PASTE, "clippaste", CmdClipboardPaste, PARAMS(CLIPBOARD_PASTE_PARAMS)},
+    {SLOT_CSV_LOAD, "csvload", CmdCsvLoad, PARAMS(CSV_LOAD_PARAMS)},
+    {SLOT_CSV_COUNT, "csvcount", CmdCsvCount, PARAMS(CSV_COUNT_PARAMS)},
     {9, "nop9", CmdNoOp, NO_PARAMS},
     {10, nullptr, nullptr, NO_PARAMS},
     {SLOT_ELSE, "else", CmdElse, PARAMS(ELSE_PARAMS)},
     {SLOT_EXIT, "end", CmdExit, PARAMS(EXIT_PARAMS)},
     {SLOT_MISSING_OBJECT_REPORT, "errmode", CmdMissingObjectReport, MISSING_OBJECT.params, 100},
     {SLOT_ARGS_ONLY_14, "reserve14", nullptr, PARAMS(RESERVED_PARAMS)},
-    {15, nullptr, nullptr, NO_PARAMS},
-    {16, nullptr, nullptr, NO_PARAMS},
+    {SLOT_FILE, "file", CmdFile, PARAMS(FILE_PARAMS)},
+    {SLOT_FILE_QUERY, "filequery", CmdFileQuery, PARAMS(FILE_QUERY_PARAMS)},
     {17, nullptr, nullptr, NO_PARAMS},
     {18, nullptr, nullptr, NO_PARAMS},
     {19, nullptr, nullptr, NO_PARAMS},

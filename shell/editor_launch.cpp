@@ -13,6 +13,7 @@
 #include "shell/editor_launch.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
+#include "platform/command_line_split.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -92,37 +93,6 @@ const char* FormatFor(const std::string& program)
     return DEFAULT_FORMAT;
 }
 
-// One character of the filled parameter text: the path's characters are data, never blanks or quotes.
-struct ParamChar {
-    char c;
-    bool data;
-};
-
-std::vector<std::string> SplitParameters(const std::vector<ParamChar>& text)
-{
-    std::vector<std::string> args;
-    std::string current;
-    bool inArg = false, quoted = false;
-    for (const ParamChar& p : text) {
-        if (p.data) {
-            current += p.c;
-            inArg = true;
-        } else if (p.c == '"') {
-            quoted = !quoted;  // groups, and is dropped
-            inArg = true;
-        } else if ((p.c == ' ' || p.c == '\t') && !quoted) {
-            if (inArg) args.push_back(current);
-            current.clear();
-            inArg = false;
-        } else {
-            current += p.c;
-            inArg = true;
-        }
-    }
-    if (inArg) args.push_back(current);
-    return args;
-}
-
 }  // namespace
 
 std::vector<std::string> BuildEditorArgv(const std::vector<std::string>& handler, const std::string& path,
@@ -131,7 +101,7 @@ std::vector<std::string> BuildEditorArgv(const std::vector<std::string>& handler
     std::vector<std::string> argv = handler;
     if (handler.empty()) return argv;
     const char* format = FormatFor(handler[0]);
-    std::vector<ParamChar> text;
+    std::vector<CommandLineChar> text;
     for (const char* f = format; *f; f++) {
         if (*f != '%' || !f[1]) {
             text.push_back({*f, false});
@@ -149,7 +119,7 @@ std::vector<std::string> BuildEditorArgv(const std::vector<std::string>& handler
             if (conv != '%') text.push_back({conv, false});
         }
     }
-    for (std::string& arg : SplitParameters(text)) argv.push_back(std::move(arg));
+    for (std::string& arg : SplitCommandLine(text)) argv.push_back(std::move(arg));
     return argv;
 }
 

@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
+  xclip
 )
 if [ "${1:-}" = fuzz ]; then
   # clang 14 is bookworm's; libclang-rt-14-dev holds libFuzzer (libclang_rt.fuzzer-x86_64.a).

@@ -135,3 +135,8 @@ void HeadlessSetCursorPosition(int x, int y);
 
 // How often a window class of this name was registered.
 int HeadlessClassRegistrations(const std::string& className);
+
+// The clipboard: its UTF-8 text, emptied (no text at all), and what it holds (true with the text).
+void HeadlessSetClipboard(const std::string& utf8);
+void HeadlessClearClipboard();
+bool HeadlessClipboard(std::string* utf8);

@@ -10,6 +10,7 @@
 
 #include "../clock.h"
 #include "../platform.h"
+#include "clipboard_headless.h"
 #include "control.h"
 
 namespace {
@@ -134,5 +135,6 @@ void HeadlessWriteRunReport()
     }
     WriteDialogLines(out);
     std::fprintf(out, "grace %u\n", HeadlessClockGraces());
+    std::fprintf(out, "%s\n", HeadlessClipboardReportLine().c_str());
     std::fclose(out);
 }

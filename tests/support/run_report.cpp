@@ -53,6 +53,11 @@ RunReport ReadRunReport(const std::string& path)
     std::getline(in, line);
     for (size_t i = 0; i < dialogs && std::getline(in, line); i++) r.dialogs.push_back(ParseDialog(line));
     if (!(in >> key >> r.grace) || key != "grace") return r;
+    std::string hex;
+    if (!(in >> key >> hex) || key != "clipboard") return r;
+    r.hasClipboard = hex != "-";
+    for (size_t i = 0; r.hasClipboard && i + 1 < hex.size(); i += 2)
+        r.clipboard += char(std::stoi(hex.substr(i, 2), nullptr, 16));
     r.complete = r.spawned.size() == spawns && r.dialogs.size() == dialogs;
     return r;
 }

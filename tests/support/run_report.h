@@ -17,6 +17,8 @@ struct RunReport {
     long grace = -1;                   // how often the clock moved on after a stall of real time
     std::vector<std::string> spawned;  // one line per recorded spawn: its arguments separated by spaces
     std::vector<ReportedDialog> dialogs;
+    bool hasClipboard = false;         // the clipboard held a text at the end
+    std::string clipboard;             // that text, UTF-8
     bool complete = false;             // every section was read
 };
 
