@@ -52,14 +52,14 @@ inline double ExprSystemNumber(uint16_t id, double*)
     return value;
 }
 
-// Element 0 of system integer 48 as the getters read it: the loop counter while its record is an integer
+// Element 0 of the loop counter's system integer as the getters read it: the loop counter while its record is an integer
 // with an element, else what the record's type gives.
 template <class T>
 T ExprLoopCounterNumber()
 {
-    const ScriptVariable* var = FindVariable(48);
+    const ScriptVariable* var = FindVariable(LOOP_COUNTER_ID);
     if (var && var->type == VAR_INT && var->elementCount > 0) return T(LoopCounterOf(g_currentThread));
-    return ExprSystemNumber(48, static_cast<T*>(nullptr));
+    return ExprSystemNumber(LOOP_COUNTER_ID, static_cast<T*>(nullptr));
 }
 
 // A variable read as a number now: a user id needs a record, and no variable may hold texts.
@@ -82,13 +82,13 @@ template <class T, bool Checked>
         return true;
     }
     case EXPR_SOURCE_LOOP_COUNTER: {
-        const ScriptVariable* var = FindVariable(48);
+        const ScriptVariable* var = FindVariable(LOOP_COUNTER_ID);
         if (var && var->type == VAR_INT && var->elementCount > 0) {
             *out = T(LoopCounterOf(g_currentThread));
             return true;
         }
-        if (Checked && !ExprReadableAsNumber(var, 48)) return false;
-        *out = ExprSystemNumber(48, static_cast<T*>(nullptr));
+        if (Checked && !ExprReadableAsNumber(var, LOOP_COUNTER_ID)) return false;
+        *out = ExprSystemNumber(LOOP_COUNTER_ID, static_cast<T*>(nullptr));
         return true;
     }
     case EXPR_SOURCE_SYSTEM:

@@ -14,11 +14,12 @@ void ExprProgramDeleter::operator()(ExprProgram* program) const { delete program
 
 namespace {
 
+// Where a push takes its operand from; a read of any other system variable is noted.
 ExprStepSource SourceOf(const ExprNumberOp& op, ExprProgram& p)
 {
     if (op.step == EXPR_PUSH_LITERAL) return EXPR_SOURCE_LITERAL;
     if (op.varId >= FIRST_USER_VARIABLE) return EXPR_SOURCE_USER;
-    if (op.varId == 48) return EXPR_SOURCE_LOOP_COUNTER;
+    if (op.varId == LOOP_COUNTER_ID) return EXPR_SOURCE_LOOP_COUNTER;
     p.readsOtherSystem = true;
     return EXPR_SOURCE_SYSTEM;
 }

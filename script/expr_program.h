@@ -44,7 +44,7 @@ enum ExprStepAction : uint8_t {
 enum ExprStepSource : uint8_t {
     EXPR_SOURCE_LITERAL,
     EXPR_SOURCE_USER,          // element 0 of a user variable
-    EXPR_SOURCE_LOOP_COUNTER,  // system integer 48
+    EXPR_SOURCE_LOOP_COUNTER,  // the loop counter (LOOP_COUNTER_ID)
     EXPR_SOURCE_SYSTEM,        // element 0 of another system variable
     EXPR_SOURCE_NONE,
 };

@@ -6,7 +6,10 @@
 
 #include "script/types.h"
 
-// The loop counter (48) of the thread: its innermost open loop's passes, 0 without one or without a thread.
+// The system integer of the loop counter.
+constexpr int32_t LOOP_COUNTER_ID = 48;
+
+// The loop counter of the thread: its innermost open loop's passes, 0 without one or without a thread.
 inline int64_t LoopCounterOf(const ScriptThread* t)
 {
     return t && t->loopDepth > 0 && t->loopDepth < THREAD_STACK_LEVELS ? t->loopCounter[t->loopDepth] : 0;
