@@ -120,10 +120,27 @@ int EvaluatePosition(int position, uint8_t type, const ScriptArgument& record, c
     return 0;
 }
 
-int FetchArgs(uint8_t slot, bool gosub)
+// The start of a fetch: no parameter given yet.
+void ClearFetchedArgs()
 {
     std::memset(g_commandArgs.argPosition, 0, sizeof g_commandArgs.argPosition);
     g_commandArgs.text[0] = g_emptyArgText;
+}
+
+// The record's fields at its position, which gives its parameter.
+void PlaceRecord(int position, const ScriptArgument& record)
+{
+    g_commandArgs.paramIndex[position] = record.paramIndex;
+    g_commandArgs.exprKind[position] = record.exprKind;
+    g_commandArgs.assignOp[position] = record.assignOp;
+    g_commandArgs.exprLength[position] = int32_t(record.exprLength);
+    g_commandArgs.exprOffset[position] = int32_t(record.exprOffset);
+    g_commandArgs.argPosition[record.paramIndex] = uint8_t(position);
+}
+
+int FetchArgs(uint8_t slot, bool gosub)
+{
+    ClearFetchedArgs();
     uint8_t count = 0;
     const ScriptArgument* records = nullptr;
     if (CurrentRecords(slot, &count, &records) != 0) return -1;
@@ -132,12 +149,7 @@ int FetchArgs(uint8_t slot, bool gosub)
         const ScriptArgument& record = records[position - 1];
         const uint8_t param = record.paramIndex;
         if (param >= PARAM_SLOTS || !CommandDeclaresParam(slot, param)) return RefuseRecord(slot, param);
-        g_commandArgs.paramIndex[position] = param;
-        g_commandArgs.exprKind[position] = record.exprKind;
-        g_commandArgs.assignOp[position] = record.assignOp;
-        g_commandArgs.exprLength[position] = int32_t(record.exprLength);
-        g_commandArgs.exprOffset[position] = int32_t(record.exprOffset);
-        g_commandArgs.argPosition[param] = uint8_t(position);
+        PlaceRecord(position, record);
         const uint8_t type = g_commandParamTypes[slot][param];
         const uint8_t* code = nullptr;
         if (type == PARAM_RAW)
@@ -181,5 +193,17 @@ int InstructionRecords(uint8_t slot, int needed, const ScriptArgument** records)
 }
 
 int FetchCommandArgs(uint8_t slot) { return FetchArgs(slot, false); }
+
+void LeaveFetchedIntArg(const ScriptArgument* record, int64_t value, int32_t varId, int64_t varElement)
+{
+    ClearFetchedArgs();
+    g_commandArgCount = record ? 1 : 0;
+    if (!record) return;
+    PlaceRecord(1, *record);
+    g_commandArgs.intValue[1] = value;
+    g_commandArgs.varId[1] = varId;
+    g_commandArgs.varElement[1] = int32_t(uint32_t(uint64_t(varElement)));
+    g_commandArgs.varRefFlag[1] = 0;
+}
 
 int FetchGosubArgs(uint8_t slot) { return FetchArgs(slot, true); }

@@ -49,6 +49,9 @@ extern uint8_t g_commandArgCount;
 int FetchCommandArgs(uint8_t slot);
 // The same, with every string parameter evaluated by string evaluator 3 whatever its kind.
 int FetchGosubArgs(uint8_t slot);
+// Leaves g_commandArgs as a fetch of an instruction with no record (NULL) or one integer record leaves it,
+// the record's value and the variable its evaluation named (with no output reference) given.
+void LeaveFetchedIntArg(const ScriptArgument* record, int64_t value, int32_t varId, int64_t varElement);
 
 // The check kind's test of a value: 0 passed, else the error code it reports. `windowWidth` and
 // `windowHeight` are the main window's, for kinds 25 and 26.

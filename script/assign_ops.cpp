@@ -1,6 +1,6 @@
 // The compound assignment operators of the assignment command, one function per operator and element
-// type. Integers wrap at 64 bits; a divisor of 0 leaves the element as it was.
-#include "core/int_math.h"
+// type, each storing the value of script/assign_values.h into an element that is there.
+#include "script/assign_values.h"
 #include "script/variables.h"
 
 AssignOpEntry g_assignOps[2 * ASSIGN_OP_COUNT];
@@ -24,106 +24,38 @@ double* FloatElement(int32_t id, int32_t element)
     return &var->reals[size_t(element)];
 }
 
-// A floating operator computed on both sides truncated to integers, stored back as a floating value.
-template <class Op>
-void TruncatedFloatOp(int32_t id, int32_t element, double value, Op op)
+template <uint8_t Op>
+void IntOp(int32_t id, int32_t element, int64_t value)
 {
-    if (double* e = FloatElement(id, element)) *e = double(op(FloatToInt(*e), FloatToInt(value)));
+    if (int64_t* e = IntElement(id, element)) *e = AssignedInt(Op, *e, value);
+}
+
+template <uint8_t Op>
+void FloatOp(int32_t id, int32_t element, double value)
+{
+    if (double* e = FloatElement(id, element)) *e = AssignedFloat(Op, *e, value);
 }
 
 }  // namespace
 
-void AssignIntElement(int32_t id, int32_t element, int64_t value)
-{
-    if (int64_t* e = IntElement(id, element)) *e = value;
-}
-
-void AddAssignIntElement(int32_t id, int32_t element, int64_t value)
-{
-    if (int64_t* e = IntElement(id, element)) *e = WrapAdd(*e, value);
-}
-
-void SubAssignIntElement(int32_t id, int32_t element, int64_t value)
-{
-    if (int64_t* e = IntElement(id, element)) *e = WrapSub(*e, value);
-}
-
-void MulAssignIntElement(int32_t id, int32_t element, int64_t value)
-{
-    if (int64_t* e = IntElement(id, element)) *e = WrapMul(*e, value);
-}
-
-void DivAssignIntElement(int32_t id, int32_t element, int64_t value)
-{
-    if (int64_t* e = IntElement(id, element); e && value != 0) *e = WrapDiv(*e, value);
-}
-
-void ModAssignIntElement(int32_t id, int32_t element, int64_t value)
-{
-    if (int64_t* e = IntElement(id, element); e && value != 0) *e = WrapMod(*e, value);
-}
-
-void AndAssignIntElement(int32_t id, int32_t element, int64_t value)
-{
-    if (int64_t* e = IntElement(id, element)) *e &= value;
-}
-
-void OrAssignIntElement(int32_t id, int32_t element, int64_t value)
-{
-    if (int64_t* e = IntElement(id, element)) *e |= value;
-}
-
-void XorAssignIntElement(int32_t id, int32_t element, int64_t value)
-{
-    if (int64_t* e = IntElement(id, element)) *e ^= value;
-}
-
-void AssignFloatElement(int32_t id, int32_t element, double value)
-{
-    if (double* e = FloatElement(id, element)) *e = value;
-}
-
-void AddAssignFloatElement(int32_t id, int32_t element, double value)
-{
-    if (double* e = FloatElement(id, element)) *e += value;
-}
-
-void SubAssignFloatElement(int32_t id, int32_t element, double value)
-{
-    if (double* e = FloatElement(id, element)) *e -= value;
-}
-
-void MulAssignFloatElement(int32_t id, int32_t element, double value)
-{
-    if (double* e = FloatElement(id, element)) *e *= value;
-}
-
-void DivAssignFloatElement(int32_t id, int32_t element, double value)
-{
-    if (double* e = FloatElement(id, element); e && value != 0.0) *e /= value;
-}
-
-void ModAssignFloatElement(int32_t id, int32_t element, double value)
-{
-    // The divisor counts as it truncates: a remainder by 0.5 divides by 0 and changes nothing.
-    if (FloatToInt(value) == 0) return;
-    TruncatedFloatOp(id, element, value, [](int64_t a, int64_t b) { return WrapMod(a, b); });
-}
-
-void AndAssignFloatElement(int32_t id, int32_t element, double value)
-{
-    TruncatedFloatOp(id, element, value, [](int64_t a, int64_t b) { return a & b; });
-}
-
-void OrAssignFloatElement(int32_t id, int32_t element, double value)
-{
-    TruncatedFloatOp(id, element, value, [](int64_t a, int64_t b) { return a | b; });
-}
-
-void XorAssignFloatElement(int32_t id, int32_t element, double value)
-{
-    TruncatedFloatOp(id, element, value, [](int64_t a, int64_t b) { return a ^ b; });
-}
+void AssignIntElement(int32_t id, int32_t element, int64_t value) { IntOp<0>(id, element, value); }
+void AddAssignIntElement(int32_t id, int32_t element, int64_t value) { IntOp<1>(id, element, value); }
+void SubAssignIntElement(int32_t id, int32_t element, int64_t value) { IntOp<2>(id, element, value); }
+void MulAssignIntElement(int32_t id, int32_t element, int64_t value) { IntOp<3>(id, element, value); }
+void DivAssignIntElement(int32_t id, int32_t element, int64_t value) { IntOp<4>(id, element, value); }
+void ModAssignIntElement(int32_t id, int32_t element, int64_t value) { IntOp<5>(id, element, value); }
+void AndAssignIntElement(int32_t id, int32_t element, int64_t value) { IntOp<6>(id, element, value); }
+void OrAssignIntElement(int32_t id, int32_t element, int64_t value) { IntOp<7>(id, element, value); }
+void XorAssignIntElement(int32_t id, int32_t element, int64_t value) { IntOp<8>(id, element, value); }
+void AssignFloatElement(int32_t id, int32_t element, double value) { FloatOp<0>(id, element, value); }
+void AddAssignFloatElement(int32_t id, int32_t element, double value) { FloatOp<1>(id, element, value); }
+void SubAssignFloatElement(int32_t id, int32_t element, double value) { FloatOp<2>(id, element, value); }
+void MulAssignFloatElement(int32_t id, int32_t element, double value) { FloatOp<3>(id, element, value); }
+void DivAssignFloatElement(int32_t id, int32_t element, double value) { FloatOp<4>(id, element, value); }
+void ModAssignFloatElement(int32_t id, int32_t element, double value) { FloatOp<5>(id, element, value); }
+void AndAssignFloatElement(int32_t id, int32_t element, double value) { FloatOp<6>(id, element, value); }
+void OrAssignFloatElement(int32_t id, int32_t element, double value) { FloatOp<7>(id, element, value); }
+void XorAssignFloatElement(int32_t id, int32_t element, double value) { FloatOp<8>(id, element, value); }
 
 void RegisterAssignOps()
 {

@@ -7,11 +7,55 @@
 #include <new>
 #include <type_traits>
 
+#include "script/expr_numbers.h"
 #include "script/variables.h"
 
 void ExprProgramDeleter::operator()(ExprProgram* program) const { delete program; }
 
 namespace {
+
+// Where a push takes its operand from; a read of any other system variable is noted.
+ExprStepSource SourceOf(const ExprNumberOp& op, ExprProgram& p)
+{
+    if (op.step == EXPR_PUSH_LITERAL) return EXPR_SOURCE_LITERAL;
+    if (op.varId >= FIRST_USER_VARIABLE) return EXPR_SOURCE_USER;
+    if (op.varId == LOOP_COUNTER_ID) return EXPR_SOURCE_LOOP_COUNTER;
+    p.readsOtherSystem = true;
+    return EXPR_SOURCE_SYSTEM;
+}
+
+// The accumulator steps of the numbers-only operations (every operator's operands are present).
+void DecodeSteps(ExprProgram& p)
+{
+    int depth = 0;
+    const std::vector<ExprNumberOp>& ops = p.numberOps;
+    for (size_t k = 0; k < ops.size(); k++) {
+        const ExprNumberOp& op = ops[k];
+        ExprStep s;
+        if (op.step == EXPR_PUSH_LITERAL || op.step == EXPR_PUSH_VARIABLE) {
+            s.source = SourceOf(op, p);
+            s.varId = op.varId;
+            s.literal = op.literal;
+            if (k + 1 < ops.size() && ops[k + 1].step == EXPR_BINARY) {
+                s.action = EXPR_STEP_WITH_OPERAND;
+                s.op = ops[++k].op;
+            } else {
+                s.action = EXPR_STEP_LOAD;
+                s.spill = depth > 0;
+                depth++;
+            }
+        } else if (op.step == EXPR_NEGATE) {
+            s.action = EXPR_STEP_NEGATE;
+        } else {
+            s.action = EXPR_STEP_WITH_SPILLED;
+            s.op = op.op;
+            depth--;
+        }
+        p.steps.push_back(s);
+    }
+    p.pair = p.steps.size() == 2 && p.steps[0].action == EXPR_STEP_LOAD &&
+             p.steps[1].action == EXPR_STEP_WITH_OPERAND;
+}
 
 // The numbers-only form of the decoded items, when they have one.
 void DecodeNumbers(ExprProgram& p)
@@ -51,92 +95,25 @@ void DecodeNumbers(ExprProgram& p)
     }
     p.finalDepth = uint16_t(depth);
     p.numbersOnly = true;
+    DecodeSteps(p);
 }
-
-// True when every variable the program reads can be read as a number now: a user id has a record (else
-// its read reports 108010) and no variable holds texts.
-bool ReadsNumbersNow(const ExprProgram& p)
-{
-    for (uint16_t id : p.readVars) {
-        const ScriptVariable* var = FindVariable(id);
-        if (!var) {
-            if (id >= FIRST_USER_VARIABLE) return false;
-        } else if (var->type == VAR_TEXT) {
-            return false;
-        }
-    }
-    return true;
-}
-
-int64_t NumberOf(uint16_t id, int64_t*)
-{
-    const ScriptVariable* var = FindVariable(id);
-    if (id >= FIRST_USER_VARIABLE) return UserElementInt(*var, 0);
-    int64_t value = 0;
-    ExprVarNumberInt(id, 0, &value);
-    return value;
-}
-
-double NumberOf(uint16_t id, double*)
-{
-    const ScriptVariable* var = FindVariable(id);
-    if (id >= FIRST_USER_VARIABLE) return UserElementFloat(*var, 0);
-    double value = 0.0;
-    ExprVarNumberReal(id, 0, &value);
-    return value;
-}
-
-int64_t LiteralIn(const ExprLiteral& literal, int64_t*) { return literal.asInt; }
-double LiteralIn(const ExprLiteral& literal, double*) { return literal.asReal; }
-
-// The numbers-only operations in the context of T: the value left in entry 0 (0 for an empty stack).
-template <class T>
-T RunNumberOps(const ExprProgram& p)
-{
-    T stack[EXPR_NUMBER_DEPTH];
-    int top = 0;
-    for (const ExprNumberOp& op : p.numberOps) {
-        switch (op.step) {
-        case EXPR_PUSH_LITERAL: stack[top++] = LiteralIn(op.literal, static_cast<T*>(nullptr)); break;
-        case EXPR_PUSH_VARIABLE: stack[top++] = NumberOf(op.varId, static_cast<T*>(nullptr)); break;
-        case EXPR_NEGATE: stack[top - 1] = ExprNegate(stack[top - 1]); break;
-        case EXPR_BINARY:
-            top--;
-            stack[top - 1] = ExprBinary(op.op, stack[top - 1], stack[top]);
-            break;
-        }
-    }
-    return top > 0 ? stack[0] : T(0);
-}
-
-// True when the program can run on numbers now.
-bool RunsOnNumbers(const ExprProgram& p) { return p.numbersOnly && !g_exprDimMode && ReadsNumbersNow(p); }
 
 // The numbers-only run in the mode of g_exprMode, leaving the machine's state as the item loop leaves it
 // (entry 0 a number, so a text evaluation puts nothing into its buffer): the value in entry 0.
 template <class T>
 T RunNumbers(const ExprProgram& p)
 {
-    ExprResetEvaluation();
-    T value;
-    if (ExprIntContext()) {
-        const int64_t v = RunNumberOps<int64_t>(p);
-        ExprSetInt(0, v);
-        value = T(v);
-    } else {
-        const double v = RunNumberOps<double>(p);
-        ExprSetReal(0, v);
-        if constexpr (std::is_same_v<T, double>) value = v;
-        else value = FloatToInt(v);
+    if (ExprModeIsInt(g_exprMode)) {
+        int64_t v = 0;
+        ExprRunSteps<int64_t, false>(p, &v);
+        ExprLeaveNumbersRun(p, g_exprMode, v, 0.0);
+        return T(v);
     }
-    g_exprTop = p.finalDepth;
-    if (p.namesVariable) {
-        g_exprVarId = p.lastVarId;
-        g_exprVarElement = 0;
-        g_exprMarker = p.lastMarker;
-    }
-    g_exprLastResult = 0;
-    return value;
+    double v = 0.0;
+    ExprRunSteps<double, false>(p, &v);
+    ExprLeaveNumbersRun(p, g_exprMode, 0, v);
+    if constexpr (std::is_same_v<T, double>) return v;
+    else return FloatToInt(v);
 }
 
 }  // namespace
@@ -164,9 +141,24 @@ ExprProgramPtr DecodeExprProgram(const uint8_t* code, uint32_t length)
     return p;
 }
 
+void ExprLeaveNumbersRun(const ExprProgram& p, uint8_t mode, int64_t intValue, double realValue)
+{
+    g_exprMode = mode;
+    ExprResetEvaluation();
+    if (ExprModeIsInt(mode)) ExprSetInt(0, intValue);
+    else ExprSetReal(0, realValue);
+    g_exprTop = p.finalDepth;
+    if (p.namesVariable) {
+        g_exprVarId = p.lastVarId;
+        g_exprVarElement = 0;
+        g_exprMarker = p.lastMarker;
+    }
+    g_exprLastResult = 0;
+}
+
 int RunExprProgram(const ExprProgram& program)
 {
-    if (RunsOnNumbers(program)) {
+    if (ExprRunsOnNumbers(program)) {
         RunNumbers<int64_t>(program);
         return 0;
     }
@@ -185,7 +177,7 @@ int64_t EvalProgramInt(IntExprEval eval, const ExprProgram& program, const uint8
 {
     const uint8_t mode = eval == EvalExprInt ? EXPR_MODE_INT : eval == EvalExprFloatAsInt ? EXPR_MODE_FLOAT : 0;
     if (!mode) return eval(code, length);
-    if (RunsOnNumbers(program)) {
+    if (ExprRunsOnNumbers(program)) {
         g_exprMode = mode;
         return RunNumbers<int64_t>(program);
     }
@@ -197,7 +189,7 @@ double EvalProgramFloat(FloatExprEval eval, const ExprProgram& program, const ui
 {
     const uint8_t mode = eval == EvalExprIntAsFloat ? EXPR_MODE_INT : eval == EvalExprFloat ? EXPR_MODE_FLOAT : 0;
     if (!mode) return eval(code, length);
-    if (RunsOnNumbers(program)) {
+    if (ExprRunsOnNumbers(program)) {
         g_exprMode = mode;
         return RunNumbers<double>(program);
     }

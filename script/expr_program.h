@@ -33,6 +33,30 @@ struct ExprNumberOp {
 // The deepest stack a numbers-only program may use.
 constexpr int EXPR_NUMBER_DEPTH = 32;
 
+// The numbers-only operations rewritten for an accumulator that holds the top entry: a push followed by
+// a binary operator becomes that operator with the pushed operand in place.
+enum ExprStepAction : uint8_t {
+    EXPR_STEP_LOAD,         // the operand becomes the top (the old top, when there is one, is spilled)
+    EXPR_STEP_NEGATE,       // the top is negated
+    EXPR_STEP_WITH_OPERAND, // top = top op operand
+    EXPR_STEP_WITH_SPILLED, // top = spilled op top, the spilled entry taken off
+};
+enum ExprStepSource : uint8_t {
+    EXPR_SOURCE_LITERAL,
+    EXPR_SOURCE_USER,          // element 0 of a user variable
+    EXPR_SOURCE_LOOP_COUNTER,  // the loop counter (LOOP_COUNTER_ID)
+    EXPR_SOURCE_SYSTEM,        // element 0 of another system variable
+    EXPR_SOURCE_NONE,
+};
+struct ExprStep {
+    ExprStepAction action = EXPR_STEP_LOAD;
+    ExprStepSource source = EXPR_SOURCE_NONE;
+    ExprBinaryOp op = EXPR_NOT_BINARY;
+    bool spill = false;  // EXPR_STEP_LOAD: the old top goes to the spilled entries first
+    uint16_t varId = 0;
+    ExprLiteral literal;
+};
+
 struct ExprProgram {
     const uint8_t* code = nullptr;  // the bytecode it was decoded from
     uint32_t length = 0;
@@ -41,6 +65,9 @@ struct ExprProgram {
     // with every operator's operands statically present. Empty when the expression has anything else.
     bool numbersOnly = false;
     std::vector<ExprNumberOp> numberOps;
+    std::vector<ExprStep> steps;     // numberOps for the accumulator
+    bool readsOtherSystem = false;      // reads a system variable other than the loop counter
+    bool pair = false;                  // two steps: an operand, then an operator with its right operand
     std::vector<uint16_t> readVars;  // the variables it reads, for the type check before it runs
     uint16_t finalDepth = 0;         // entries left on the stack
     bool namesVariable = false;      // the last variable read, which the evaluation reports

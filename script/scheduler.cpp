@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/input.h"
 #include "script/focus_pause.h"
+#include "script/instruction_forms.h"
 #include "script/project.h"
 
 uint64_t g_frameCounter = 0;
@@ -40,6 +41,8 @@ void RunInstructions(ScriptThread* t)
 {
     int result = 0;
     while (!g_quitRequested && result == 0) {
+        RunInstructionForms(t);
+        if (g_quitRequested) break;
         const int32_t ip = t->ip;
         if (ip < 0 || ip >= t->lineCount) {
             ReportErrorF(ERR_UNKNOWN_COMMAND, 1);

@@ -33,9 +33,7 @@ bool GetFlowSystemInt(int32_t id, int32_t n, int64_t* out)
     const ScriptThread* t = g_currentThread;
     *out = 0;
     switch (id) {
-    case 48:
-        if (t && t->loopDepth > 0 && t->loopDepth < THREAD_STACK_LEVELS) *out = t->loopCounter[t->loopDepth];
-        return true;
+    case LOOP_COUNTER_ID: *out = LoopCounterOf(t); return true;
     case 49: *out = 999; return true;
     case 50:
     case 54: {

@@ -4,6 +4,17 @@
 #pragma once
 #include <cstdint>
 
+#include "script/types.h"
+
+// The system integer of the loop counter.
+constexpr int32_t LOOP_COUNTER_ID = 48;
+
+// The loop counter of the thread: its innermost open loop's passes, 0 without one or without a thread.
+inline int64_t LoopCounterOf(const ScriptThread* t)
+{
+    return t && t->loopDepth > 0 && t->loopDepth < THREAD_STACK_LEVELS ? t->loopCounter[t->loopDepth] : 0;
+}
+
 // Each answers true when it serves the id; a sub-index outside 1..10 reads 0, 0.0 or the empty text.
 bool GetFlowSystemInt(int32_t id, int32_t n, int64_t* out);
 bool GetFlowSystemFloat(int32_t id, int32_t n, double* out);

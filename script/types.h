@@ -12,6 +12,10 @@ struct ExprProgram;
 struct ExprProgramDeleter {
     void operator()(ExprProgram* program) const;
 };
+struct InstructionForms;
+struct InstructionFormsDeleter {
+    void operator()(InstructionForms* forms) const;
+};
 
 // A command handler: 0 lets the thread run its next instruction in this pass; anything else (1, or -1
 // after an error or a wait) ends the thread's slice.
@@ -53,10 +57,13 @@ struct ScriptArgument {
 };
 
 // The decoded expressions of a file's argument records, by record number, each made the first time its
-// record is evaluated and kept with the file.
+// record is evaluated and kept with the file, and the file's decoded instructions.
 struct ArgPrograms {
     const ScriptArgument* records = nullptr;  // the file's first record
     std::vector<std::unique_ptr<ExprProgram, ExprProgramDeleter>> byRecord;
+    // The instructions decoded for the walk of script/instruction_forms.h, made when a thread first walks
+    // the file.
+    std::unique_ptr<InstructionForms, InstructionFormsDeleter> forms;
 };
 
 // One linked script file (table g_scriptFiles). The decoded records and the argument data live here for

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/errors.h"
 #include "platform/headless/control.h"
 #include "script/command_slots.h"
@@ -38,6 +39,7 @@ enum : uint16_t {
     REAL_ARRAY = 1031,  // 5
     TEXT_ARRAY = 1032,  // 3
     UNDECLARED = 1040,  // inside the table, never declared
+    WHILE_COUNTER = 1050,  // the counters of re-tested blocks, one per depth
     OUTSIDE = 5000,     // outside the table
 };
 constexpr uint16_t LOOP_COUNTER = 48, NINE_NINE_NINE = 49, CALL_INT = 50, RETURN_INT = 54;
@@ -418,7 +420,7 @@ struct Target {
 };
 
 struct Statement {
-    enum Kind { SET, IF, LOOP, GOSUB } kind = SET;
+    enum Kind { SET, IF, LOOP, GOSUB, WHILE } kind = SET;
     int32_t line = 0;
     // SET
     Target target;
@@ -430,8 +432,9 @@ struct Statement {
     std::vector<uint8_t> conditionKinds;
     std::vector<int32_t> conditionLines;
     std::vector<std::vector<Statement>> blocks;
-    // LOOP
+    // LOOP; WHILE: the passes of a block re-tested while its counter is below the count
     int64_t count = 0;
+    uint16_t counter = 0;
     // GOSUB: the subroutine and its integer parameters (slot, expression)
     int sub = 0;
     std::vector<std::pair<int, C>> params;
@@ -451,7 +454,12 @@ struct Program {
 
 struct Gen {
     uint64_t state;
-    explicit Gen(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    // Programs of numbers: plain variables and literals, with now and then what a decoded instruction
+    // must leave to its handler (a text, a system variable, an array, a missing variable), and re-tested
+    // blocks.
+    bool numbers = false;
+    explicit Gen(uint64_t seed, bool numbersOnly = false)
+        : state(seed * 0x9E3779B97F4A7C15ull + 1), numbers(numbersOnly) {}
     uint32_t Next(uint32_t n)
     {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -493,8 +501,32 @@ void GenArrayRead(Gen& g, C& c, uint16_t id, bool inSub)
     c.Close();
 }
 
+void GenNumberLeaf(Gen& g, C& c, bool inSub)
+{
+    const uint32_t r = g.Next(100);
+    if (r < 40) {
+        const int64_t v = g.Pick<int64_t>({0, 1, 2, 3, -1, 7, -7, 1000003, 500000, INT64_MAX, INT64_MIN});
+        if (g.Chance(50)) c.Num(v);
+        else c.Int8(int8_t(v));
+    } else if (r < 48) {
+        c.Real(g.Pick<double>({0.0, 2.5, -7.25, 0.5, 1e20, std::nan("")}));
+    } else if (r < 90) {
+        c.Var(g.Pick<uint16_t>({INT_A, INT_B, INT_C, REAL_A, REAL_B, LOOP_COUNTER, LOOP_COUNTER, UNDECLARED}),
+              uint8_t(g.Next(3)));
+    } else if (r < 93) {
+        c.Var(TEXT_A);
+    } else if (r < 96) {
+        c.Var(NINE_NINE_NINE);
+    } else if (r < 98) {
+        GenArrayRead(g, c, INT_ARRAY, inSub);
+    } else {
+        c.Var(OUTSIDE);
+    }
+}
+
 void GenNumLeaf(Gen& g, C& c, bool inSub)
 {
+    if (g.numbers) return GenNumberLeaf(g, c, inSub);
     const uint32_t r = g.Next(100);
     if (r < 30) {
         const int64_t v = g.Pick<int64_t>({0, 1, 2, 3, -1, 7, -7, 100, 1000003, 500000, 255, -128, 40000, -70000,
@@ -538,13 +570,15 @@ void GenNum(Gen& g, C& c, int depth, bool inSub)
         c.Op('R');
         return;
     }
-    if (r < 45) {  // a mix of a text and a number
+    if (g.numbers && r < 46) {
+        if (r == 45) c.Item(',', {});  // a separator before the operands
+    } else if (r < 45) {  // a mix of a text and a number
         GenText(g, c, 0, inSub);
         GenNum(g, c, 0, inSub);
         c.Op(g.Pick<char>({'+', '=', '-'}));
         return;
     }
-    if (r < 46) {  // damaged: an unknown opcode, a short literal, an operator without operands
+    if (!g.numbers && r < 46) {  // damaged: an unknown opcode, a short literal, an operator without operands
         switch (g.Next(3)) {
         case 0: c.Item('Q', {}); break;
         case 1: c.Item('I', {1, 2}); break;
@@ -580,6 +614,18 @@ Target GenTarget(Gen& g, bool inSub)
 {
     Target t;
     const uint32_t r = g.Next(100);
+    if (g.numbers) {
+        if (r < 85) t.id = g.Pick<uint16_t>({INT_A, INT_B, INT_C, REAL_A, REAL_B});
+        else if (r < 92) t.id = TEXT_A;
+        else if (r < 96) t.id = g.Pick<uint16_t>({NINE_NINE_NINE, UNDECLARED});
+        if (r < 96) {
+            t.code.Var(t.id);
+            return t;
+        }
+        t.id = INT_ARRAY;
+        GenArrayRead(g, t.code, t.id, inSub);
+        return t;
+    }
     if (r < 60) {
         t.id = g.Pick<uint16_t>({INT_A, INT_B, INT_C, REAL_A, REAL_B, TEXT_A, TEXT_B});
         t.code.Var(t.id);
@@ -613,6 +659,13 @@ Statement GenStatement(Gen& g, int depth, int sub)
             s.blocks.push_back(GenBlock(g, depth - 1, sub, 1 + int(g.Next(3))));
             if (s.conditions.size() < s.blocks.size()) break;  // an else branch ends the block
         }
+        return s;
+    }
+    if (g.numbers && depth > 0 && r < 22) {
+        s.kind = Statement::WHILE;
+        s.count = g.Pick<int64_t>({0, 1, 2, 3});
+        s.counter = uint16_t(WHILE_COUNTER + depth);
+        s.blocks.push_back(GenBlock(g, depth - 1, sub, 1 + int(g.Next(3))));
         return s;
     }
     if (depth > 0 && r < 25) {
@@ -665,9 +718,9 @@ RefVar Declared(uint8_t type, std::vector<int32_t> dims, Gen& g)
     return v;
 }
 
-Program Generate(uint64_t seed)
+Program Generate(uint64_t seed, bool numbers)
 {
-    Gen g(seed);
+    Gen g(seed, numbers);
     Program p;
     for (uint16_t id : {INT_A, INT_B, INT_C}) p.initial[id] = Declared(VAR_INT, {}, g);
     for (uint16_t id : {REAL_A, REAL_B}) p.initial[id] = Declared(VAR_REAL, {}, g);
@@ -675,6 +728,7 @@ Program Generate(uint64_t seed)
     p.initial[INT_ARRAY] = Declared(VAR_INT, {3, 4}, g);
     p.initial[REAL_ARRAY] = Declared(VAR_REAL, {5}, g);
     p.initial[TEXT_ARRAY] = Declared(VAR_TEXT, {3}, g);
+    for (int depth = 0; numbers && depth <= 3; depth++) p.initial[WHILE_COUNTER + depth] = RefVar{VAR_INT, {}, {0}, {}, {}};
     p.main = GenBlock(g, 3, -1, 3 + int(g.Next(6)));
     for (int k = 0; k < SUBROUTINES; k++) {
         p.subs[k].body = GenBlock(g, 2, k, 1 + int(g.Next(3)));
@@ -724,6 +778,14 @@ void Assemble(ScriptAssembler& s, std::vector<Statement>& block)
             s.Loop(st.count);
             Assemble(s, st.blocks[0]);
             s.EndLoop();
+            break;
+        case Statement::WHILE:
+            s.Set(st.counter, 0);
+            s.If(C().Var(st.counter).Num(st.count).Op('<'));
+            Assemble(s, st.blocks[0]);
+            s.Add(st.counter, 1);
+            s.IfRepeat();
+            s.EndIf();
             break;
         case Statement::GOSUB: {
             std::vector<AsmArg> params;
@@ -887,6 +949,14 @@ void RunStatement(Reference& m, const Program& p, const Statement& st)
         m.loopCounters.pop_back();
         return;
     case Statement::GOSUB: RunGosub(m, p, st); return;
+    case Statement::WHILE: {
+        int64_t& counter = m.vars[st.counter].ints[0];
+        for (counter = 0; counter < st.count; counter++) {
+            RunBlock(m, p, st.blocks[0]);
+            if (m.quit) return;
+        }
+        return;
+    }
     }
 }
 
@@ -930,9 +1000,11 @@ void Compare(const Reference& m, const char* where)
     }
 }
 
-void RunSeed(uint64_t seed)
+// The program of the seed on the engine, its instructions walked in their decoded forms or (with the debug
+// features on, `walk` false) each through its handler, against the reference.
+void RunSeed(uint64_t seed, bool numbers = false, bool walk = true)
 {
-    Program p = Generate(seed);
+    Program p = Generate(seed, numbers);
     ScriptAssembler s;
     Assemble(s, p);
     ProjectWorld w;
@@ -950,6 +1022,7 @@ void RunSeed(uint64_t seed)
     HeadlessClearDialogs();
     g_errorShown = 0;  // every program is a run of its own: its first report shows the dialog
     ASSERT_EQ(w.Boot(), 0);
+    g_debugFeatures = walk ? 0 : 1;
     // Arrays start with every element the first one's value, as their declaration gives them.
     Reference m;
     for (auto [id, v] : p.initial) {
@@ -963,7 +1036,8 @@ void RunSeed(uint64_t seed)
     RunBlock(m, p, p.main);
 
     w.RunUntilQuit(10);
-    const std::string where = "seed " + std::to_string(seed);
+    g_debugFeatures = 0;
+    const std::string where = "seed " + std::to_string(seed) + (walk ? "" : " (handlers)");
     SCOPED_TRACE(where);
     Compare(m, where.c_str());
     const std::vector<HeadlessDialogRecord> dialogs = HeadlessDialogs();
@@ -979,6 +1053,17 @@ TEST(MachineDifferentialTest, GeneratedProgramsAgreeWithTheReference)
 {
     for (uint64_t seed = 1; seed <= 400; seed++) {
         RunSeed(seed);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// Programs of numbers, whose instructions the scheduler mostly runs in their decoded forms: the same
+// variables and reports as the reference, and as the same programs run through the handlers alone.
+TEST(MachineDifferentialTest, DecodedInstructionsAgreeWithTheHandlers)
+{
+    for (uint64_t seed = 1; seed <= 300; seed++) {
+        RunSeed(seed, true, true);
+        RunSeed(seed, true, false);
         if (::testing::Test::HasFailure()) break;
     }
 }

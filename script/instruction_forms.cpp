@@ -1,0 +1,135 @@
+// Decoding an instruction into its form: the handler it would run, its records' programs and the
+// evaluators its records' kinds choose, found once for the walk.
+#include "script/instruction_forms.h"
+
+#include "script/arg_programs.h"
+#include "script/args.h"
+#include "script/command_slots.h"
+#include "script/expr.h"
+#include "script/expr_program.h"
+#include "script/flow.h"
+#include "script/variables.h"
+
+void InstructionFormsDeleter::operator()(InstructionForms* forms) const { delete forms; }
+
+namespace {
+
+// The record's numbers-only program when a form may evaluate it: no other system variable than the loop
+// counter, so that its evaluation has no side effect.
+const ExprProgram* FormProgram(const ScriptThread* t, const ScriptArgument& record)
+{
+    if (!t->argData || uint64_t(record.exprOffset) + record.exprLength > t->argDataSize) return nullptr;
+    const ExprProgram* p = ArgRecordProgram(record, t->argData + record.exprOffset);
+    return p && p->numbersOnly && !p->readsOtherSystem ? p : nullptr;
+}
+
+const NumericExprEval* NumericEntry(int kind)
+{
+    return kind >= 0 && kind < NUMERIC_EVAL_KINDS ? &g_numericExprEval[kind] : nullptr;
+}
+
+// The mode in which an entry point evaluates, 0 for none of them.
+uint8_t ModeOfInt(IntExprEval eval)
+{
+    return eval == EvalExprInt ? EXPR_MODE_INT : eval == EvalExprFloatAsInt ? EXPR_MODE_FLOAT : 0;
+}
+
+uint8_t ModeOfFloat(FloatExprEval eval)
+{
+    return eval == EvalExprIntAsFloat ? EXPR_MODE_INT : eval == EvalExprFloat ? EXPR_MODE_FLOAT : 0;
+}
+
+// A condition as the conditional commands evaluate it: a kind with only a floating entry is true for a
+// floating value other than 0.0, else the integer entry's value is tested.
+bool DecodeCondition(const ScriptThread* t, const ScriptArgument& record, InstructionForm* f)
+{
+    const NumericExprEval* entry = NumericEntry(record.exprKind);
+    if (!entry) return false;
+    if (!entry->asInt && entry->asFloat) {
+        f->truthOfReal = true;
+        f->mode = ModeOfFloat(entry->asFloat);
+    } else {
+        f->mode = ModeOfInt(entry->asInt);
+    }
+    f->program = FormProgram(t, record);
+    return f->mode != 0 && f->program;
+}
+
+// The assignment of a value to element 0 of a user variable named by one plain variable item.
+bool DecodeAssign(const ScriptThread* t, const ScriptArgument* records, InstructionForm* f)
+{
+    const ScriptArgument& target = records[0];
+    const ScriptArgument& value = records[1];
+    const ExprProgram* named = FormProgram(t, target);
+    const NumericExprEval* targetEntry = NumericEntry(target.exprKind);
+    if (!named || named->items.size() != 1 || named->items[0].opcode != 'H') return false;
+    if (named->lastVarId < FIRST_USER_VARIABLE || !targetEntry) return false;
+    if (!targetEntry->asInt && !targetEntry->asFloat) return false;
+    if (target.assignOp >= ASSIGN_OP_COUNT) return false;
+    f->targetId = named->lastVarId;
+    f->op = target.assignOp;
+    const NumericExprEval* intEntry = NumericEntry(value.exprKind);
+    const NumericExprEval* floatEntry = NumericEntry(int(value.exprKind) + 10);
+    f->mode = intEntry ? ModeOfInt(intEntry->asInt) : 0;
+    f->realMode = floatEntry ? ModeOfFloat(floatEntry->asFloat) : 0;
+    f->program = FormProgram(t, value);
+    return f->program && (f->mode || f->realMode);
+}
+
+// The re-test with no record (n 1) or one record of its count, an integer with a check of fixed bounds.
+bool DecodeIfRepeat(const ScriptThread* t, const ScriptArgument* records, uint8_t count, InstructionForm* f)
+{
+    if (count == 0) return true;
+    if (count > 1 || records[0].paramIndex != 0 || !CommandDeclaresParam(SLOT_IF_REPEAT, 0)) return false;
+    if (g_commandParamTypes[SLOT_IF_REPEAT][0] != PARAM_INT) return false;
+    f->check = g_commandParamChecks[SLOT_IF_REPEAT][0];
+    if (f->check == 25 || f->check == 26) return false;  // bounds of the window's size
+    const NumericExprEval* entry = NumericEntry(records[0].exprKind);
+    f->mode = entry ? ModeOfInt(entry->asInt) : 0;
+    f->record = &records[0];
+    f->program = FormProgram(t, records[0]);
+    return f->mode && f->program;
+}
+
+bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
+{
+    const CommandHandler handler = t->handlerTables[1][ip];
+    const uint8_t count = t->argCounts[ip];
+    const ScriptArgument* records = t->argRecords[ip];
+    if (count > MAX_ARGS || (count > 0 && !records)) return false;
+    if (handler == CmdIfJumpEnd) f->kind = FORM_IF_JUMP_END;
+    else if (handler == CmdIfEnd) f->kind = FORM_IF_END;
+    else if (handler == CmdLoopEnd) f->kind = FORM_LOOP_END;
+    else if (handler == CmdElse && count == 0) f->kind = FORM_ELSE_PLAIN;
+    else if (handler == CmdAssign && count >= 2) {
+        f->kind = FORM_ASSIGN;
+        return DecodeAssign(t, records, f);
+    } else if (handler == CmdIf && count >= 3) {
+        f->kind = FORM_IF;
+        f->next = records[1].exprLength;
+        f->end = records[2].exprLength;
+        return DecodeCondition(t, records[0], f);
+    } else if (handler == CmdElse && count >= 2) {
+        f->kind = FORM_ELSE;
+        f->next = records[1].exprLength;
+        return DecodeCondition(t, records[0], f);
+    } else if (handler == CmdIfRepeat) {
+        f->kind = FORM_IF_REPEAT;
+        return DecodeIfRepeat(t, records, count, f);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+InstructionForm DecodeInstructionForm(const ScriptThread* t, int32_t ip)
+{
+    InstructionForm f;
+    if (!Decode(t, ip, &f)) {
+        f = InstructionForm();
+        f.kind = FORM_HANDLER;
+    }
+    return f;
+}

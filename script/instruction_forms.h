@@ -1,0 +1,54 @@
+// Decoded instructions for the walk of the scheduler: the assignment of a numbers-only value to a
+// numeric variable, the conditional commands on a numbers-only condition, the block and loop ends and
+// the re-test, each with its records' programs and jump targets found once. Such an instruction runs in
+// the walk exactly as its handler runs it, as long as the conditions its form names hold when it runs;
+// otherwise, and for every other instruction, the walk leaves it to its handler. The expressions of a
+// form read only literals, user variables and the loop counter, so a form's evaluation has no side
+// effect and the walk may give the instruction to its handler after evaluating.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "script/types.h"
+
+struct ExprProgram;
+
+enum InstructionFormKind : uint8_t {
+    FORM_UNDECODED,     // not looked at yet
+    FORM_HANDLER,       // run by its handler
+    FORM_ASSIGN,        // CmdAssign: a plain user variable, a numbers-only value
+    FORM_IF,            // CmdIf
+    FORM_ELSE,          // CmdElse with a condition
+    FORM_ELSE_PLAIN,    // CmdElse without records
+    FORM_IF_JUMP_END,   // CmdIfJumpEnd
+    FORM_IF_END,        // CmdIfEnd
+    FORM_LOOP_END,      // CmdLoopEnd
+    FORM_IF_REPEAT,     // CmdIfRepeat with no record or one numbers-only count
+};
+
+struct InstructionForm {
+    InstructionFormKind kind = FORM_UNDECODED;
+    uint8_t op = 0;            // FORM_ASSIGN: the target's operator, 0..8
+    uint8_t mode = 0;          // the expression's mode (FORM_ASSIGN: into an integer target; 0 none)
+    uint8_t realMode = 0;      // FORM_ASSIGN: into a floating target (0 none)
+    bool truthOfReal = false;  // FORM_IF, FORM_ELSE: true for a floating value other than 0.0 (not truncated)
+    uint8_t check = 0;         // FORM_IF_REPEAT: the count's check kind
+    uint16_t targetId = 0;     // FORM_ASSIGN
+    uint32_t next = 0;         // FORM_IF, FORM_ELSE: the next branch (0 none)
+    uint32_t end = 0;          // FORM_IF: the block's end
+    const ExprProgram* program = nullptr;    // the value, condition or count
+    const ScriptArgument* record = nullptr;  // FORM_IF_REPEAT: the count's record (NULL: no record)
+};
+
+struct InstructionForms {
+    std::vector<InstructionForm> byInstruction;
+};
+
+// The form of the thread's instruction at ip (inside its file), decoded by the current thread's file.
+InstructionForm DecodeInstructionForm(const ScriptThread* t, int32_t ip);
+
+// Runs the current thread's instructions from t->ip for as long as each has a form whose conditions hold,
+// stopping before an instruction that is to run through the handler table (or that lies outside the file),
+// when the quit request is set, or while the debug features are on. Leaves t->ip at the next instruction
+// and the expression machine and the fetched arguments as the handlers would have left them.
+void RunInstructionForms(ScriptThread* t);
