@@ -53,6 +53,10 @@ RunReport ReadRunReport(const std::string& path)
     std::getline(in, line);
     for (size_t i = 0; i < dialogs && std::getline(in, line); i++) r.dialogs.push_back(ParseDialog(line));
     if (!(in >> key >> r.grace) || key != "grace") return r;
-    r.complete = r.spawned.size() == spawns && r.dialogs.size() == dialogs;
+    size_t ops = 0;
+    if (!(in >> key >> ops) || key != "windowops") return r;
+    std::getline(in, line);
+    for (size_t i = 0; i < ops && std::getline(in, line); i++) r.windowOps.push_back(line);
+    r.complete = r.spawned.size() == spawns && r.dialogs.size() == dialogs && r.windowOps.size() == ops;
     return r;
 }

@@ -17,6 +17,7 @@ struct RunReport {
     long grace = -1;                   // how often the clock moved on after a stall of real time
     std::vector<std::string> spawned;  // one line per recorded spawn: its arguments separated by spaces
     std::vector<ReportedDialog> dialogs;
+    std::vector<std::string> windowOps;  // "window <class> <op> <values>" and "tray ..." lines, in order
     bool complete = false;             // every section was read
 };
 
