@@ -6,7 +6,7 @@
 #include "core/input_state.h"
 
 WindowRecord* g_windowRecords[WINDOW_COUNT] = {};
-int32_t g_windowSlotState[WINDOW_COUNT] = {-1, -1, -1, -1};
+std::atomic<int32_t> g_windowSlotState[WINDOW_COUNT] = {-1, -1, -1, -1};
 
 int AllocWindowRecords()
 {

@@ -40,7 +40,7 @@ struct WindowRecord {
 };
 
 extern WindowRecord* g_windowRecords[WINDOW_COUNT];
-extern int32_t g_windowSlotState[WINDOW_COUNT];
+extern std::atomic<int32_t> g_windowSlotState[WINDOW_COUNT];
 
 // Allocates the four records and marks every slot as not existing. 0, or -1 when memory runs out.
 int AllocWindowRecords();

@@ -6,6 +6,7 @@
 #include <memory>
 
 struct ObjectNode;
+struct WindowRecord;
 struct GifFrame;
 
 // Four signed 64-bit pixel coordinates, all inclusive.
@@ -132,6 +133,9 @@ int SwapLayers(ObjectNode* a, ObjectNode* b, int32_t mode);
 // done) for a NULL node.
 int SwapLayerPriorities(ObjectNode* a, ObjectNode* b);
 
+// Makes the node the window's root layer: the old root's record stays marked as a window root only while
+// another window shows a node carrying it; the new one's is marked.
+void BindWindowRoot(WindowRecord* window, ObjectNode* node);
 // Deletes one layer node: clears every window root, the drag map and the message target that name it,
 // unlinks it and frees it; its record goes with the last node that carries it. Children are not freed.
 void FreeLayerNode(ObjectNode* node);

@@ -19,15 +19,19 @@ LayerRecord* RecordOf(const ObjectNode* node) { return static_cast<LayerRecord*>
 // Windows show nodes, not records: every window whose root is this node loses it, whatever the record's
 // flag says (start-up and rebinding leave the flag behind, and nodes sharing a record share it). The flag
 // then stays set only while some other window still shows a node carrying the record.
+// Whether some window still shows a node carrying the record.
+uint8_t StillShown(const LayerRecord* record)
+{
+    for (const WindowRecord* window : g_windowRecords)
+        if (window && window->rootLayer && window->rootLayer->payload == record) return 1;
+    return 0;
+}
+
 void ClearWindowRoots(const ObjectNode* node, LayerRecord* record)
 {
-    uint8_t stillShown = 0;
-    for (WindowRecord* window : g_windowRecords) {
-        if (!window) continue;
-        if (window->rootLayer == node) window->rootLayer = nullptr;
-        if (record && window->rootLayer && window->rootLayer->payload == record) stillShown = 1;
-    }
-    if (record) record->isWindowRoot = stillShown;
+    for (WindowRecord* window : g_windowRecords)
+        if (window && window->rootLayer == node) window->rootLayer = nullptr;
+    if (record) record->isWindowRoot = StillShown(record);
 }
 
 // No tiles are drawn on the GPU, so a record holds no tile textures and there is nothing to release.
@@ -86,6 +90,15 @@ int SwapLayers(ObjectNode* a, ObjectNode* b, int32_t mode)
     LayerRecord* rb = RecordOf(b);
     if (ra && rb && ra != rb) SwapRecordFields(ra, rb, mode);
     return 0;
+}
+
+void BindWindowRoot(WindowRecord* window, ObjectNode* node)
+{
+    ObjectNode* old = window->rootLayer;
+    window->rootLayer = nullptr;
+    if (old && old->payload) RecordOf(old)->isWindowRoot = StillShown(RecordOf(old));
+    window->rootLayer = node;
+    if (node && node->payload) RecordOf(node)->isWindowRoot = 1;
 }
 
 void FreeLayerNode(ObjectNode* node)

@@ -46,6 +46,11 @@ struct BackendOps {
     int (*windowSetFullScreen)(int window, int display, const DisplayMode* mode);
     void (*windowLeaveFullScreen)(int window, int width, int height);
     void (*windowSetFramed)(int window, bool framed);
+    void (*windowSetStacking)(int window, int order, int sibling);  // a WindowStackOrder
+    void (*windowSetMaximizeButton)(int window, bool shown);
+    int (*windowFlash)(int window, uint32_t count, uint32_t timeoutMs);
+    void (*windowSetShape)(int window, const WindowShapeRect* rects, int count);
+    void (*windowSetIcon)(int window, const uint8_t* bgra, int width, int height);
     // The menu bar's band above the client area: its height, 0 for none. The window grows by it.
     void (*windowSetMenuBar)(int window, int height);
     // Shows the window's backing image again with what the menus draw over it.

@@ -10,6 +10,7 @@
 #include "platform.h"
 #include "platform_internal.h"
 #include "sync.h"
+#include "tray_host.h"
 
 namespace {
 std::mutex g_postedMutex;
@@ -26,6 +27,7 @@ bool PostedWaiting()
 void EventsPump(std::vector<PlatformEvent>& out)
 {
     ServeMainThreadRequests();
+    TrayServe();
     size_t first = out.size();
     Backend().pumpEvents(out);
     {

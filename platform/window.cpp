@@ -4,9 +4,31 @@
 #include "menu_state.h"
 #include "window_calls.h"
 
+#include <algorithm>
+
+#include "program_icon.h"
+
+namespace {
+
+// A side the platform makes a window with: 1 to 16384, whatever was asked (a larger one would ask for a
+// backing image of gigabytes).
+constexpr int WINDOW_MAX_SIDE = 16384;
+int HeldSide(int side) { return std::clamp(side, 1, WINDOW_MAX_SIDE); }
+
+}  // namespace
+
 int WindowCreate(const WindowDesc& desc)
 {
-    return OnMainThreadValue([&] { return Backend().windowCreate(desc); });
+    WindowDesc held = desc;
+    held.width = HeldSide(desc.width);
+    held.height = HeldSide(desc.height);
+    return OnMainThreadValue([&] {
+        int window = Backend().windowCreate(held);
+        if (window) {
+            Backend().windowSetIcon(window, ProgramIconPixels(PROGRAM_ICON_LARGE), PROGRAM_ICON_LARGE, PROGRAM_ICON_LARGE);
+        }
+        return window;
+    });
 }
 
 void WindowDestroy(int window)
@@ -51,7 +73,7 @@ int WindowGetRect(int window, DisplayRect* outer)
 
 void WindowSetRect(int window, int x, int y, int width, int height)
 {
-    OnMainThread([&] { Backend().windowSetRect(window, x, y, width, height); });
+    OnMainThread([&] { Backend().windowSetRect(window, x, y, HeldSide(width), HeldSide(height)); });
 }
 
 int WindowGetClientOrigin(int window, int* x, int* y)
@@ -119,4 +141,29 @@ void WindowLeaveFullScreen(int window, int width, int height)
 void WindowSetFramed(int window, bool framed)
 {
     OnMainThread([&] { Backend().windowSetFramed(window, framed); });
+}
+
+void WindowSetStacking(int window, int order, int sibling)
+{
+    OnMainThread([&] { Backend().windowSetStacking(window, order, sibling); });
+}
+
+void WindowSetMaximizeButton(int window, bool shown)
+{
+    OnMainThread([&] { Backend().windowSetMaximizeButton(window, shown); });
+}
+
+int WindowFlash(int window, uint32_t count, uint32_t timeoutMs)
+{
+    return OnMainThreadValue([&] { return Backend().windowFlash(window, count, timeoutMs); });
+}
+
+void WindowSetShape(int window, const WindowShapeRect* rects, int count)
+{
+    OnMainThread([&] { Backend().windowSetShape(window, rects, count); });
+}
+
+void WindowSetIcon(int window, const uint8_t* bgra, int width, int height)
+{
+    OnMainThread([&] { Backend().windowSetIcon(window, bgra, width, height); });
 }

@@ -82,3 +82,24 @@ int WindowSetFullScreen(int window, int display, const DisplayMode* mode);
 void WindowLeaveFullScreen(int window, int width, int height);
 // Gives the window a frame (caption and border) or takes it away; the client area keeps its size.
 void WindowSetFramed(int window, bool framed);
+
+// Stacking requests, answered by the window manager (which may refuse them); none gives the focus.
+enum WindowStackOrder { WINDOW_STACK_TOP = 0, WINDOW_STACK_BOTTOM = 1, WINDOW_STACK_BEHIND = 2 };
+// Moves the window to the top or the bottom of the stack, or directly below `sibling` (WINDOW_STACK_BEHIND).
+void WindowSetStacking(int window, int order, int sibling);
+// Shows or takes away the window's maximise button.
+void WindowSetMaximizeButton(int window, bool shown);
+// Asks for the user's attention until the window has the focus, for at most count × timeoutMs ms (a
+// timeout of 0 counts 530 ms); a count of 0 cancels an earlier request. 0, or -1 where the platform
+// cannot.
+int WindowFlash(int window, uint32_t count, uint32_t timeoutMs);
+
+// A rectangle of the client area: left and top inside, right and bottom one past.
+struct WindowShapeRect {
+    int32_t left, top, right, bottom;
+};
+// Shapes the client area: only the rectangles are drawn and take input; the frame is not cut. A count of
+// -1 gives the window its whole client area back.
+void WindowSetShape(int window, const WindowShapeRect* rects, int count);
+// The window's icon: width × height BGRA pixels, rows top-down.
+void WindowSetIcon(int window, const uint8_t* bgra, int width, int height);

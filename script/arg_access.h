@@ -25,3 +25,11 @@ inline const char* CommandNameOf(uint32_t slot)
 {
     return slot < g_commandNames.size() && g_commandNames[slot] ? g_commandNames[slot] : "";
 }
+
+// The name of a command's parameter from its definition, "" without one.
+inline const char* ParamNameOf(uint32_t slot, uint32_t param)
+{
+    if (slot >= g_commandParamNames.size() || param >= g_commandParamNames[slot].size()) return "";
+    const char* name = g_commandParamNames[slot][param];
+    return name ? name : "";
+}

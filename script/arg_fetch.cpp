@@ -192,6 +192,15 @@ int InstructionRecords(uint8_t slot, int needed, const ScriptArgument** records)
     return 0;
 }
 
+int CheckArgAs(uint8_t slot, uint8_t param, uint8_t kind, int64_t value)
+{
+    const WindowRecord* main = g_windowRecords[0];
+    int32_t failed = CheckArgValue(kind, value, main ? main->width : 0, main ? main->height : 0);
+    if (!failed) return 0;
+    ReportFailedCheck(failed, slot, param, kind, value);
+    return -1;
+}
+
 int FetchCommandArgs(uint8_t slot) { return FetchArgs(slot, false); }
 
 void LeaveFetchedIntArg(const ScriptArgument* record, int64_t value, int32_t varId, int64_t varElement)

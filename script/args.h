@@ -53,6 +53,10 @@ int FetchGosubArgs(uint8_t slot);
 // the record's value and the variable its evaluation named (with no output reference) given.
 void LeaveFetchedIntArg(const ScriptArgument* record, int64_t value, int32_t varId, int64_t varElement);
 
+// Tests a value of the command's parameter with check kind `kind`, whatever its definition declares, and
+// reports a failure as the fetch does: 0, or -1 after the report.
+int CheckArgAs(uint8_t slot, uint8_t param, uint8_t kind, int64_t value);
+
 // The check kind's test of a value: 0 passed, else the error code it reports. `windowWidth` and
 // `windowHeight` are the main window's, for kinds 25 and 26.
 int32_t CheckArgValue(uint8_t kind, int64_t value, int32_t windowWidth, int32_t windowHeight);

@@ -18,6 +18,7 @@
 #include "script/text_commands.h"
 #include "script/variables.h"
 #include "sound/sound_script.h"
+#include "shell/window_script.h"
 
 namespace {
 
@@ -154,6 +155,23 @@ constexpr CommandParam FILE_QUERY_PARAMS[] = {
     {"folder", S, 0}, {"file", S, 0},  {"image", S, 0},   {"sound", S, 0},
     {"exists", I, 0}, {"size", I, 0},  {"program", I, 0}, {"out", I, 0},
 };
+// The window command, its hide and query, and the tray command: parameters by argument id.
+constexpr CommandParam WINDOW_SET_PARAMS[] = {
+    {"window", I, 0},  {"title", S, 0},     {"alpha", I, 0},      {"visible", I, 0},   {"x", I, 0},
+    {"y", I, 0},       {"zorder", I, 0},    {"width", I, 0},      {"height", I, 0},    {"dispwidth", I, 0},
+    {"dispheight", I, 0}, {"foreground", I, 0}, {"maxbutton", I, 0}, {"fullscreen", I, 0}, {"minimize", I, 0},
+    {"maximize", I, 0}, {"maxallowed", I, 0}, {"minallowed", I, 0}, {"closemode", I, 0}, {"flash", I, 0},
+    {"flashtime", I, 0}, {"layer", S, 0},   {"menu", S, 0},       {"shape", S, 0},     {"dragmap", S, 0},
+    {"resizable", I, 0},
+};
+constexpr CommandParam WINDOW_HIDE_PARAMS[] = {{"window", I, 0}};
+constexpr CommandParam WINDOW_QUERY_PARAMS[] = {
+    {"window", I, 0},  {"out", I, 0},       {"exists", I, 0},     {"alpha", I, 0},     {"visible", I, 0},
+    {"active", I, 0},  {"title", I, 0},     {"x", I, 0},          {"y", I, 0},         {"p9", I, 0},
+    {"width", I, 0},   {"height", I, 0},    {"clientwidth", I, 0}, {"clientheight", I, 0}, {"monitor", I, 0},
+    {"fullscreen", I, 0}, {"scaled", I, 0}, {"minimized", I, 0},
+};
+constexpr CommandParam TRAY_ICON_PARAMS[] = {{"show", I, 0}, {"tip", S, 0}, {"layer", S, 0}, {"menu", S, 0}};
 
 #define PARAMS(list) list, std::size(list)
 #define NO_PARAMS nullptr, 0
@@ -235,15 +253,15 @@ const CommandRow COMMAND_TABLE[] = {
     {79, nullptr, nullptr, NO_PARAMS},
     {SLOT_MESSAGE_CONTROL, "mes", CmdMessageControl, PARAMS(MESSAGE_CONTROL_PARAMS)},
     {SLOT_MESSAGE_QUERY, "mesquery", CmdMessageQuery, PARAMS(MESSAGE_QUERY_PARAMS)},
-    {82, nullptr, nullptr, NO_PARAMS},
+    {SLOT_TRAY_ICON, "tray", CmdTrayIcon, PARAMS(TRAY_ICON_PARAMS)},
     {SLOT_ARGS_ONLY_83, "reserve83", nullptr, PARAMS(RESERVED_PARAMS)},
     {84, nullptr, nullptr, NO_PARAMS},
     {85, nullptr, nullptr, NO_PARAMS},
     {SLOT_MESSAGE_APPEND_VALUE, "mesvalue", CmdMessageAppendValue, PARAMS(MESSAGE_VALUE_PARAMS)},
     {SLOT_WAIT, "wait", CmdWait, PARAMS(WAIT_PARAMS)},
-    {88, nullptr, nullptr, NO_PARAMS},
-    {89, nullptr, nullptr, NO_PARAMS},
-    {90, nullptr, nullptr, NO_PARAMS},
+    {SLOT_WINDOW_SET, "window", CmdWindowSet, PARAMS(WINDOW_SET_PARAMS)},
+    {SLOT_WINDOW_HIDE, "windowhide", CmdWindowHide, PARAMS(WINDOW_HIDE_PARAMS)},
+    {SLOT_WINDOW_QUERY, "windowquery", CmdWindowQuery, PARAMS(WINDOW_QUERY_PARAMS)},
     {SLOT_MESSAGE_APPEND_TEXT, "mestext", CmdMessageAppendText, PARAMS(MESSAGE_TEXT_PARAMS)},
     {SLOT_JPEG_SET_SHOW, "jpegset", CmdJpegContainerShow, PARAMS(JPEG_SET_SHOW_PARAMS)},
     {SLOT_JPEG_SET_RELEASE, "jpegsetrelease", CmdJpegContainerRelease, NO_PARAMS},

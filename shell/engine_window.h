@@ -82,8 +82,8 @@ int PumpEngineEvents(uint32_t* exitCode);
 // Posts a close to engine window `number`, and the quit message that ends the main loop.
 void PostEngineWindowClose(int number);
 void PostQuitMessage(int exitCode);
-// Posts a system command to the record's window; only SC_RESTORE is carried out: the window is restored
-// where it stands.
+// Posts a system command to the record's window; SC_RESTORE restores the window where it stands and
+// SC_MAXIMIZE maximises it, and the show-state event then asks HandleSystemCommand (others do nothing).
 void PostSystemCommand(WindowRecord* record, int command);
 
 // The handlers, also called directly after the engine's own geometry changes.
@@ -105,6 +105,11 @@ void HandleWindowPosChanged(WindowRecord* record);
 void HandleMove(WindowRecord* record);
 void HandleDestroy(WindowRecord* record);
 void HandleDropFiles(const std::vector<std::string>& nativePaths);
+// The monitor-table index of the monitor that holds window 0.
+int32_t CurrentMonitorIndex();
+// A show state the engine gives a window itself (WINDOW_STATE_*): recorded as known before the change,
+// so that the platform's event for it is no system command.
+void NoteOwnShowState(WindowRecord* record, int state);
 // What the frame adds to the client area: extraW and extraH. 0, or -1 without a window.
 int GetFrameExtents(int window, int32_t* extraW, int32_t* extraH);
 // Marks the window's root layer wholly updated, presents it at once and marks it changed.
@@ -116,3 +121,8 @@ void ApplySizeLimits(WindowRecord* record);
 // The platform's drag test (ctx: the window's record): 1 when the press at client (x, y) lies on a
 // non-black pixel of the drag map, which then becomes the drag request; else 0.
 int DragMapTest(int window, int x, int y, void* ctx);
+// Makes the leaf layer the drag map of every window and enables it.
+void SetDragMap(ObjectNode* node, LayerRecord* layer);
+// Takes a fresh copy of the drag map (or of its absence) for the test while the engine thread runs; the
+// frame calls it after the script threads.
+void RefreshDragMapCopy();

@@ -101,6 +101,7 @@ uint8_t RunFrame()
         if (g_frameSteps.runScriptThreads(g_treeRoots[TREE_THREADS])) g_quitRequested = 1;
         if (g_quitRequested) return 1;
     } while (g_rerunScheduler);
+    RefreshDragMapCopy();
     if (DrawingThisFrame() && ComposeAllWindows()) return 1;
     if (!g_firstFrameDone) {
         g_firstFrameDone = 1;

@@ -15,10 +15,9 @@
 #include "platform/window.h"
 #include "core/movie_state.h"
 #include "shell/menu_handles.h"
+#include "shell/window_script.h"
 
 namespace {
-
-constexpr int TRAY_ICON_ID = 123;
 
 // The show state each window was last known in, so that an event for a change the engine made itself (or
 // an undo it made) is not handled a second time.
@@ -145,11 +144,14 @@ void RestoreInPlace(WindowRecord* record)
         WindowSetRect(record->hwnd, before.x, before.y, after.width, after.height);
 }
 
+// A posted restore or maximise is carried out; the show-state event that follows asks the system-command
+// handler, which may undo it.
 void OnPosted(WindowRecord* record, const PlatformEvent& event)
 {
     if (event.key == ENGINE_MSG_CLOSE) CloseWindow(record);
     if (event.key == ENGINE_MSG_COMMAND) g_lastMenuCommand = event.x & 0xFFFF;
     if (event.key == ENGINE_MSG_SYSCOMMAND && event.x == SC_RESTORE) RestoreInPlace(record);
+    if (event.key == ENGINE_MSG_SYSCOMMAND && event.x == SC_MAXIMIZE) WindowMaximize(record->hwnd);
 }
 
 void OnButtonDown(int button)
@@ -186,8 +188,14 @@ void EngineWindowProc(WindowRecord* record, const PlatformEvent& event)
     }
 }
 
+void NoteOwnShowState(WindowRecord* record, int state) { g_knownShowState[record->number] = state; }
+
 void HandleDestroy(WindowRecord* record)
 {
+    if (record->number == 0) {
+        RemoveTrayIcon();
+        DeleteWindowShapeBitmap();
+    }
     // Closing a window of close mode 1 or 2 ends the program, and the menu bar goes; one of mode 3 just goes.
     if (record->closeMode == 3) return;
     DestroyMenuSet(0);

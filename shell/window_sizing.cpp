@@ -133,6 +133,8 @@ void HandleWindowPosChanged(WindowRecord* record)
     ComputeScaledScreenSize(record->width, record->height, cw, ch);
 }
 
+int32_t CurrentMonitorIndex() { return g_currentMonitor; }
+
 void HandleMove(WindowRecord* record)
 {
     if (record->number != 0) return;

@@ -140,3 +140,33 @@ int HeadlessClassRegistrations(const std::string& className);
 void HeadlessSetClipboard(const std::string& utf8);
 void HeadlessClearClipboard();
 bool HeadlessClipboard(std::string* utf8);
+// The notification-area icon as the tray module holds it.
+struct HeadlessTrayInfo {
+    bool shown = false;
+    int window = 0, id = 0;
+    std::string tooltip;          // UTF-8, as shown (cut to TRAY_TOOLTIP_BYTES - 1 bytes first)
+    bool program = false;         // the program's icon is shown
+    std::vector<uint8_t> pixels;  // otherwise the picture shown: 16 x 16 BGRA
+    int adds = 0, updates = 0, removes = 0;
+    int liveIcons = 0;            // icons made and not destroyed
+};
+HeadlessTrayInfo HeadlessTray();
+// The next IconBufferAllocate, or the next IconCreate, fails.
+void HeadlessFailNextIconBuffer();
+void HeadlessFailNextIconCreate();
+
+// What the engine asked of a window beyond its geometry.
+struct HeadlessWindowExtras {
+    int stackIndex = -1;           // its place among the windows from the bottom, -1 none
+    bool maximizeButton = true;
+    int flashCount = 0;            // the last flash request's count (0 cancelled) and timeout
+    uint32_t flashTimeout = 0;
+    int flashRequests = 0;
+    bool shaped = false;           // a shape is set
+    std::vector<WindowShapeRect> shape;
+    uint64_t iconHash = 0;         // FNV-1a of the icon's pixels, 0 without one
+    int iconSide = 0;
+};
+HeadlessWindowExtras HeadlessWindowExtrasOf(int window);
+// The windows from the bottom of the stack to its top.
+std::vector<int> HeadlessStacking();

@@ -42,11 +42,13 @@ struct HeadlessWindow {
     int fullDisplay = 0;
     DisplayMode fullMode{};
     bool desktopMode = false;    // full screen without a mode switch
+    HeadlessWindowExtras extras;
 };
 
 struct HeadlessState {
     std::mutex mutex;
     std::map<int, HeadlessWindow> windows;
+    std::vector<int> stack;  // from the bottom to the top, topmost windows or not
     int nextWindow = 1;
     int focused = 0;
     std::deque<PlatformEvent> events;
@@ -191,8 +193,16 @@ void PlaceWindow(HeadlessState& s, int id, HeadlessWindow& w, int x, int y, int 
     if (sized) Queue(s, EVENT_RESIZED, id, width, height);
 }
 
+void StackAt(HeadlessState& s, int id, size_t place)
+{
+    std::erase(s.stack, id);
+    s.stack.insert(s.stack.begin() + std::ptrdiff_t(std::min(place, s.stack.size())), id);
+}
+
+// A window that takes the focus comes to the top.
 void FocusWindow(HeadlessState& s, int id)
 {
+    StackAt(s, id, s.stack.size());
     if (s.focused == id) return;
     if (s.focused && Find(s, s.focused)) Queue(s, EVENT_FOCUS_LOST, s.focused);
     s.focused = id;
@@ -238,6 +248,7 @@ int WindowCreateImpl(const WindowDesc& desc)
     w.x = desc.x == WINDOW_POS_CENTERED ? (s.desktopWidth - OuterWidth(w)) / 2 : desc.x;
     w.y = desc.y == WINDOW_POS_CENTERED ? (s.desktopHeight - OuterHeight(w)) / 2 : desc.y;
     BackingResize(w.backing, w.width, w.height);
+    s.stack.push_back(id);
     if (desc.flags & WINDOW_VISIBLE) {
         w.visible = true;
         FocusWindow(s, id);
@@ -250,6 +261,7 @@ void WindowDestroyImpl(int window)
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.windows.erase(window);
+    std::erase(s.stack, window);
     if (s.focused == window) s.focused = 0;
     MenusForgetWindow(window);
 }
@@ -493,6 +505,147 @@ void WindowSetMenuBarImpl(int window, int height)
     if (HeadlessWindow* w = Find(s, window)) w->barHeight = height;
 }
 
+void WindowFocusImpl(int window);
+
+// One line of the run report for an operation on a window: "window <class> <op> <values>". Noted after the
+// state's lock is left (the report's lock is taken before it when the report is written).
+void NoteOp(int window, const std::string& op)
+{
+    std::string cls;
+    {
+        HeadlessState& s = State();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        HeadlessWindow* w = Find(s, window);
+        if (!w) return;
+        cls = w->className;
+    }
+    // The class names carry the instance's folder; its last component keeps the report alike across folders.
+    const size_t cut = cls.find_last_of(":/\\");
+    if (cut != std::string::npos) cls = cls.substr(cut + 1);
+    if (cls.empty()) cls = "-";
+    HeadlessNoteWindowOp("window " + cls + " " + op);
+}
+
+void WindowSetStackingImpl(int window, int order, int sibling)
+{
+    {
+        HeadlessState& s = State();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!Find(s, window)) return;
+        if (order == WINDOW_STACK_TOP) StackAt(s, window, s.stack.size());
+        else if (order == WINDOW_STACK_BOTTOM) StackAt(s, window, 0);
+        else if (order == WINDOW_STACK_BEHIND && sibling != window && Find(s, sibling)) {
+            std::erase(s.stack, window);
+            auto at = std::find(s.stack.begin(), s.stack.end(), sibling);
+            s.stack.insert(at, window);
+        }
+    }
+    const char* names[] = {"top", "bottom", "behind"};
+    NoteOp(window, std::string("stack ") + (order >= 0 && order <= 2 ? names[order] : "?") +
+                       (order == WINDOW_STACK_BEHIND ? " " + std::to_string(sibling) : ""));
+}
+
+void WindowSetMaximizeButtonImpl(int window, bool shown)
+{
+    {
+        HeadlessState& s = State();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        HeadlessWindow* w = Find(s, window);
+        if (!w) return;
+        w->extras.maximizeButton = shown;
+    }
+    NoteOp(window, std::string("maximize-button ") + (shown ? "1" : "0"));
+}
+
+int WindowFlashImpl(int window, uint32_t count, uint32_t timeoutMs)
+{
+    {
+        HeadlessState& s = State();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        HeadlessWindow* w = Find(s, window);
+        if (!w) return -1;
+        w->extras.flashCount = int(count);
+        w->extras.flashTimeout = timeoutMs;
+        w->extras.flashRequests++;
+    }
+    NoteOp(window, "flash " + std::to_string(count) + " " + std::to_string(timeoutMs));
+    return 0;
+}
+
+void WindowSetShapeImpl(int window, const WindowShapeRect* rects, int count)
+{
+    {
+        HeadlessState& s = State();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        HeadlessWindow* w = Find(s, window);
+        if (!w) return;
+        w->extras.shaped = count >= 0;
+        w->extras.shape.assign(rects, rects + std::max(count, 0));
+    }
+    NoteOp(window, "shape " + std::to_string(count));
+}
+
+// The stack as it is seen: the topmost windows above the others, each group in its own order.
+std::vector<int> ShownOrder(HeadlessState& s)
+{
+    std::vector<int> order;
+    for (int pass = 0; pass < 2; pass++)
+        for (int id : s.stack)
+            if (bool(Find(s, id)->flags & WINDOW_TOPMOST) == bool(pass)) order.push_back(id);
+    return order;
+}
+
+// What the run report notes of the geometry, title and visibility calls, after they are made.
+int NotedCreate(const WindowDesc& desc)
+{
+    int id = WindowCreateImpl(desc);
+    NoteOp(id, "create " + std::to_string(desc.width) + "x" + std::to_string(desc.height));
+    return id;
+}
+void NotedSetTitle(int window, const char* title)
+{
+    WindowSetTitleImpl(window, title);
+    NoteOp(window, "title \"" + TextCp932ToUtf8(title ? title : "") + "\"");
+}
+void NotedShow(int window, bool visible)
+{
+    WindowShowImpl(window, visible);
+    NoteOp(window, std::string("show ") + (visible ? "1" : "0"));
+}
+void NotedSetRect(int window, int x, int y, int width, int height)
+{
+    WindowSetRectImpl(window, x, y, width, height);
+    NoteOp(window, "rect " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+                       std::to_string(height));
+}
+void NotedSetTopmost(int window, bool topmost)
+{
+    WindowSetTopmostImpl(window, topmost);
+    NoteOp(window, std::string("topmost ") + (topmost ? "1" : "0"));
+}
+void NotedFocus(int window)
+{
+    WindowFocusImpl(window);
+    NoteOp(window, "focus");
+}
+
+uint64_t Fnv1a(const uint8_t* bytes, size_t n)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < n; i++) h = (h ^ bytes[i]) * 0x100000001b3ull;
+    return h;
+}
+
+void WindowSetIconImpl(int window, const uint8_t* bgra, int width, int height)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w || !bgra || width <= 0 || height != width) return;
+    w->extras.iconHash = Fnv1a(bgra, size_t(width) * size_t(height) * 4);
+    w->extras.iconSide = width;
+}
+
 std::vector<HeadlessMenuItem> MenuTree(int menu, int depth)
 {
     std::vector<HeadlessMenuItem> out;
@@ -705,10 +858,10 @@ const BackendOps g_headlessOps = {
     .getMonitors = GetMonitors,
     .getModes = GetModes,
     .getDesktopMode = GetDesktopMode,
-    .windowCreate = WindowCreateImpl,
+    .windowCreate = NotedCreate,
     .windowDestroy = WindowDestroyImpl,
-    .windowSetTitle = WindowSetTitleImpl,
-    .windowShow = WindowShowImpl,
+    .windowSetTitle = NotedSetTitle,
+    .windowShow = NotedShow,
     .windowRaise = WindowRaiseImpl,
     .windowGetClientSize = WindowGetClientSizeImpl,
     .windowDrawBacking = WindowDrawBackingImpl,
@@ -716,18 +869,23 @@ const BackendOps g_headlessOps = {
     .windowRegisterClass = WindowRegisterClassImpl,
     .windowGetFrameExtents = WindowGetFrameExtentsImpl,
     .windowGetRect = WindowGetRectImpl,
-    .windowSetRect = WindowSetRectImpl,
+    .windowSetRect = NotedSetRect,
     .windowGetClientOrigin = WindowGetClientOriginImpl,
     .windowSetSizeLimits = WindowSetSizeLimitsImpl,
     .windowSetResizable = WindowSetResizableImpl,
-    .windowSetTopmost = WindowSetTopmostImpl,
+    .windowSetTopmost = NotedSetTopmost,
     .windowGetShowState = WindowGetShowStateImpl,
     .windowSetShowState = WindowSetShowStateImpl,
-    .windowFocus = WindowFocusImpl,
+    .windowFocus = NotedFocus,
     .windowSetDragTest = WindowSetDragTestImpl,
     .windowSetFullScreen = WindowSetFullScreenImpl,
     .windowLeaveFullScreen = WindowLeaveFullScreenImpl,
     .windowSetFramed = WindowSetFramedImpl,
+    .windowSetStacking = WindowSetStackingImpl,
+    .windowSetMaximizeButton = WindowSetMaximizeButtonImpl,
+    .windowFlash = WindowFlashImpl,
+    .windowSetShape = WindowSetShapeImpl,
+    .windowSetIcon = WindowSetIconImpl,
     .windowSetMenuBar = WindowSetMenuBarImpl,
     .windowRefresh = WindowRefreshImpl,
     .runPopup = RunPopupImpl,
@@ -903,3 +1061,22 @@ std::vector<HeadlessPopupRecord> HeadlessPopups()
 }
 
 std::vector<HeadlessMenuItem> HeadlessMenu(int menu) { return MenuTree(menu, 0); }
+
+HeadlessWindowExtras HeadlessWindowExtrasOf(int window)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    if (!w) return {};
+    HeadlessWindowExtras extras = w->extras;
+    std::vector<int> order = ShownOrder(s);
+    extras.stackIndex = int(std::find(order.begin(), order.end(), window) - order.begin());
+    return extras;
+}
+
+std::vector<int> HeadlessStacking()
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return ShownOrder(s);
+}

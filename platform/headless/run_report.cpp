@@ -18,6 +18,7 @@ namespace {
 std::mutex g_reportLock;
 std::vector<std::vector<std::string>> g_recordedSpawns;
 std::atomic<long> g_presents{0};
+std::vector<std::string> g_windowOps;
 
 const char* ReportPath()
 {
@@ -120,6 +121,13 @@ bool HeadlessRecordSpawn(const std::vector<std::string>& argv)
     return true;
 }
 
+void HeadlessNoteWindowOp(const std::string& line)
+{
+    if (!ReportPath()) return;
+    std::lock_guard<std::mutex> lock(g_reportLock);
+    g_windowOps.push_back(line);
+}
+
 void HeadlessWriteRunReport()
 {
     const char* path = ReportPath();
@@ -136,5 +144,7 @@ void HeadlessWriteRunReport()
     WriteDialogLines(out);
     std::fprintf(out, "grace %u\n", HeadlessClockGraces());
     std::fprintf(out, "%s\n", HeadlessClipboardReportLine().c_str());
+    std::fprintf(out, "windowops %zu\n", g_windowOps.size());
+    for (const std::string& line : g_windowOps) std::fprintf(out, "%s\n", line.c_str());
     std::fclose(out);
 }

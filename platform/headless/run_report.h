@@ -25,3 +25,7 @@ bool HeadlessRecordSpawn(const std::vector<std::string>& argv);
 // of real time without any change while a thread taking part in it stayed awake; see ClockSleep). A run
 // whose timing depends only on the game reports 0.
 void HeadlessWriteRunReport();
+// Notes one line of what a window or the notification-area icon was asked to do ("window <class> <op>
+// <values>", "tray <op> <values>"); the report writes them after "grace" as "windowops N" and the lines
+// in order. Nothing is kept without a report file.
+void HeadlessNoteWindowOp(const std::string& line);

@@ -18,6 +18,7 @@
 #include "../sync.h"
 #include "../text.h"
 #include "sdl_internal.h"
+#include "sdl_x11.h"
 
 Uint32 SdlEventWindow(const SDL_Event& e)
 {
@@ -46,6 +47,7 @@ struct SdlWindow {
     void* dragCtx = nullptr;
     int bar = 0;              // the menu bar's band atop the SDL window, above the client area
     bool fullScreen = false;
+    Uint64 flashUntil = 0;    // SDL ticks when the attention request is cancelled, 0 none
 };
 
 std::mutex g_windowsMutex;
@@ -540,6 +542,68 @@ void WindowSetFramedImpl(int id, bool framed)
     if (SdlWindow* w = Find(id)) SDL_SetWindowBordered(w->window, framed ? SDL_TRUE : SDL_FALSE);
 }
 
+void WindowSetStackingImpl(int id, int order, int sibling)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    SdlWindow* s = Find(sibling);
+    if (w) SdlX11Restack(w->window, order, s ? s->window : nullptr);
+}
+
+void WindowSetMaximizeButtonImpl(int id, bool shown)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    if (w) SdlX11SetMaximizeButton(w->window, shown, (SDL_GetWindowFlags(w->window) & SDL_WINDOW_RESIZABLE) != 0);
+}
+
+// One attention request until the window has the focus; the pump cancels it when its time is up.
+int WindowFlashImpl(int id, uint32_t count, uint32_t timeoutMs)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    if (!w) return -1;
+    if (count == 0) {
+        w->flashUntil = 0;
+        return SDL_FlashWindow(w->window, SDL_FLASH_CANCEL) == 0 ? 0 : -1;
+    }
+    if (SDL_FlashWindow(w->window, SDL_FLASH_UNTIL_FOCUSED) != 0) return -1;
+    const uint64_t span = uint64_t(count) * uint64_t(timeoutMs ? timeoutMs : 530);
+    w->flashUntil = SDL_GetTicks64() + span;
+    if (w->flashUntil == 0) w->flashUntil = 1;
+    return 0;
+}
+
+void CancelEndedFlashes()
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    const Uint64 now = SDL_GetTicks64();
+    for (auto& [id, w] : g_windows) {
+        if (!w.flashUntil || now < w.flashUntil) continue;
+        w.flashUntil = 0;
+        SDL_FlashWindow(w.window, SDL_FLASH_CANCEL);
+    }
+}
+
+void WindowSetShapeImpl(int id, const WindowShapeRect* rects, int count)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    if (SdlWindow* w = Find(id)) SdlX11SetShape(w->window, rects, count, BarOf(*w));
+}
+
+void WindowSetIconImpl(int id, const uint8_t* bgra, int width, int height)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    if (!w || !bgra || width <= 0 || height <= 0) return;
+    // BGRA32 names the bytes in memory order, as the picture holds them.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(bgra), width, height, 32, width * 4,
+                                                           SDL_PIXELFORMAT_BGRA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(w->window, icon);
+    SDL_FreeSurface(icon);
+}
+
 // The window grows or shrinks by the bar; its client area stays.
 void WindowSetMenuBarImpl(int id, int height)
 {
@@ -750,6 +814,7 @@ void OfferToMenus(std::vector<PlatformEvent>& events, std::vector<PlatformEvent>
 void PumpEvents(std::vector<PlatformEvent>& out)
 {
     ShowPendingPresents();
+    CancelEndedFlashes();
     std::vector<SDL_Event> deferred;
     deferred.swap(g_deferred);
     std::vector<PlatformEvent> events;
@@ -876,6 +941,11 @@ const BackendOps g_sdlOps = {
     .windowSetFullScreen = WindowSetFullScreenImpl,
     .windowLeaveFullScreen = WindowLeaveFullScreenImpl,
     .windowSetFramed = WindowSetFramedImpl,
+    .windowSetStacking = WindowSetStackingImpl,
+    .windowSetMaximizeButton = WindowSetMaximizeButtonImpl,
+    .windowFlash = WindowFlashImpl,
+    .windowSetShape = WindowSetShapeImpl,
+    .windowSetIcon = WindowSetIconImpl,
     .windowSetMenuBar = WindowSetMenuBarImpl,
     .windowRefresh = WindowRefreshImpl,
     .runPopup = RunPopupImpl,

@@ -58,6 +58,10 @@ RunReport ReadRunReport(const std::string& path)
     r.hasClipboard = hex != "-";
     for (size_t i = 0; r.hasClipboard && i + 1 < hex.size(); i += 2)
         r.clipboard += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-    r.complete = r.spawned.size() == spawns && r.dialogs.size() == dialogs;
+    size_t ops = 0;
+    if (!(in >> key >> ops) || key != "windowops") return r;
+    std::getline(in, line);
+    for (size_t i = 0; i < ops && std::getline(in, line); i++) r.windowOps.push_back(line);
+    r.complete = r.spawned.size() == spawns && r.dialogs.size() == dialogs && r.windowOps.size() == ops;
     return r;
 }

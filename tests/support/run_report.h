@@ -19,6 +19,7 @@ struct RunReport {
     std::vector<ReportedDialog> dialogs;
     bool hasClipboard = false;         // the clipboard held a text at the end
     std::string clipboard;             // that text, UTF-8
+    std::vector<std::string> windowOps;  // "window <class> <op> <values>" and "tray ..." lines, in order
     bool complete = false;             // every section was read
 };
 
