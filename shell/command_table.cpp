@@ -14,6 +14,7 @@
 #include "script/dispatch.h"
 #include "script/flow.h"
 #include "script/variables.h"
+#include "sound/movie.h"
 #include "sound/sound_script.h"
 
 namespace {
@@ -128,6 +129,22 @@ constexpr CommandParam MESSAGE_QUERY_PARAMS[] = {
 constexpr CommandParam MESSAGE_VALUE_PARAMS[] = {{"value", R, 0}};
 constexpr CommandParam MESSAGE_TEXT_PARAMS[] = {{"text", R, 0}};
 
+// Movies and Flash: file, play, the rectangle (x, y, w, h), and the volume 0..256 or the Flash value;
+// their queries choose by the first id given and store into the last.
+constexpr CommandParam MOVIE_PLAY_PARAMS[] = {
+    {"file", S, 0}, {"play", I, 0}, {"x", I, 0}, {"y", I, 0}, {"w", I, 0}, {"h", I, 0}, {"volume", I, 11},
+};
+constexpr CommandParam MOVIE_QUERY_PARAMS[] = {
+    {"playing", I, 0}, {"x", I, 0}, {"y", I, 0}, {"w", I, 0}, {"h", I, 0}, {"volume", I, 0}, {"out", I, 0},
+};
+constexpr CommandParam FLASH_PLAY_PARAMS[] = {
+    {"file", S, 0}, {"play", I, 0}, {"x", I, 0}, {"y", I, 0}, {"w", I, 0}, {"h", I, 0}, {"value", I, 0},
+};
+constexpr CommandParam FLASH_QUERY_PARAMS[] = {
+    {"playing", I, 0}, {"variable", I, 0}, {"x", I, 0}, {"y", I, 0}, {"w", I, 0},
+    {"h", I, 0},       {"frame", I, 0},    {"value", I, 0}, {"frames", I, 0}, {"out", I, 0},
+};
+
 #define PARAMS(list) list, std::size(list)
 #define NO_PARAMS nullptr, 0
 
@@ -149,9 +166,9 @@ const CommandRow COMMAND_TABLE[] = {
     {SLOT_ARGS_ONLY_14, "reserve14", nullptr, PARAMS(RESERVED_PARAMS)},
     {15, nullptr, nullptr, NO_PARAMS},
     {16, nullptr, nullptr, NO_PARAMS},
-    {17, nullptr, nullptr, NO_PARAMS},
-    {18, nullptr, nullptr, NO_PARAMS},
-    {19, nullptr, nullptr, NO_PARAMS},
+    {SLOT_FLASH_PLAY, "flash", CmdFlashPlay, PARAMS(FLASH_PLAY_PARAMS)},
+    {SLOT_FLASH_CLOSE, "flashclose", CmdFlashClose, NO_PARAMS},
+    {SLOT_FLASH_QUERY, "flashquery", CmdFlashQuery, PARAMS(FLASH_QUERY_PARAMS)},
     {SLOT_DECLARE_FLOAT, "real", CmdDeclareFloat, PARAMS(DECLARE_PARAMS)},
     {SLOT_TEXT_STYLE, "font", CmdTextStyle, PARAMS(TEXT_STYLE_PARAMS)},
     {SLOT_TEXT_STYLE_QUERY, "fontquery", CmdTextStyleQuery, PARAMS(TEXT_STYLE_QUERY_PARAMS)},
@@ -183,10 +200,10 @@ const CommandRow COMMAND_TABLE[] = {
     {53, nullptr, nullptr, NO_PARAMS},
     {54, nullptr, nullptr, NO_PARAMS},
     {55, nullptr, nullptr, NO_PARAMS},
-    {56, nullptr, nullptr, NO_PARAMS},
-    {57, nullptr, nullptr, NO_PARAMS},
-    {58, nullptr, nullptr, NO_PARAMS},
-    {59, nullptr, nullptr, NO_PARAMS},
+    {SLOT_MOVIE_PLAY, "movie", CmdMoviePlay, PARAMS(MOVIE_PLAY_PARAMS)},
+    {SLOT_MOVIE_STOP, "moviestop", CmdMovieStop, NO_PARAMS},
+    {SLOT_MOVIE_QUERY, "moviequery", CmdMovieQuery, PARAMS(MOVIE_QUERY_PARAMS)},
+    {SLOT_MOVIE_ARGS_ONLY, "reserve59", CmdArgsOnly59, PARAMS(RESERVED_PARAMS)},
     {60, "nop60", CmdNoOp, NO_PARAMS},
     {61, nullptr, nullptr, NO_PARAMS},
     {SLOT_RETURN, "return", CmdReturn, GOSUB_PARAMS + 1, std::size(GOSUB_PARAMS) - 1},
