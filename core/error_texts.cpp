@@ -44,8 +44,8 @@ const char LICENSE_TEXT[] =
     "MIT-style License"
 #if ORVANE_MOVIES
     "\n\n"
-    "・FFmpeg (libavformat, libavcodec, libavutil, libswscale, libswresample)\n"
-    "Copyright (C) 2000-2022 the FFmpeg developers\n"
+    "・FFmpeg\n"
+    "(C) the FFmpeg developers\n"
     "GPL version 2 or later"
 #endif
     ;
