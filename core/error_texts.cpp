@@ -41,7 +41,14 @@ const char LICENSE_TEXT[] =
     "\n"
     "・fontconfig\n"
     "Copyright (C) 2000-2007 Keith Packard and others\n"
-    "MIT-style License";
+    "MIT-style License"
+#if ORVANE_MOVIES
+    "\n\n"
+    "・FFmpeg\n"
+    "(C) the FFmpeg developers\n"
+    "GPL version 2 or later"
+#endif
+    ;
 
 struct BuiltInText {
     int32_t code;

@@ -133,6 +133,14 @@ int AudioBufferGetCursor(int id, uint32_t* cursor)
     return 0;
 }
 
+int AudioBufferGetFramesMixed(int id, uint64_t* frames)
+{
+    AudioCall call(id);
+    if (!call.buffer) return -1;
+    *frames = call.buffer->framesMixed;
+    return 0;
+}
+
 int AudioBufferWrite(int id, uint32_t offset, const void* data, uint32_t bytes)
 {
     AudioCall call(id);

@@ -46,6 +46,9 @@ int AudioBufferStop(int buffer);
 int AudioBufferIsPlaying(int buffer);
 // The play cursor in bytes: block-aligned, in [0, size). 0, or -1.
 int AudioBufferGetCursor(int buffer, uint32_t* cursor);
+// The output frames mixed from the buffer while it played, since it was made: a count that does not wrap
+// with the cursor (a clock for what has been heard). 0, or -1.
+int AudioBufferGetFramesMixed(int buffer, uint64_t* frames);
 // Copies bytes into the buffer from offset on, wrapping at its end. 0, or -1 for no such buffer, an
 // offset outside the buffer or more bytes than it holds.
 int AudioBufferWrite(int buffer, uint32_t offset, const void* data, uint32_t bytes);

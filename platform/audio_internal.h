@@ -12,6 +12,7 @@ struct AudioBuffer {
     std::vector<uint8_t> data;
     uint32_t frames = 0;         // data.size() / blockAlign
     uint64_t position = 0;       // play position in frames, 32.32 fixed point, below frames << 32
+    uint64_t framesMixed = 0;    // output frames mixed from the buffer while it played (does not wrap)
     bool playing = false;
     int32_t volume = 0;
     int32_t pan = 0;

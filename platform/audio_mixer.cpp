@@ -38,6 +38,7 @@ void MixBuffer(AudioBuffer& b, int32_t* acc, uint32_t frames)
         b.position += step;
         if (b.position >= wrap) b.position %= wrap;
     }
+    b.framesMixed += frames;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "script/flow.h"
 #include "script/text_commands.h"
 #include "script/variables.h"
+#include "sound/movie.h"
 #include "sound/sound_script.h"
 #include "shell/window_script.h"
 
@@ -172,6 +173,21 @@ constexpr CommandParam WINDOW_QUERY_PARAMS[] = {
     {"fullscreen", I, 0}, {"scaled", I, 0}, {"minimized", I, 0},
 };
 constexpr CommandParam TRAY_ICON_PARAMS[] = {{"show", I, 0}, {"tip", S, 0}, {"layer", S, 0}, {"menu", S, 0}};
+// Movies and Flash: file, play, the rectangle (x, y, w, h), and the volume 0..256 or the Flash value;
+// their queries choose by the first id given and store into the last.
+constexpr CommandParam MOVIE_PLAY_PARAMS[] = {
+    {"file", S, 0}, {"play", I, 0}, {"x", I, 0}, {"y", I, 0}, {"w", I, 0}, {"h", I, 0}, {"volume", I, 11},
+};
+constexpr CommandParam MOVIE_QUERY_PARAMS[] = {
+    {"playing", I, 0}, {"x", I, 0}, {"y", I, 0}, {"w", I, 0}, {"h", I, 0}, {"volume", I, 0}, {"out", I, 0},
+};
+constexpr CommandParam FLASH_PLAY_PARAMS[] = {
+    {"file", S, 0}, {"play", I, 0}, {"x", I, 0}, {"y", I, 0}, {"w", I, 0}, {"h", I, 0}, {"value", I, 0},
+};
+constexpr CommandParam FLASH_QUERY_PARAMS[] = {
+    {"playing", I, 0}, {"variable", I, 0}, {"x", I, 0}, {"y", I, 0}, {"w", I, 0},
+    {"h", I, 0},       {"frame", I, 0},    {"value", I, 0}, {"frames", I, 0}, {"out", I, 0},
+};
 
 #define PARAMS(list) list, std::size(list)
 #define NO_PARAMS nullptr, 0
@@ -194,9 +210,9 @@ const CommandRow COMMAND_TABLE[] = {
     {SLOT_ARGS_ONLY_14, "reserve14", nullptr, PARAMS(RESERVED_PARAMS)},
     {SLOT_FILE, "file", CmdFile, PARAMS(FILE_PARAMS)},
     {SLOT_FILE_QUERY, "filequery", CmdFileQuery, PARAMS(FILE_QUERY_PARAMS)},
-    {17, nullptr, nullptr, NO_PARAMS},
-    {18, nullptr, nullptr, NO_PARAMS},
-    {19, nullptr, nullptr, NO_PARAMS},
+    {SLOT_FLASH_PLAY, "flash", CmdFlashPlay, PARAMS(FLASH_PLAY_PARAMS)},
+    {SLOT_FLASH_CLOSE, "flashclose", CmdFlashClose, NO_PARAMS},
+    {SLOT_FLASH_QUERY, "flashquery", CmdFlashQuery, PARAMS(FLASH_QUERY_PARAMS)},
     {SLOT_DECLARE_FLOAT, "real", CmdDeclareFloat, PARAMS(DECLARE_PARAMS)},
     {SLOT_TEXT_STYLE, "font", CmdTextStyle, PARAMS(TEXT_STYLE_PARAMS)},
     {SLOT_TEXT_STYLE_QUERY, "fontquery", CmdTextStyleQuery, PARAMS(TEXT_STYLE_QUERY_PARAMS)},
@@ -228,10 +244,10 @@ const CommandRow COMMAND_TABLE[] = {
     {53, nullptr, nullptr, NO_PARAMS},
     {54, nullptr, nullptr, NO_PARAMS},
     {55, nullptr, nullptr, NO_PARAMS},
-    {56, nullptr, nullptr, NO_PARAMS},
-    {57, nullptr, nullptr, NO_PARAMS},
-    {58, nullptr, nullptr, NO_PARAMS},
-    {59, nullptr, nullptr, NO_PARAMS},
+    {SLOT_MOVIE_PLAY, "movie", CmdMoviePlay, PARAMS(MOVIE_PLAY_PARAMS)},
+    {SLOT_MOVIE_STOP, "moviestop", CmdMovieStop, NO_PARAMS},
+    {SLOT_MOVIE_QUERY, "moviequery", CmdMovieQuery, PARAMS(MOVIE_QUERY_PARAMS)},
+    {SLOT_MOVIE_ARGS_ONLY, "reserve59", CmdArgsOnly59, PARAMS(RESERVED_PARAMS)},
     {60, "nop60", CmdNoOp, NO_PARAMS},
     {61, nullptr, nullptr, NO_PARAMS},
     {SLOT_RETURN, "return", CmdReturn, GOSUB_PARAMS + 1, std::size(GOSUB_PARAMS) - 1},

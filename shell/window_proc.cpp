@@ -16,6 +16,7 @@
 #include "core/movie_state.h"
 #include "shell/menu_handles.h"
 #include "shell/window_script.h"
+#include "sound/movie.h"
 
 namespace {
 
@@ -183,6 +184,7 @@ void EngineWindowProc(WindowRecord* record, const PlatformEvent& event)
     case EVENT_DROP_FILES: HandleDropFiles(event.files); break;
     case EVENT_TRAY: OnTray(record, event); break;
     case EVENT_MOVIE_NOTIFY: if (g_mciMovieOpen && event.key == 1) g_moviePlaying = 0; break;
+    case EVENT_MOVIE_GRAPH: DrainMovieEvents(); break;
     case EVENT_POSTED: OnPosted(record, event); break;
     default: break;
     }

@@ -2,6 +2,8 @@
 // sizes of the others and of full screen, the drag limits, the maximised state's sizes and the monitor.
 #include "shell/window_sizing.h"
 
+#include <algorithm>
+
 #include "core/config.h"
 #include "graphics/display_state.h"
 #include "core/startup.h"
@@ -10,6 +12,7 @@
 #include "core/window_record.h"
 #include "graphics/presentation.h"
 #include "platform/window.h"
+#include "sound/movie.h"
 
 int GetFrameExtents(int window, int32_t* extraW, int32_t* extraH)
 {
@@ -59,6 +62,15 @@ void KeepMainAspect(WindowRecord* record, const DisplayRect& outer, int32_t fw, 
     ReallocScreenBufferOrReport(g_scaledSize[0], g_scaledSize[1]);
 }
 
+// The Flash host and the movie follow window 0: output width and height over the game size.
+void PlaceMediaWindows(const WindowRecord* record, int32_t outputWidth, int32_t outputHeight)
+{
+    const double sx = double(outputWidth) / std::max(record->width, 1);
+    const double sy = double(outputHeight) / std::max(record->height, 1);
+    PlaceFlashWindow(sx, sy);
+    PlaceMovieWindow(sx, sy);
+}
+
 }  // namespace
 
 void HandleSize(WindowRecord* record)
@@ -71,9 +83,11 @@ void HandleSize(WindowRecord* record)
     GetFrameExtents(record->hwnd, &fw, &fh);
     if (g_recentrePending || g_fullScreen || g_scaledWindow || record->number != 0) {
         ForceNominalClient(record, outer, fw, fh);
+        if (record->number == 0) PlaceMediaWindows(record, g_displaySize[0], g_displaySize[1]);
         return;
     }
     KeepMainAspect(record, outer, fw, fh);
+    PlaceMediaWindows(record, g_scaledSize[0], g_scaledSize[1]);
 }
 
 void HandleSizing(WindowRecord* record, int edge, SizingRect* rect)

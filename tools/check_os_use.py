@@ -19,7 +19,7 @@ FOLDERS = ["app", "shell", "core", "common", "resource", "script", "graphics", "
 SYSTEM_HEADERS = re.compile(
     r'^\s*#\s*include\s*[<"]\s*('
     r'SDL[^>"]*|ft2build\.h|freetype/[^>"]*|fontconfig/[^>"]*|iconv\.h|unistd\.h|sys/[^>"]*|dirent\.h|'
-    r'pthread\.h|dlfcn\.h|spawn\.h|fcntl\.h|X11/[^>"]*|wayland[^>"]*)\s*[>"]')
+    r'pthread\.h|dlfcn\.h|spawn\.h|fcntl\.h|X11/[^>"]*|wayland[^>"]*|libav[a-z]*/[^>"]*|libsw[a-z]*/[^>"]*)\s*[>"]')
 LIBRARY_HEADERS = re.compile(
     r'^\s*#\s*include\s*[<"]\s*(jpeglib\.h|jerror\.h|png\.h|zlib\.h|vorbis/[^>"]*|ogg/[^>"]*)\s*[>"]')
 CALLS = re.compile(

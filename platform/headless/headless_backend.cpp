@@ -9,6 +9,7 @@
 
 #include "../backend.h"
 #include "../backing_image.h"
+#include "../child_area_draw.h"
 #include "../fonts.h"
 #include "../menu_state.h"
 #include "../platform.h"
@@ -317,16 +318,17 @@ void WindowDrawBackingImpl(int window, void (*draw)(BackingImage&, void*), void*
     if (HeadlessWindow* w = Find(s, window)) draw(w->backing, ctx);
 }
 
-// The last frame: the backing image with what the menus draw over it.
+// The last frame: the backing image with the child areas and what the menus draw over it.
 void ComposeLastFrame(int window, HeadlessWindow& w)
 {
     w.lastFrame.width = w.backing.width;
     w.lastFrame.height = w.backing.height;
-    if (!MenusHaveOverlay(window)) {
+    if (!MenusHaveOverlay(window) && !ChildAreasHave(window)) {
         w.lastFrame.pixels = w.backing.pixels;
         return;
     }
     BackingImage shown = w.backing;
+    ChildAreasDraw(window, shown);
     MenusDrawOverlay(window, shown);
     w.lastFrame.pixels = std::move(shown.pixels);
 }

@@ -12,6 +12,7 @@
 
 #include "../backend.h"
 #include "../backing_image.h"
+#include "../child_area_draw.h"
 #include "../menu_state.h"
 #include "../platform.h"
 #include "../present_log.h"
@@ -267,6 +268,7 @@ BackingImage ComposeShown(const SdlWindow& w, int id)
 {
     int bar = BarOf(w);
     BackingImage client = w.backing;
+    ChildAreasDraw(id, client);
     MenusDrawOverlay(id, client);
     if (bar == 0) return client;
     BackingImage shown;
@@ -285,7 +287,7 @@ void ShowBacking(SdlWindow& w)
 {
     if (w.backing.width <= 0 || w.backing.height <= 0) return;
     int id = IdOf(w);
-    bool composed = BarOf(w) > 0 || MenusHaveOverlay(id);
+    bool composed = BarOf(w) > 0 || MenusHaveOverlay(id) || ChildAreasHave(id);
     BackingImage shown;
     if (composed) shown = ComposeShown(w, id);
     const BackingImage& image = composed ? shown : w.backing;

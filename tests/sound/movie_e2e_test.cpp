@@ -1,0 +1,106 @@
+// The real program headless on a generated game that plays a generated movie to its end and then ends:
+// the captured frames show the movie's colours in order and then the game; the run's mixed output holds
+// the movie's tone for its length; the run's clock is the movie's length within a few frames.
+#include <gtest/gtest.h>
+
+#if ORVANE_MOVIES
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/config_writers.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/movie_writer.h"
+#include "tests/support/ppm_frame.h"
+#include "tests/support/project_writer.h"
+#include "tests/support/run_report.h"
+#include "tests/support/script_assembler.h"
+
+namespace {
+
+constexpr uint8_t MOVIE_PLAY = 56, MOVIE_QUERY = 58;
+constexpr int MOVIE_MS = 1200;  // 30 frames at 25 a second
+constexpr int CAPTURED = 400;
+
+TEST(MovieEndToEndTest, PlaysTheMovieToItsEndThenTheGameAndEnds)
+{
+    GameFolder folder(false);
+    std::string error;
+    ASSERT_EQ(WriteMovieFile(folder.NativePath("op.mpg"), {.row = MOVIE_MPEG1_PS, .width = 160, .height = 120}, &error), 0)
+        << error;
+    ScriptAssembler s;
+    s.Label("SYSTEM_START");
+    s.Emit(MOVIE_PLAY, {TextArg(0, "op.mpg"), IntArg(1, 1)});
+    s.Loop(-1).Wait(1);
+    s.Emit(MOVIE_QUERY, {IntArg(0, 1), ExprArg(6, ExprCode().Out(1000))});
+    s.If(ExprCode().Var(1000).Num(0).Op('=')).LoopBreak().EndIf();
+    s.EndLoop();
+    s.Wait(5);
+    s.Exit();
+    CompiledProject project;
+    project.scripts.push_back(s.Build());
+    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
+    project.list.entries.push_back({0, "start.txt"});
+    InitialValue value;
+    value.id = 1000;
+    value.intValue = -2;
+    project.initialValues.push_back(value);
+    WriteProject(folder, project);
+    WriteProjectConfig(folder, ProjectConfigFile{});
+    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
+    const std::string reportPath = folder.native + "run_report.txt", wavPath = folder.native + "mixed.wav";
+    std::string at;
+    for (int n = 1; n <= CAPTURED; n++) at += (n > 1 ? "," : "") + std::to_string(n);
+    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
+    setenv("ORVANE_HEADLESS_AUDIO_WAV", wavPath.c_str(), 1);
+    setenv("ORVANE_HEADLESS_CAPTURE", (folder.native + "frame").c_str(), 1);
+    setenv("ORVANE_HEADLESS_CAPTURE_AT", at.c_str(), 1);
+    UseOwnInstanceNamespace("movie-e2e");
+    const int pid = StartChild({program});
+    for (const char* v : {"ORVANE_HEADLESS_REPORT", "ORVANE_HEADLESS_AUDIO_WAV", "ORVANE_HEADLESS_CAPTURE",
+                          "ORVANE_HEADLESS_CAPTURE_AT"})
+        unsetenv(v);
+    ASSERT_GT(pid, 0);
+    const int status = WaitChild(pid, 120000);
+    if (status == -1) KillChild(pid);
+    EXPECT_EQ(status, 0);
+    const RunReport report = ReadRunReport(reportPath);
+    ASSERT_TRUE(report.complete);
+    EXPECT_TRUE(report.dialogs.empty());
+    for (const ReportedDialog& d : report.dialogs) ADD_FAILURE() << "dialog: " << d.text;
+    EXPECT_GE(report.clock, MOVIE_MS);
+    EXPECT_LT(report.clock, MOVIE_MS + 8 * 40);
+
+    // The colours of the frames in the order presented, a run of equal colours counted once.
+    std::vector<uint32_t> colours;
+    bool gameAfter = false;
+    for (int n = 1; n <= CAPTURED; n++) {
+        PpmFrame f;
+        if (!ReadPpm(folder.native + "frame" + std::to_string(n) + ".ppm", &f)) break;
+        const uint8_t* p = f.At(f.width / 2, f.height / 2);
+        const uint32_t c = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        size_t next = colours.size();
+        if (next < MOVIE_COLOURS.size() && ColoursClose(c, MOVIE_COLOURS[next], 3)) colours.push_back(c);
+        else if (colours.size() == MOVIE_COLOURS.size() && !ColoursClose(c, MOVIE_COLOURS.back(), 3)) gameAfter = true;
+    }
+    EXPECT_EQ(colours.size(), MOVIE_COLOURS.size()) << "every colour of the movie, in order";
+    EXPECT_TRUE(gameAfter) << "the game shows again after the movie";
+
+    std::ifstream in(wavPath, std::ios::binary);
+    std::vector<uint8_t> wav{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(wav.size(), 44u);
+    std::vector<int16_t> stereo((wav.size() - 44) / 2);
+    for (size_t i = 0; i < stereo.size(); i++) stereo[i] = int16_t(wav[44 + 2 * i] | wav[45 + 2 * i] << 8);
+    size_t first = 0;
+    while (first < stereo.size() / 2 && stereo[2 * first] == 0) first++;
+    EXPECT_NEAR(ToneFrequency(stereo, first + 2000, 44100 * MOVIE_MS / 1000 - 4000), 440.0, 2.0);
+    size_t last = stereo.size() / 2;
+    while (last > first && stereo[2 * (last - 1)] == 0) last--;
+    EXPECT_NEAR(double(last - first) * 1000 / 44100, MOVIE_MS, 40) << "the tone lasts the movie's length";
+}
+
+}  // namespace
+#endif
