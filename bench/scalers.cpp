@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_workers.h"
 #include "bench/ratio_reporter.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
@@ -28,29 +29,6 @@ Frames& SharedFrames()
 {
     static Frames frames;
     return frames;
-}
-
-// Two workers run for the whole program; a benchmark uses the first `count` of them.
-void UseWorkers(int count)
-{
-    static bool started = false;
-    if (!started) {
-        for (int i = 0; i < MAX_RENDER_WORKERS; i++) {
-            EventSet(g_workerDoneEvent[i]);
-            g_renderJobs[i].workerIndex = i;
-            ThreadStart(g_workerThreads[i], RenderWorkerThreadMain, &g_renderJobs[i]);
-        }
-        started = true;
-    }
-    g_workerThreadCount = int8_t(count);
-}
-
-void StopWorkers()
-{
-    g_renderWorkerStop = 1;
-    for (int i = 0; i < MAX_RENDER_WORKERS; i++) EventSet(g_workerStartEvent[i]);
-    for (int i = 0; i < MAX_RENDER_WORKERS; i++)
-        if (g_workerThreads[i].thread.joinable()) ThreadJoin(g_workerThreads[i]);
 }
 
 void BM_NearestReference(benchmark::State& state)

@@ -9,6 +9,7 @@
 struct LayerRecord;
 
 constexpr uint8_t SLOT_LAYER_SET = 1;
+constexpr uint8_t SLOT_LAYER_IMAGE_OP = 2;
 constexpr uint8_t SLOT_LAYER_DELETE = 3;
 constexpr uint8_t SLOT_LAYER_QUERY = 4;
 
@@ -20,6 +21,15 @@ constexpr int32_t ERR_LAYER_MISSING = 101230;         // command, path
 constexpr int32_t ERR_LAYER_NO_SHARE_SOURCE = 101250; // command, path
 constexpr int32_t ERR_LAYER_IMAGE_ON_GROUP = 101280;  // command
 constexpr int32_t ERR_LAYER_QUERY_POINT = 101295;     // command, parameter
+// The image-operation command's.
+constexpr int32_t ERR_IMAGE_OP_SWAP_REGION = 101281;    // command, selector
+constexpr int32_t ERR_IMAGE_OP_ROTATE_REGION = 101282;  // command, selector
+constexpr int32_t ERR_IMAGE_OP_MOSAIC_REGION = 101283;  // command, selector
+constexpr int32_t ERR_IMAGE_OP_DIFFUSE_REGION = 101284; // command, selector
+constexpr int32_t ERR_IMAGE_OP_GROUP_OUTPUT = 101291;   // command, resolved path
+constexpr int32_t ERR_IMAGE_OP_COPY_OUTPUT = 101296;    // command, selector
+constexpr int32_t ERR_IMAGE_OP_SWAP_OUTPUT = 101297;    // command, selector
+constexpr int32_t ERR_IMAGE_OP_BLEND_OUTPUT = 101298;   // command, selector
 
 // Texts stored in a layer (mask name, attribute text) hold at most this many bytes.
 constexpr size_t LAYER_TEXT_MAX = 260;
@@ -64,5 +74,7 @@ void StoreLayerAttrText(LayerRecord* record, const char* text);
 int CaptureScreenToLayer(ObjectNode* node);
 
 int CmdLayerSet();
+// The image-operation command (slot 2): 0 to go on, -1 to end the thread's slice.
+int CmdLayerImageOp();
 int CmdLayerDelete();
 int CmdLayerQuery();

@@ -12,7 +12,7 @@
 
 struct LayerRecord;
 
-// Job kinds. Kind 41 has no routine: a worker does nothing for it.
+// Job kinds.
 constexpr int32_t JOB_SCALE_NEAREST = 11;
 constexpr int32_t JOB_SCALE_BILINEAR = 21;
 constexpr int32_t JOB_SHRINK_BOX = 41;
@@ -41,7 +41,7 @@ struct RenderJob {
     // source; the source rectangle (pixels, 1/100 pixel for kind 21; kind 11 uses no right and bottom);
     // the source's size; the target size (pixels, 1/100 pixel for kind 21); the two images.
     int32_t firstColumn = 0, endColumn = 0;
-    int32_t scaleLeft = 0, scaleTop = 0, scaleRight = 0, scaleBottom = 0;
+    int64_t scaleLeft = 0, scaleTop = 0, scaleRight = 0, scaleBottom = 0;
     int32_t sourceWidth = 0, sourceHeight = 0;
     int32_t targetWidth = 0, targetHeight = 0;
     uint8_t* targetImage = nullptr;

@@ -2,6 +2,7 @@
 // weight G and then between the two rows by the row's weight B, both steepened by the contrast curves:
 // top = (p00 (256 - G) + p10 G) >> 8, bottom likewise one row down, result = (top (256 - B) + bottom B) >> 8.
 #include "core/config.h"
+#include "graphics/render_worker.h"
 #include "graphics/span_kernels.h"
 #include "graphics/scale_images.h"
 #include "graphics/scale_rows.h"
@@ -29,6 +30,7 @@ void BlendBilinearRow(uint8_t* out, const uint8_t* upper, const uint8_t* lower, 
 void ScaleImageBilinear(uint8_t* target, const uint8_t* source, int32_t x1c, int32_t y1c, int32_t x2c,
                         int32_t y2c, int32_t sourceWidth, int32_t sourceHeight, int32_t w100, int32_t h100)
 {
+    std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
     BilinearPlan plan;
     if (!PlanBilinear(x1c, y1c, x2c, y2c, sourceWidth, sourceHeight, w100, h100, &plan)) return;
     ClearOutsideRows(target, plan.dstW, plan.dstH, plan.rows);

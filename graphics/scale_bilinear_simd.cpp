@@ -65,6 +65,7 @@ void BlendRowSimd(uint8_t* out, const uint8_t* upper, size_t stride, InsideRun c
 void ScaleImageBilinearSimd(uint8_t* target, const uint8_t* source, int32_t x1c, int32_t y1c, int32_t x2c,
                             int32_t y2c, int32_t sourceWidth, int32_t sourceHeight, int32_t w100, int32_t h100)
 {
+    std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
     BilinearPlan plan;
     if (!PlanBilinear(x1c, y1c, x2c, y2c, sourceWidth, sourceHeight, w100, h100, &plan)) return;
     if (plan.rows.first == plan.rows.end || plan.columns.first == plan.columns.end) {

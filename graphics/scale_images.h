@@ -15,11 +15,11 @@
 // points per target pixel need up to four times the largest image side.
 constexpr int32_t SCALE_TABLE_SIZE = 4 * 8192;
 
-// Rebuilt by every scaler call, read by the workers. Nearest: the source offset of each target row and
+// Rebuilt by every scaler call, read by the workers; 64-bit, as the rectangles reach past 32 bits. Nearest: the source offset of each target row and
 // column from the rectangle's top-left. Bilinear: the source row and column (the rectangle's whole-pixel
 // origin plus the position's whole part).
-extern int32_t g_scaleRowTable[SCALE_TABLE_SIZE];
-extern int32_t g_scaleColTable[SCALE_TABLE_SIZE];
+extern int64_t g_scaleRowTable[SCALE_TABLE_SIZE];
+extern int64_t g_scaleColTable[SCALE_TABLE_SIZE];
 // The weights of the bilinear scalers after the contrast curve: per column the horizontal weight, per row
 // the vertical one (0..255).
 extern uint8_t g_scaleColWeights[SCALE_TABLE_SIZE];
@@ -56,3 +56,38 @@ void ScaleImageBilinearChosen(uint8_t* target, const uint8_t* source, int32_t x1
 // Worker routines for job kinds 11 and 21: the band of target rows in g_renderJobs[workerIndex]. 0.
 int RunNearestScaleJob(int32_t workerIndex);
 int RunBilinearScaleJob(int32_t workerIndex);
+
+// The scalers below take the rectangle (x1, y1)-(x2, y2), inclusive, in source pixels and a target of
+// dstW x dstH pixels, and run on the calling thread (the box reduction posts to the workers). Each holds
+// g_renderPostLock for its whole call: the tables are shared with the presentation's scalers. A target
+// that does not fit the tables is not written.
+
+// Bicubic: 4 x 4 taps of the cubic convolution kernel (a = -1) around each sample, normalised by their
+// weight sum. Lanczos-2: 5 x 5 taps weighted by Lanczos2Weight in both directions.
+void ScaleBicubic(uint8_t* target, const uint8_t* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                  int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH);
+void ScaleLanczos2(uint8_t* target, const uint8_t* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                   int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH);
+// sin(pi x) / (pi x), 1 at 0, with pi = 3.1415926535.
+double Sinc(double x);
+// 0 for |x| >= 3, else Sinc(x) x Sinc(x / 2).
+double Lanczos2Weight(double x);
+
+// The reductions: a target larger than the rectangle in either direction is not written.
+// 2 x 2 bilinear supersampling: four bilinear samples per target pixel, averaged; the last inside column
+// and the last two inside rows are not written.
+void ScaleDownBilinear2x2(uint8_t* target, const uint8_t* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                          int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH);
+// The area reductions compute a target pixel only when every source pixel it samples lies inside the
+// source; the others are cleared. 4 x 4 area: eight samples (four rows, two columns) per target pixel.
+void ScaleDownAverage4x4(uint8_t* target, const uint8_t* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH);
+// 2 x 2 area: four samples per target pixel, averaged by rounded halving with SSE kernels, else floored.
+void ScaleDownAverage2x2(uint8_t* target, const uint8_t* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                         int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH);
+// Box reduction by f = sourceWidth / dstW in both directions on the render workers (job kind 41): each
+// target pixel the mean of the f x f block from (x1 + j f, y1 + i f); a block not wholly inside the
+// source, or f = 0, gives 0x00000000. f = 2 goes through the span kernel SPAN_DOWNSCALE_2X2.
+void DispatchDownscaleJob(uint8_t* target, const uint8_t* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                          int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH);
+int RunBoxShrinkJob(int32_t workerIndex);

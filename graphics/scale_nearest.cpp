@@ -9,12 +9,13 @@
 
 namespace {
 
-// table[k] = (k * step) >> 16 with the products accumulated from 0 in 32 bits, as the step is added.
-void FillNearestTable(int32_t* table, int32_t count, int64_t extent)
+// table[k] = (k * step) >> 16, step = (extent << 16) / count, the products accumulated from 0 in 64
+// bits: extent reaches 2^32, and k * step stays below extent << 16.
+void FillNearestTable(int64_t* table, int32_t count, int64_t extent)
 {
-    uint32_t step = uint32_t(int32_t((extent * 65536) / count));
-    uint32_t acc = 0;
-    for (int32_t k = 0; k < count; k++, acc += step) table[k] = int32_t(acc) >> 16;
+    const int64_t step = (extent * 65536) / count;
+    int64_t acc = 0;
+    for (int32_t k = 0; k < count; k++, acc += step) table[k] = acc >> 16;
 }
 
 }  // namespace
@@ -22,6 +23,7 @@ void FillNearestTable(int32_t* table, int32_t count, int64_t extent)
 void ScaleImageNearest(uint8_t* target, const uint8_t* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                        int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH)
 {
+    std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
     if (!ScaleTargetFits(dstW, dstH)) return;
     FillNearestTable(g_scaleColTable, dstW, int64_t(x2) - x1 + 1);
     FillNearestTable(g_scaleRowTable, dstH, int64_t(y2) - y1 + 1);
@@ -43,9 +45,9 @@ int RunNearestScaleJob(int32_t workerIndex)
     for (int32_t i = job.firstRow; i < job.endRow; i++) {
         uint8_t* out = job.targetImage + size_t(i) * size_t(job.targetWidth) * 4;
         ClearOutsideColumns(out, job.targetWidth, columns);
-        const uint8_t* in = job.sourceImage + size_t(int64_t(job.scaleTop) + g_scaleRowTable[i]) * sourceStride;
+        const uint8_t* in = job.sourceImage + size_t(job.scaleTop + g_scaleRowTable[i]) * sourceStride;
         for (int32_t j = columns.first; j < columns.end; j++)
-            std::memcpy(out + size_t(j) * 4, in + size_t(int64_t(job.scaleLeft) + g_scaleColTable[j]) * 4, 4);
+            std::memcpy(out + size_t(j) * 4, in + size_t(job.scaleLeft + g_scaleColTable[j]) * 4, 4);
     }
     return 0;
 }

@@ -6,14 +6,14 @@
 #include "graphics/render_worker.h"
 #include "graphics/scale_images.h"
 
-// The first entry whose source position origin + table[k] lies inside [0, limit), and the end of the run
-// of inside entries that starts there; both are count when no entry is inside. The tables are monotonic,
-// so the run holds every inside entry.
+// The first entry whose source position origin + (table[k] >> shift) lies inside [0, limit), and the end
+// of the run of inside entries that starts there; both are count when no entry is inside. The tables are
+// monotonic, so the run holds every inside entry. A shift of 8 reads tables in 1/256 pixel.
 struct InsideRun {
     int32_t first;
     int32_t end;
 };
-InsideRun FindInsideRun(const int32_t* table, int64_t origin, int32_t count, int32_t limit);
+InsideRun FindInsideRun(const int64_t* table, int64_t origin, int32_t count, int32_t limit, int32_t shift = 0);
 
 // Clears target rows [first, end) of a target `width` pixels wide to 0x00000000.
 void ClearTargetRows(uint8_t* target, int32_t width, int32_t first, int32_t end);
@@ -30,7 +30,7 @@ struct BilinearAxis {
     int64_t extent;    // end - start
     int64_t divisor;   // size - 100, or 100 when that is 0
 };
-BilinearAxis MakeBilinearAxis(int32_t start, int32_t end, int32_t size100);
+BilinearAxis MakeBilinearAxis(int64_t start, int64_t end, int32_t size100);
 // The source pixel (origin plus the position's whole part) of target index k, kept to [-1, limit] so that
 // it fits a table entry (any value outside [0, limit) means outside), and the raw weight (the position's
 // low byte) through `weight`.
@@ -43,6 +43,13 @@ InsideRun BuildBilinearColumns(const BilinearAxis& axis, int32_t sourceWidth, in
 // inside run.
 InsideRun BuildBilinearRows(const BilinearAxis& axis, int32_t sourceHeight, int32_t dstH);
 
+// Sub-pixel offsets from a rectangle's start, in 1/256 pixel: table[k] = ((k x 65536) / count x extent) >> 8
+// for k = 0 .. count - 1 (64-bit; extent reaches 2^32).
+void FillSubpixelTable(int64_t* table, int32_t count, int64_t extent);
+// The entries k x extent / count (integer division, 64-bit) for k = 0 .. count - 1: the sample offsets of
+// the area reductions.
+void FillAreaTable(int64_t* table, int32_t count, int64_t extent);
+
 // Whether a target of w x h pixels fits the position tables; a scaler writes nothing when it does not.
 inline bool ScaleTargetFits(int32_t w, int32_t h)
 {
@@ -50,8 +57,8 @@ inline bool ScaleTargetFits(int32_t w, int32_t h)
 }
 
 // A scaling job of `kind` with its words; the post sets the band.
-RenderJob MakeScaleJob(int32_t kind, uint8_t* target, const uint8_t* source, int32_t left, int32_t top,
-                       int32_t right, int32_t bottom, int32_t sourceWidth, int32_t sourceHeight,
+RenderJob MakeScaleJob(int32_t kind, uint8_t* target, const uint8_t* source, int64_t left, int64_t top,
+                       int64_t right, int64_t bottom, int32_t sourceWidth, int32_t sourceHeight,
                        int32_t targetWidth, int32_t targetHeight, InsideRun columns);
 
 // A bilinear call's target size in pixels and its inside columns and rows, with the column and row

@@ -6,8 +6,8 @@
 #include "graphics/scale_images.h"
 #include "graphics/scale_rows.h"
 
-int32_t g_scaleRowTable[SCALE_TABLE_SIZE];
-int32_t g_scaleColTable[SCALE_TABLE_SIZE];
+int64_t g_scaleRowTable[SCALE_TABLE_SIZE];
+int64_t g_scaleColTable[SCALE_TABLE_SIZE];
 uint8_t g_scaleColWeights[SCALE_TABLE_SIZE];
 uint8_t g_scaleRowWeights[SCALE_TABLE_SIZE];
 uint16_t g_scaleColWeightWords[SCALE_TABLE_SIZE][4];
@@ -38,12 +38,12 @@ void BuildContrastCurves()
     });
 }
 
-InsideRun FindInsideRun(const int32_t* table, int64_t origin, int32_t count, int32_t limit)
+InsideRun FindInsideRun(const int64_t* table, int64_t origin, int32_t count, int32_t limit, int32_t shift)
 {
     int32_t first = 0;
-    while (first < count && !Inside(origin + table[first], limit)) first++;
+    while (first < count && !Inside(origin + (table[first] >> shift), limit)) first++;
     int32_t end = first;
-    while (end < count && Inside(origin + table[end], limit)) end++;
+    while (end < count && Inside(origin + (table[end] >> shift), limit)) end++;
     if (first == end) first = end = count;
     return {first, end};
 }
@@ -66,13 +66,23 @@ void ClearOutsideColumns(uint8_t* row, int32_t width, InsideRun run)
     if (width > run.end) std::memset(row + size_t(run.end) * 4, 0, size_t(width - run.end) * 4);
 }
 
+void FillSubpixelTable(int64_t* table, int32_t count, int64_t extent)
+{
+    for (int32_t k = 0; k < count; k++) table[k] = ((int64_t(k) * 65536) / count * extent) >> 8;
+}
+
+void FillAreaTable(int64_t* table, int32_t count, int64_t extent)
+{
+    for (int32_t k = 0; k < count; k++) table[k] = int64_t(k) * extent / count;
+}
+
 // C division and remainder (toward zero), as the start is split into its whole pixel and its fraction.
-BilinearAxis MakeBilinearAxis(int32_t start, int32_t end, int32_t size100)
+BilinearAxis MakeBilinearAxis(int64_t start, int64_t end, int32_t size100)
 {
     BilinearAxis axis;
     axis.origin = start / 100;
     axis.fraction = int64_t(start % 100) * 256 / 100;
-    axis.extent = int64_t(end) - int64_t(start);
+    axis.extent = end - start;
     int64_t divisor = int64_t(size100) - 100;
     axis.divisor = divisor == 0 ? 100 : divisor;
     return axis;
@@ -124,8 +134,8 @@ bool PlanBilinear(int32_t x1c, int32_t y1c, int32_t x2c, int32_t y2c, int32_t so
     return true;
 }
 
-RenderJob MakeScaleJob(int32_t kind, uint8_t* target, const uint8_t* source, int32_t left, int32_t top,
-                       int32_t right, int32_t bottom, int32_t sourceWidth, int32_t sourceHeight,
+RenderJob MakeScaleJob(int32_t kind, uint8_t* target, const uint8_t* source, int64_t left, int64_t top,
+                       int64_t right, int64_t bottom, int32_t sourceWidth, int32_t sourceHeight,
                        int32_t targetWidth, int32_t targetHeight, InsideRun columns)
 {
     RenderJob job;

@@ -39,6 +39,21 @@ constexpr CommandParam LAYER_SET_PARAMS[] = {
     {"vague", I, 0},    {"blend", I, 10},
 };
 
+// The image-operation command: parameters by argument id; 18 to 52 are the selectors.
+constexpr CommandParam LAYER_IMAGE_OP_PARAMS[] = {
+    {"path", S, 0},      {"out", S, 0},        {"third", S, 0},     {"p3", I, 0},         {"value", R, 0},
+    {"text", S, 0},      {"left", I, 0},       {"top", I, 0},       {"right", I, 0},      {"bottom", I, 0},
+    {"width", I, 0},     {"height", I, 0},     {"srcleft", I, 0},   {"srctop", I, 0},     {"srcright", I, 0},
+    {"srcbottom", I, 0}, {"width100", I, 0},   {"height100", I, 0}, {"nearest", I, 0},    {"bilinear", I, 0},
+    {"bicubic", I, 0},   {"reduce", I, 0},     {"lanczos", I, 0},   {"rotate", I, 0},     {"p24", I, 0},
+    {"saturation", I, 0}, {"balance", I, 0},   {"sepia", I, 0},     {"blend", I, 0},      {"blendfade", I, 0},
+    {"blendmask", I, 0}, {"differ", I, 0},     {"match", I, 0},     {"trim", I, 0},       {"canvas", I, 0},
+    {"brightness", I, 0}, {"threshold", I, 0}, {"flip", I, 0},      {"mirror", I, 0},     {"mosaic", I, 0},
+    {"blur", I, 0},      {"diffuse", I, 0},    {"negative", I, 0},  {"fill", I, 0},       {"alpha", I, 0},
+    {"fillalpha", I, 0}, {"fontslot", I, 0},   {"drawtext", I, 0},  {"copy", I, 0},       {"copypixels", I, 0},
+    {"swap", I, 0},      {"swapall", I, 0},    {"sprite", I, 0},
+};
+
 constexpr CommandParam LAYER_DELETE_PARAMS[] = {{"path", S, 0}};
 
 constexpr CommandParam LAYER_QUERY_PARAMS[] = {
@@ -195,7 +210,7 @@ constexpr CommandParam FLASH_QUERY_PARAMS[] = {
 const CommandRow COMMAND_TABLE[] = {
     {SLOT_ARGS_ONLY_0, "reserve0", nullptr, PARAMS(RESERVED_PARAMS)},
     {1, "layer", CmdLayerSet, PARAMS(LAYER_SET_PARAMS)},
-    {2, nullptr, nullptr, NO_PARAMS},
+    {SLOT_LAYER_IMAGE_OP, "layerimage", CmdLayerImageOp, PARAMS(LAYER_IMAGE_OP_PARAMS)},
     {3, "layerdelete", CmdLayerDelete, PARAMS(LAYER_DELETE_PARAMS)},
     {4, "layerquery", CmdLayerQuery, PARAMS(LAYER_QUERY_PARAMS)},
     {SLOT_CLIPBOARD_COPY, "clipcopy", CmdClipboardCopy, PARAMS(CLIPBOARD_COPY_PARAMS)},

@@ -1,7 +1,7 @@
 // The real program on the bundled demo game, headless: the backend writes chosen presented frames of the
 // main window and then closes it as the user would. Each frame is compared, pixel for pixel, with the
 // scene worked out from the demo's own pictures and the drawing rules (tests/support/demo_scene.h), with
-// the characters of the message text typed so far.
+// the characters of the message text typed so far and the star turned as far as the frame counter says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Present numbers to capture. The first frame is presented twice, by the frame and by the redraw when
-// the window is first shown, so present n shows the pass that saw frame counter n - 2. The last one is
-// past the sprite's wrap back to the left.
-const std::vector<int> CAPTURED = {2, 3, 7, 41, 172};
+// the window is first shown, so present n shows the pass that saw frame counter n - 2. The later ones
+// show the star at each of its four angles (a quarter turn each second); the last is past the sprite's
+// wrap back to the left.
+const std::vector<int> CAPTURED = {2, 3, 7, 41, 92, 172, 212};
 int CounterOfPresent(int present) { return present - 2; }
 
 SceneColour At(const PpmFrame& frame, int x, int y)
@@ -81,6 +82,7 @@ TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFra
         ASSERT_EQ(frame.height, DEMO_HEIGHT);
         const int spriteX = DemoSpriteX(CounterOfPresent(present));
         pictures_.text = DemoSceneText(DemoShownCharacters(CounterOfPresent(present)));
+        TurnDemoStar(&pictures_, DemoStarAngle(CounterOfPresent(present)));
         EXPECT_EQ(DemoSceneDifferences(pictures_, spriteX, [&](int x, int y) { return At(frame, x, y); }), "");
         // Points that name a rule when the comparison fails: the group's empty canvas and the star's
         // transparent corner are black, the glow's middle brightens the background.

@@ -14,8 +14,12 @@ const DemoLayer DEMO_GROUP_TILE = {"panel/tile", "tile.bmp", 150, 60, 80, 80, 2,
 const DemoLayer DEMO_GROUP_TEXT = {"panel/text", "textbox.png", 8, 150, 244, 24, 3, 0};
 const DemoLayer DEMO_GLOW = {"glow", "glow.jpg", 560, 60, 160, 160, 3, 1};
 const DemoLayer DEMO_SPRITE = {"sprite", "sprite.png", 40, 240, 96, 96, 4, 0};
+const DemoLayer DEMO_STAR_SOURCE = {"starsource", "star.gif", 0, 0, 64, 64, 1, 0};
+const DemoLayer DEMO_TILE_COPY = {"tilecopy", nullptr, 620, 420, 120, 120, 5, 0};
 
 const char DEMO_MESSAGE[] = "ようこそデモの世界へ";
+
+int32_t DemoStarAngle(int64_t frame) { return int32_t(frame / DEMO_FRAMES_PER_TURN % 4 * 90); }
 
 int DemoShownCharacters(int64_t frame) { return int(std::min<int64_t>(frame, DEMO_MESSAGE_CHARACTERS)); }
 
@@ -170,6 +174,13 @@ CompiledProject DemoProject()
                IntArg(7, DEMO_GROUP.priority), IntArg(3, DEMO_GROUP.x), IntArg(4, DEMO_GROUP.y)});
     CreatePicture(s, DEMO_GROUP_STAR);
     CreatePicture(s, DEMO_GROUP_TILE);
+    s.Emit(1, {TextArg(0, DEMO_STAR_SOURCE.path), TextArg(29, DEMO_STAR_SOURCE.file), IntArg(7, DEMO_STAR_SOURCE.priority),
+               IntArg(1, 0)});
+    // The tile's bicubic copy (image operation, selector 20), then placed.
+    s.Emit(2, {TextArg(0, DEMO_GROUP_TILE.path), TextArg(1, DEMO_TILE_COPY.path), IntArg(20, 1),
+               IntArg(10, DEMO_TILE_COPY.width), IntArg(11, DEMO_TILE_COPY.height)});
+    s.Emit(1, {TextArg(0, DEMO_TILE_COPY.path), IntArg(7, DEMO_TILE_COPY.priority), IntArg(3, DEMO_TILE_COPY.x),
+               IntArg(4, DEMO_TILE_COPY.y)});
     CreatePicture(s, DEMO_GROUP_TEXT);
     CreatePicture(s, DEMO_GLOW);
     CreatePicture(s, DEMO_SPRITE);
@@ -192,7 +203,16 @@ CompiledProject DemoProject()
         s.Emit(1, {TextArg(0, DEMO_SPRITE.path), ExprArg(3, x)}).Add(DEMO_FRAME_VAR, 1);
         s.Emit(91, {ExprArg(0, ExprCode().Raw(character))}).Emit(64);
     }
-    s.Loop(-1).Emit(1, {TextArg(0, DEMO_SPRITE.path), ExprArg(3, x)}).Add(DEMO_FRAME_VAR, 1).Wait(1).EndLoop();
+    // The star turned from its source by (frame / frames per turn mod 4) x 90 degrees (selector 23, the
+    // uncovered pixels cleared).
+    const ExprCode angle =
+        ExprCode().Var(DEMO_FRAME_VAR).Num(DEMO_FRAMES_PER_TURN).Op('/').Num(4).Op('%').Num(90).Op('*');
+    s.Loop(-1)
+        .Emit(2, {TextArg(0, DEMO_STAR_SOURCE.path), TextArg(1, DEMO_GROUP_STAR.path), IntArg(23, 1), ExprArg(4, angle)})
+        .Emit(1, {TextArg(0, DEMO_SPRITE.path), ExprArg(3, x)})
+        .Add(DEMO_FRAME_VAR, 1)
+        .Wait(1)
+        .EndLoop();
     project.scripts.push_back(s.Build());
     for (LabelDef label : s.labels) project.labels.labels.push_back(label);
     project.list.entries.push_back({0, "start.txt"});

@@ -29,6 +29,14 @@ struct DemoLayer {
 extern const DemoLayer DEMO_BACKGROUND, DEMO_GROUP, DEMO_GROUP_STAR, DEMO_GROUP_TILE, DEMO_GROUP_TEXT, DEMO_GLOW,
     DEMO_SPRITE;
 
+// The star's unturned picture, hidden, from which the star is turned a quarter turn each second
+// (DEMO_FRAMES_PER_TURN frames) through the image-operation command; and the tile's copy scaled by the
+// bicubic scaler to its size here, placed beside the group.
+extern const DemoLayer DEMO_STAR_SOURCE, DEMO_TILE_COPY;
+constexpr int32_t DEMO_FRAMES_PER_TURN = 60;
+// The star's angle in the pass that sees `frame` in the frame counter: 0, 90, 180 or 270.
+int32_t DemoStarAngle(int64_t frame);
+
 // The line of message text the demo types into DEMO_GROUP_TEXT (Shift-JIS, 2-byte characters only), one
 // character a frame in its first frames while the sprite moves, in text slot 0's default style (size 20,
 // cell 20, white, smooth, cells replaced). The pass that sees `frame` in the frame counter shows its first

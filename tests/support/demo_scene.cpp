@@ -6,6 +6,7 @@
 #include "graphics/image_decode.h"
 #include "tests/support/demo_project.h"
 #include "tests/support/game_pictures.h"
+#include "tests/graphics/resample_reference.h"
 #include "tests/support/glyph_reference.h"
 
 namespace {
@@ -53,7 +54,31 @@ SceneColour DrawText(SceneColour d, const std::vector<uint8_t>& text, int gx, in
     return AlphaKernelOver(d, s, gx, l.x, l.x + l.width);
 }
 
+// A picture of w x h holding `pixels` (w x h x 4 bytes), with the alpha flag.
+void SetPicture(LayerRecord* picture, int32_t w, int32_t h, const std::vector<uint8_t>& pixels, uint8_t hasAlpha)
+{
+    picture->width = w;
+    picture->height = h;
+    picture->hasAlpha = hasAlpha;
+    AllocLayerPixels(picture->pixels, w, h, nullptr);
+    std::copy(pixels.begin(), pixels.begin() + std::ptrdiff_t(size_t(w) * size_t(h) * 4), picture->pixels.get());
+}
+
+std::vector<uint8_t> AllBytes(const LayerRecord& picture)
+{
+    const uint8_t* p = picture.pixels.get();
+    return std::vector<uint8_t>(p, p + PixelBufferBytes(picture.width, picture.height));
+}
+
 }  // namespace
+
+void TurnDemoStar(DemoScenePictures* pictures, int32_t angle)
+{
+    const LayerRecord& star = pictures->star;
+    const std::vector<uint8_t> turned = rs::Rotate(AllBytes(star), star.width, star.height, angle,
+                                                   std::vector<uint8_t>(size_t(star.width) * size_t(star.height) * 4, 0), true);
+    SetPicture(&pictures->turnedStar, star.width, star.height, turned, angle % 180 != 0 ? 1 : star.hasAlpha);
+}
 
 std::vector<uint8_t> DemoSceneText(int shown)
 {
@@ -78,7 +103,7 @@ std::vector<uint8_t> DemoSceneText(int shown)
 
 DemoScenePictures::~DemoScenePictures()
 {
-    for (LayerRecord* r : {&background, &star, &tile, &glow, &sprite}) FreeGifFrames(r);
+    for (LayerRecord* r : {&background, &star, &tile, &glow, &sprite, &tileCopy, &turnedStar}) FreeGifFrames(r);
 }
 
 std::string LoadDemoScenePictures(GameFolder& folder, DemoScenePictures* pictures)
@@ -95,6 +120,13 @@ std::string LoadDemoScenePictures(GameFolder& folder, DemoScenePictures* picture
                    std::to_string(image->height);
     }
     pictures->text = DemoSceneText(0);
+    const LayerRecord& tile = pictures->tile;
+    const int32_t w = DEMO_TILE_COPY.width, h = DEMO_TILE_COPY.height;
+    SetPicture(&pictures->tileCopy, w, h,
+               rs::Taps(AllBytes(tile), tile.width, tile.height, {0, 0, tile.width - 1, tile.height - 1}, w, h,
+                        std::vector<uint8_t>(size_t(w) * size_t(h) * 4, 0), false),
+               tile.hasAlpha);
+    TurnDemoStar(pictures, 0);
     return "";
 }
 
@@ -104,7 +136,7 @@ SceneColour DemoSceneAt(const DemoScenePictures& pictures, int x, int y, int spr
     SceneColour d{bg[0], bg[1], bg[2]};
     if (Inside(DEMO_GROUP, x, y)) {
         const int gx = x - DEMO_GROUP.x, gy = y - DEMO_GROUP.y;
-        d = DrawChild({}, pictures.star, DEMO_GROUP_STAR, gx, gy);
+        d = DrawChild({}, pictures.turnedStar, DEMO_GROUP_STAR, gx, gy);
         d = DrawChild(d, pictures.tile, DEMO_GROUP_TILE, gx, gy);
         d = DrawText(d, pictures.text, gx, gy);
     }
@@ -116,6 +148,9 @@ SceneColour DemoSceneAt(const DemoScenePictures& pictures, int x, int y, int spr
     sprite.x = spriteX;
     if (Inside(sprite, x, y))
         d = Draw(d, pictures.sprite, x - spriteX, y - sprite.y, x, spriteX, spriteX + sprite.width);
+    if (Inside(DEMO_TILE_COPY, x, y))
+        d = Draw(d, pictures.tileCopy, x - DEMO_TILE_COPY.x, y - DEMO_TILE_COPY.y, x, DEMO_TILE_COPY.x,
+                 DEMO_TILE_COPY.x + DEMO_TILE_COPY.width);
     return d;
 }
 

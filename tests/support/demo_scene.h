@@ -29,6 +29,10 @@ SceneColour AlphaKernelOver(SceneColour d, const uint8_t* s, int x, int left, in
 // what the scene shows after an operation on that layer.
 struct DemoScenePictures {
     LayerRecord background, star, tile, glow, sprite;
+    // The tile's bicubic copy (DEMO_TILE_COPY), worked out from the tile as it loads.
+    LayerRecord tileCopy;
+    // The star as the scene shows it: `star` turned by TurnDemoStar (unturned after loading).
+    LayerRecord turnedStar;
     // The message text layer's BGRA pixels, DEMO_GROUP_TEXT's size (DemoSceneText); none typed at first.
     std::vector<uint8_t> text;
     DemoScenePictures() = default;
@@ -46,6 +50,10 @@ std::string LoadDemoScenePictures(GameFolder& folder, DemoScenePictures* picture
 // pixels high into a 128 x 128 bitmap, reduced over 4 x 4 sub-pixels into a white 20 x 20 cell with the
 // coverage as alpha; the cells follow one another by the measured width.
 std::vector<uint8_t> DemoSceneText(int shown);
+
+// Makes turnedStar the star turned by `angle` as the image operation turns it (uncovered pixels
+// cleared), its alpha flag set for a quarter turn.
+void TurnDemoStar(DemoScenePictures* pictures, int32_t angle);
 
 // What the scene shows at (x, y) when the sprite is at spriteX.
 SceneColour DemoSceneAt(const DemoScenePictures& pictures, int x, int y, int spriteX);
