@@ -12,6 +12,7 @@
 #include "shell/editor_launch.h"
 #include "shell/frame.h"
 #include "shell/process_shell.h"
+#include "shell/system_value_sources.h"
 
 void RegisterSubsystemCalls()
 {
@@ -24,4 +25,5 @@ void RegisterSubsystemCalls()
     SetMainLoopPump(PumpMainLoop);
     SetFrameClockReset(RestartFrameClock);
     SetMessageTextContinuation(ContinueMessageText);
+    RegisterSystemValueSources();
 }
