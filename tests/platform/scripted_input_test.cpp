@@ -20,7 +20,8 @@ std::vector<std::pair<int, int>> Pump()
     EventsPump(events);
     std::vector<std::pair<int, int>> keys;
     for (const PlatformEvent& e : events)
-        if (e.type == EVENT_KEY_DOWN || e.type == EVENT_KEY_UP) keys.push_back({e.type == EVENT_KEY_DOWN ? 1 : 0, e.key});
+        if (e.type == EVENT_KEY_DOWN || e.type == EVENT_KEY_UP)
+            keys.push_back({e.type == EVENT_KEY_DOWN ? 1 : 0, e.key});
     return keys;
 }
 
