@@ -35,9 +35,9 @@ struct ClockLocalTime {
     int dayOfWeek = 0;  // 0 Sunday .. 6 Saturday
     int hour = 0, minute = 0, second = 0, milliseconds = 0;
 };
-// The local time now. Headless: the time fixed with HeadlessSetLocalTime, else the one in the environment
-// variable ORVANE_HEADLESS_LOCAL_TIME ("YYYY-MM-DD HH:MM:SS.mmm"), else the real local time; a fixed time
-// stands still.
+// The local time now. Headless: the time set with HeadlessSetLocalTime, else the one in the environment
+// variable ORVANE_HEADLESS_LOCAL_TIME ("YYYY-MM-DD HH:MM:SS.mmm"), else the real local time; a set time is
+// the local time at virtual clock 0 and advances with the virtual clock (the low 32 bits, as ClockNowMs).
 ClockLocalTime ClockLocalNow();
 // Seconds since 1970-01-01 00:00 UTC by the real clock, whatever the backend.
 int64_t ClockWallSeconds();

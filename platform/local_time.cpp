@@ -1,4 +1,5 @@
-// The local time of day and the wall clock. The headless backend may report a fixed local time instead.
+// The local time of day and the wall clock. The headless backend may report a set local time instead,
+// which advances with the virtual clock.
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -78,12 +79,36 @@ ClockLocalTime RealLocalTime()
     return t;
 }
 
+// The time `ms` milliseconds after `t`, the calendar carried along.
+ClockLocalTime Advanced(const ClockLocalTime& t, uint64_t ms)
+{
+    using namespace std::chrono;
+    const sys_days date{year_month_day{year{t.year}, month{unsigned(t.month)}, day{unsigned(t.day)}}};
+    const milliseconds since = date.time_since_epoch() + hours{t.hour} + minutes{t.minute} + seconds{t.second} +
+                               milliseconds{t.milliseconds} + milliseconds{int64_t(ms)};
+    const sys_days newDate = floor<days>(sys_time<milliseconds>{since});
+    const year_month_day ymd{newDate};
+    int64_t rest = (since - newDate.time_since_epoch()).count();
+    ClockLocalTime out;
+    out.year = int(ymd.year());
+    out.month = int(unsigned(ymd.month()));
+    out.day = int(unsigned(ymd.day()));
+    out.dayOfWeek = int(weekday{newDate}.c_encoding());
+    out.milliseconds = int(rest % 1000);
+    rest /= 1000;
+    out.second = int(rest % 60);
+    rest /= 60;
+    out.minute = int(rest % 60);
+    out.hour = int(rest / 60);
+    return out;
+}
+
 }  // namespace
 
 ClockLocalTime ClockLocalNow()
 {
     if (PlatformGetBackend() == PLATFORM_HEADLESS)
-        if (std::optional<ClockLocalTime> fixed = HeadlessFixedTime()) return *fixed;
+        if (std::optional<ClockLocalTime> fixed = HeadlessFixedTime()) return Advanced(*fixed, ClockNowMs());
     return RealLocalTime();
 }
 

@@ -22,6 +22,15 @@ std::string SystemDocumentsFolder();
 int SystemClipboardSetText(const std::string& cp932);
 int SystemClipboardGetText(std::string* cp932);
 
+// Physical memory in bytes: the kernel's MemTotal and MemAvailable (/proc/meminfo). 0, or -1 with both 0
+// when they cannot be read. Headless: the values HeadlessSetMemoryStatus gave, by default 8 GiB total and
+// 6 GiB available, so a run's values depend on the game alone.
+struct SystemMemory {
+    uint64_t totalBytes = 0;
+    uint64_t availableBytes = 0;
+};
+int SystemMemoryStatus(SystemMemory* out);
+
 // Processor identification. SystemHasCpuid: 1 when the processor answers CPUID (every x86-64 processor
 // does), 0 elsewhere. SystemCpuid asks one leaf (sub-leaf 0) as it stands, with no test of the highest
 // leaf: 0 and the four registers, or -1 with all four 0 where there is no CPUID.

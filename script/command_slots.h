@@ -23,6 +23,8 @@ enum : uint8_t {
     SLOT_LOOP_END = 44,
     SLOT_RETURN = 62,
     SLOT_THREAD_SET = 77,
+    SLOT_THREAD_END = 78,
+    SLOT_THREAD_QUERY = 79,
     SLOT_ARGS_ONLY_83 = 83,
     SLOT_WAIT = 87,
 };

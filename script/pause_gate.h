@@ -7,6 +7,8 @@
 extern int64_t g_pauseStartTime;
 // Which of the four script timers run (a stopped timer keeps its stop time).
 extern uint8_t g_scriptTimerRunning[4];
+// The clock value at which each stopped script timer stopped (the system commands set it).
+extern uint32_t g_scriptTimerStopTime[4];
 
 // Follows the main window's activation: begins or ends the pause. Called once per frame and by the gate.
 int UpdatePauseState();

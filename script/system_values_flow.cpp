@@ -19,9 +19,9 @@ int Level(bool returned)
     return level >= 0 && level < THREAD_STACK_LEVELS ? level : -1;
 }
 
-void CopyText(char* buffer, const std::string& text)
+void CopyText(char* buffer, size_t size, const std::string& text)
 {
-    const size_t n = text.size() < WORK_TEXT_BYTES - 1 ? text.size() : WORK_TEXT_BYTES - 1;
+    const size_t n = text.size() < size - 1 ? text.size() : size - 1;
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
 }
@@ -62,17 +62,17 @@ bool GetFlowSystemFloat(int32_t id, int32_t n, double* out)
     return true;
 }
 
-bool GetFlowSystemString(int32_t id, int32_t n, char* buffer)
+bool GetFlowSystemString(int32_t id, int32_t n, char* buffer, size_t size)
 {
     buffer[0] = '\0';
     const ScriptThread* t = g_currentThread;
     if (id == 90) {
         const ObjectNode* node = g_currentThreadNode;
-        if (t && node && node->name) CopyText(buffer, node->name);
+        if (t && node && node->name) CopyText(buffer, size, node->name);
         return true;
     }
     if (id != 52 && id != 56) return false;
     const int level = Level(id == 56);
-    if (level >= 0 && ValidSlot(n)) CopyText(buffer, id == 56 ? t->returnText[level][n] : t->callTextParam[level][n]);
+    if (level >= 0 && ValidSlot(n)) CopyText(buffer, size, id == 56 ? t->returnText[level][n] : t->callTextParam[level][n]);
     return true;
 }

@@ -2,6 +2,7 @@
 // the call parameters (50..52) and return values (54..56) by sub-index 1..10, the data totals word (89),
 // the thread's name (90) and the number of top-level threads (91). With no current thread they read 0.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "script/types.h"
@@ -18,5 +19,5 @@ inline int64_t LoopCounterOf(const ScriptThread* t)
 // Each answers true when it serves the id; a sub-index outside 1..10 reads 0, 0.0 or the empty text.
 bool GetFlowSystemInt(int32_t id, int32_t n, int64_t* out);
 bool GetFlowSystemFloat(int32_t id, int32_t n, double* out);
-// `buffer` holds WORK_TEXT_BYTES.
-bool GetFlowSystemString(int32_t id, int32_t n, char* buffer);
+// `buffer` holds `size` bytes (at least 1); a longer text is cut to size - 1 bytes.
+bool GetFlowSystemString(int32_t id, int32_t n, char* buffer, size_t size);

@@ -21,13 +21,34 @@ bool Holds(const std::vector<T>& storage, int32_t element)
 
 void ReportWrongValueType() { ReportErrorAtLine(ERR_WRONG_VALUE_TYPE, 1); }
 
+// A system variable is served by the getter of its declared type, and only when its table gives it
+// that type.
+bool ServedAs(const ScriptVariable& var, int32_t id, uint8_t type)
+{
+    return var.type == type && SystemValueType(id) == type;
+}
+
+int64_t SystemElementInt(const ScriptVariable& var, int32_t id, int32_t n)
+{
+    if (ServedAs(var, id, VAR_INT)) return GetSystemInt(id, n);
+    if (ServedAs(var, id, VAR_REAL)) return FloatToInt(GetSystemFloat(id, n));
+    return 0;
+}
+
+double SystemElementFloat(const ScriptVariable& var, int32_t id, int32_t n)
+{
+    if (ServedAs(var, id, VAR_REAL)) return GetSystemFloat(id, n);
+    if (ServedAs(var, id, VAR_INT)) return double(GetSystemInt(id, n));
+    return 0.0;
+}
+
 }  // namespace
 
 int64_t GetVarElementInt(int32_t id, int32_t element)
 {
     const ScriptVariable* var = ElementOwner(id, element);
     if (!var) return 0;
-    if (id < FIRST_USER_VARIABLE) return GetSystemInt(id, element);
+    if (id < FIRST_USER_VARIABLE) return SystemElementInt(*var, id, element);
     return UserElementInt(*var, element);
 }
 
@@ -35,7 +56,7 @@ double GetVarElementFloat(int32_t id, int32_t element)
 {
     const ScriptVariable* var = ElementOwner(id, element);
     if (!var) return 0.0;
-    if (id < FIRST_USER_VARIABLE) return GetSystemFloat(id, element);
+    if (id < FIRST_USER_VARIABLE) return SystemElementFloat(*var, id, element);
     return UserElementFloat(*var, element);
 }
 
@@ -45,9 +66,9 @@ char* GetVarElementString(int32_t id, int32_t element)
     if (!var || var->type != VAR_TEXT || !Holds(var->texts, element)) return nullptr;
     if (id < FIRST_USER_VARIABLE) {
         // A system text is produced anew on every read and kept in the variable's own element.
-        static char produced[WORK_TEXT_BYTES];
-        GetSystemString(id, element, produced);
-        produced[WORK_TEXT_BYTES - 1] = '\0';
+        static char produced[SYSTEM_TEXT_BYTES];
+        produced[0] = '\0';
+        if (SystemValueType(id) == VAR_TEXT) GetSystemString(id, element, produced, sizeof produced);
         var->texts[size_t(element)].assign(produced);
     }
     return var->texts[size_t(element)].data();

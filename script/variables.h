@@ -17,6 +17,7 @@ constexpr int MAX_VAR_DIMS = 8;
 constexpr int64_t MAX_VAR_ELEMENTS = 4000000;
 constexpr int32_t FIRST_USER_VARIABLE = 1000;  // ids below are system variables
 constexpr size_t WORK_TEXT_BYTES = 4096;       // the work text buffers and the system text buffer
+constexpr size_t SYSTEM_TEXT_BYTES = 8192;     // a system text as read: the message text holds 8191 bytes
 
 // Error codes of the variable store.
 constexpr int32_t ERR_TOO_MANY_ELEMENTS = 101100;  // argument: the limit
@@ -171,10 +172,21 @@ int CmdDeclareString();
 int CmdAssign();
 
 // System variables (ids 0..999), n being the sub-index. The text getter writes a NUL-terminated text of
-// at most WORK_TEXT_BYTES - 1 bytes into a buffer of WORK_TEXT_BYTES (emptied first) and gives 0.
+// at most size - 1 bytes into the buffer (emptied first) and gives 0; SYSTEM_TEXT_BYTES hold every text
+// whole.
 int64_t GetSystemInt(int32_t id, int32_t n);
 double GetSystemFloat(int32_t id, int32_t n);
-int GetSystemString(int32_t id, int32_t n, char* buffer);
-// The assignment of a system variable: `type` VAR_INT stores `value`, VAR_TEXT stores `text`. 0, or -1
-// after 101150 (fatal) for an id that cannot be written.
+int GetSystemString(int32_t id, int32_t n, char* buffer, size_t size);
+// The type a system id's table gives it: VAR_INT, VAR_REAL or VAR_TEXT; VAR_NONE for an id of no table.
+// A system variable declared with another type reads 0, 0.0 or the empty text.
+uint8_t SystemValueType(int32_t id);
+// The engine word read as system integer 108: nothing sets it, so it reads 0.
+int64_t GetSystemValue108();
+// The assignment of a system variable: `type` VAR_INT stores `value` (the operator is not applied),
+// VAR_TEXT stores `text`. 0; -1 after 101150 (fatal) for an id that cannot be written, or after 900090
+// (fatal) for a base path that does not fit its buffer. A sub-index outside the table the id selects
+// from changes nothing and reports nothing.
 int StoreSystemValue(int32_t id, int32_t n, uint8_t type, int64_t value, const char* text);
+
+// Error codes of the system variables.
+constexpr int32_t ERR_DROPPED_FILE_INDEX = 107010;  // fatal: system text 14 past the dropped files

@@ -16,6 +16,7 @@
 #include "script/dispatch.h"
 #include "script/flow.h"
 #include "script/text_commands.h"
+#include "script/thread_commands.h"
 #include "script/variables.h"
 #include "sound/movie.h"
 #include "sound/sound_script.h"
@@ -203,6 +204,25 @@ constexpr CommandParam FLASH_QUERY_PARAMS[] = {
     {"playing", I, 0}, {"variable", I, 0}, {"x", I, 0}, {"y", I, 0}, {"w", I, 0},
     {"h", I, 0},       {"frame", I, 0},    {"value", I, 0}, {"frames", I, 0}, {"out", I, 0},
 };
+// The thread commands: set (38 parameters; 14..23 are integers stored as floating start parameters),
+// end and query (the output variable and its selectors).
+constexpr CommandParam THREAD_SET_PARAMS[] = {
+    {"path", S, 0},  {"enable", I, 0}, {"enable2", I, 0}, {"priority", I, 0},
+    {"i1", I, 0},    {"i2", I, 0},     {"i3", I, 0},      {"i4", I, 0},  {"i5", I, 0},
+    {"i6", I, 0},    {"i7", I, 0},     {"i8", I, 0},      {"i9", I, 0},  {"i10", I, 0},
+    {"f1", I, 0},    {"f2", I, 0},     {"f3", I, 0},      {"f4", I, 0},  {"f5", I, 0},
+    {"f6", I, 0},    {"f7", I, 0},     {"f8", I, 0},      {"f9", I, 0},  {"f10", I, 0},
+    {"p24", I, 0},   {"p25", I, 0},    {"p26", I, 0},     {"p27", I, 0}, {"p28", I, 0},
+    {"p29", I, 0},   {"p30", I, 0},    {"p31", I, 0},     {"p32", I, 0}, {"p33", I, 0},
+    {"label", S, 0}, {"state", S, 0},  {"p36", I, 0},     {"rerun", I, 0},
+};
+constexpr CommandParam THREAD_END_PARAMS[] = {{"path", S, 0}};
+constexpr CommandParam THREAD_QUERY_PARAMS[] = {
+    {"path", S, 0},      {"out", I, 0},        {"exists", I, 0},   {"enable", I, 0},    {"enable2", I, 0},
+    {"priority", I, 0},  {"file", I, 0},       {"fileno", I, 0},   {"line", I, 0},      {"outerfile", I, 0},
+    {"outerfileno", I, 0}, {"outerline", I, 0}, {"block1", I, 0},  {"block2", I, 0},    {"p14", I, 0},
+    {"p15", I, 0},       {"ifdepth", I, 0},    {"calldepth", I, 0}, {"loopdepth", I, 0}, {"state", I, 0},
+};
 
 #define PARAMS(list) list, std::size(list)
 #define NO_PARAMS nullptr, 0
@@ -279,9 +299,9 @@ const CommandRow COMMAND_TABLE[] = {
     {SLOT_SOUND_QUERY, "soundquery", CmdSoundQuery, PARAMS(SOUND_QUERY_PARAMS)},
     {SLOT_DECLARE_STRING, "str", CmdDeclareString, PARAMS(DECLARE_PARAMS)},
     {76, nullptr, nullptr, NO_PARAMS},
-    {77, nullptr, nullptr, NO_PARAMS},
-    {78, nullptr, nullptr, NO_PARAMS},
-    {79, nullptr, nullptr, NO_PARAMS},
+    {SLOT_THREAD_SET, "thread", CmdThreadSet, PARAMS(THREAD_SET_PARAMS)},
+    {SLOT_THREAD_END, "threadend", CmdThreadEnd, PARAMS(THREAD_END_PARAMS)},
+    {SLOT_THREAD_QUERY, "threadquery", CmdThreadQuery, PARAMS(THREAD_QUERY_PARAMS)},
     {SLOT_MESSAGE_CONTROL, "mes", CmdMessageControl, PARAMS(MESSAGE_CONTROL_PARAMS)},
     {SLOT_MESSAGE_QUERY, "mesquery", CmdMessageQuery, PARAMS(MESSAGE_QUERY_PARAMS)},
     {SLOT_TRAY_ICON, "tray", CmdTrayIcon, PARAMS(TRAY_ICON_PARAMS)},

@@ -14,6 +14,7 @@
 #include "shell/editor_launch.h"
 #include "shell/frame.h"
 #include "shell/process_shell.h"
+#include "shell/system_value_sources.h"
 #include "sound/media_placement.h"
 
 namespace {
@@ -41,4 +42,5 @@ void RegisterSubsystemCalls()
     SetFrameClockReset(RestartFrameClock);
     SetMessageTextContinuation(ContinueMessageText);
     SetMediaDisplaySource(ReadMediaDisplay);
+    RegisterSystemValueSources();
 }

@@ -26,7 +26,7 @@ done
 # handed to them is absolute.
 targets=(install_script:"$installer/fuzz_install_script" install_picture:"$installer/fuzz_install_picture"
   markup_layout:"$installer/fuzz_markup_layout")
-for t in pack loader project bmp png jpeg gif jpeg_set wav ogg error_texts engine_settings project_config save_load save_walk; do
+for t in pack loader project bmp png jpeg gif jpeg_set wav ogg error_texts engine_settings project_config save_load save_walk thread_state; do
   targets+=("$t:$engine/fuzz_$t")
 done
 

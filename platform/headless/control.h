@@ -18,10 +18,14 @@ void HeadlessAdvanceClock(uint32_t ms);
 uint32_t HeadlessClockGraces();
 // Sets the low 32 bits of the virtual clock (the count never runs backwards).
 void HeadlessSetClock(uint32_t now);
-// Fixes the local time that ClockLocalNow reports, given as "YYYY-MM-DD HH:MM:SS.mmm"; the day of the week
-// follows from the date. An empty text lets the environment or the real clock answer again. 0, or -1 for a
-// text not of that form or not a real date and time (nothing changes then).
+// Sets the local time that ClockLocalNow reports at virtual clock 0, given as "YYYY-MM-DD HH:MM:SS.mmm"
+// (it advances with the virtual clock); the day of the week follows from the date. An empty text lets the
+// environment or the real clock answer again. 0, or -1 for a text not of that form or not a real date and
+// time (nothing changes then).
 int HeadlessSetLocalTime(const std::string& text);
+
+// The memory status SystemMemoryStatus reports (bytes).
+void HeadlessSetMemoryStatus(uint64_t totalBytes, uint64_t availableBytes);
 
 // Queues an event for the next EventsPump, as the window manager would deliver it.
 void HeadlessPushEvent(const PlatformEvent& event);

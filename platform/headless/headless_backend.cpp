@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "../backend.h"
+#include "../clock.h"
 #include "../backing_image.h"
 #include "../child_area_draw.h"
 #include "../fonts.h"
@@ -18,6 +19,7 @@
 #include "../text.h"
 #include "control.h"
 #include "run_report.h"
+#include "scripted_input.h"
 
 namespace {
 
@@ -766,8 +768,16 @@ void PumpEvents(std::vector<PlatformEvent>& out)
 {
     HeadlessState& s = State();
     std::deque<PlatformEvent> queued;
+    int window = 0;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
+        window = s.focused ? s.focused : s.windows.empty() ? 0 : s.windows.begin()->first;
+    }
+    std::deque<PlatformEvent> scripted;
+    HeadlessTakeScriptedInput(ClockNowMs(), window, scripted);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.events.insert(s.events.end(), scripted.begin(), scripted.end());
         queued.swap(s.events);
     }
     for (PlatformEvent& ev : queued) Deliver(std::move(ev), out);

@@ -3,7 +3,9 @@
 // its windows presented and what it would have started. End-to-end tests read it. With
 // ORVANE_HEADLESS_CAPTURE naming a file prefix and ORVANE_HEADLESS_CAPTURE_AT a list of present numbers
 // ("3,10,40"), the first window's frames of those numbers are written as <prefix><number>.ppm, and after
-// the last of them the window is asked to close, as the user would close it.
+// the last of them the window is asked to close, as the user would close it. Two more controls of whole
+// runs: ORVANE_HEADLESS_LOCAL_TIME, the local time at virtual clock 0 (platform/clock.h), and
+// ORVANE_HEADLESS_INPUT, a file of timed key presses and releases (headless/scripted_input.h).
 #pragma once
 #include <string>
 #include <vector>

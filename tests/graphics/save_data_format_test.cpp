@@ -177,7 +177,7 @@ namespace {
 TEST(SaveFolderText, ScriptsSeeTheSaveFolderAsSystemText73)
 {
     char text[WORK_TEXT_BYTES];
-    ASSERT_EQ(GetSystemString(73, 0, text), 0);
+    ASSERT_EQ(GetSystemString(73, 0, text, sizeof text), 0);
     EXPECT_STREQ(text, "save\\");
 }
 

@@ -1,5 +1,6 @@
-// The local time: fixed for the headless backend by its control or its environment variable, else the
-// real local time, with months from 1 and the day of the week from 0 (Sunday).
+// The local time: set for the headless backend by its control or its environment variable (the time at
+// virtual clock 0, advancing with it), else the real local time, with months from 1 and the day of the
+// week from 0 (Sunday).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,15 +45,28 @@ void ExpectTime(const ClockLocalTime& got, const ClockLocalTime& want, const cha
 
 }  // namespace
 
-TEST(LocalTime, TheControlFixesItAndItStandsStill)
+TEST(LocalTime, TheControlSetsItAtClockZero)
 {
     HeadlessPlatform hp;
     for (const FixedCase& c : FIXED_CASES) {
         ASSERT_EQ(HeadlessSetLocalTime(c.text), 0) << c.text;
         ExpectTime(ClockLocalNow(), c.want, c.text);
-        ClockSleep(1500);
-        ExpectTime(ClockLocalNow(), c.want, c.text);
     }
+}
+
+// The set time is the one at virtual clock 0: it advances with the clock, carrying into the next second,
+// day, month and year.
+TEST(LocalTime, ItAdvancesWithTheVirtualClock)
+{
+    HeadlessPlatform hp;
+    ASSERT_EQ(HeadlessSetLocalTime("2024-12-31 23:59:59.500"), 0);
+    ClockSleep(499);
+    ExpectTime(ClockLocalNow(), {2024, 12, 31, 2, 23, 59, 59, 999}, "a Tuesday, 499 ms on");
+    ClockSleep(101);
+    ExpectTime(ClockLocalNow(), {2025, 1, 1, 3, 0, 0, 0, 100}, "a Wednesday, into the new year");
+    ASSERT_EQ(HeadlessSetLocalTime("2024-02-28 23:00:00.000"), 0);
+    ClockSleep(3600 * 1000 - 600);
+    ExpectTime(ClockLocalNow(), {2024, 2, 29, 4, 0, 0, 0, 0}, "into the leap day, a Thursday");
 }
 
 TEST(LocalTime, TextsOfAnotherFormOrNoRealTimeAreRefused)

@@ -182,11 +182,11 @@ TEST_F(DeclareAssignTest, AssignmentToTexts)
 TEST_F(DeclareAssignTest, AssignmentToSystemVariables)
 {
     world.DeclareFloat(10);
-    world.DeclareInt(15);
+    world.DeclareInt(49);
     world.DeclareText(20, {}, "");
     EXPECT_EQ(Assign(C().Var(10), 0, C().Num(3)), 0) << "a floating system variable takes nothing";
     EXPECT_EQ(ScriptWorld::LastError(), 0);
-    EXPECT_EQ(Assign(C().Var(15), 1, C().Num(3)), -1) << "an integer system variable is read-only";
+    EXPECT_EQ(Assign(C().Var(49), 1, C().Num(3)), -1) << "an integer system variable is read-only";
     EXPECT_EQ(ScriptWorld::LastError(), ERR_SYSTEM_READ_ONLY);
     EXPECT_EQ(Assign(C().Var(20), 0, C().Text("t")), -1);
     EXPECT_EQ(ScriptWorld::LastError(), ERR_SYSTEM_READ_ONLY);

@@ -102,7 +102,7 @@ TEST(FlowValuesTest, ThreadStateThroughTheSystemValues)
     ASSERT_TRUE(GetFlowSystemInt(48, 0, &v));
     EXPECT_EQ(v, 0);
     char text[WORK_TEXT_BYTES] = "x";
-    ASSERT_TRUE(GetFlowSystemString(90, 0, text));
+    ASSERT_TRUE(GetFlowSystemString(90, 0, text, sizeof text));
     EXPECT_STREQ(text, "");
     // Sub-indexes outside 1..10 read nothing, even with a thread.
     ScriptThread* t = w.Main();

@@ -1,5 +1,8 @@
 #include "tests/support/project_world.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +28,15 @@ ObjectNode* Track(ObjectNode* node)
 {
     if (node) g_worldNodes.push_back(node);
     return node;
+}
+
+// The thread nodes under `node` that the scripts made (thread set), innermost first.
+void CollectUntracked(ObjectNode* node, std::vector<ObjectNode*>& out)
+{
+    for (ObjectNode* child = node->firstChild; child; child = child->nextSibling) {
+        CollectUntracked(child, out);
+        if (std::find(g_worldNodes.begin(), g_worldNodes.end(), child) == g_worldNodes.end()) out.push_back(child);
+    }
 }
 
 }  // namespace
@@ -54,7 +66,14 @@ ProjectWorld::~ProjectWorld()
 {
     g_currentThread = nullptr;
     g_currentThreadNode = nullptr;
+    std::vector<ObjectNode*> made;
+    if (g_treeRoots[TREE_THREADS]) CollectUntracked(g_treeRoots[TREE_THREADS], made);
     g_treeRoots[TREE_THREADS] = nullptr;
+    for (ObjectNode* node : made) {
+        delete static_cast<ScriptThread*>(node->payload);
+        node->parent = nullptr;
+        FreeTreeNode(node);
+    }
     for (ObjectNode* node : g_worldNodes) {
         delete static_cast<ScriptThread*>(node->payload);
         node->parent = nullptr;

@@ -14,7 +14,8 @@ namespace {
 
 // Every code a script-machine test may meet; its text is "#" and the code.
 const int32_t CODES[] = {101000, 101010, 101020, 101030, 101100, 101110, 101140, 101150, 101210, 101220,
-                         107010, 108010, 108210, 160010, 900030, 900310, 900320, 900330, 900340};
+                         107010, 108010, 108210, 160010, 900030, 900310, 900320, 900330, 900340,
+                         900090};
 std::string g_codeTexts[sizeof CODES / sizeof CODES[0]];
 
 void InstallCodeTexts()

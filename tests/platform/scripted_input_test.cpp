@@ -1,0 +1,61 @@
+// The headless backend's scripted input (ORVANE_HEADLESS_INPUT): timed key lines are delivered once the
+// virtual clock reaches their time, lines without a time at the next pump, malformed lines skipped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/system.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/headless.h"
+
+namespace {
+
+std::vector<std::pair<int, int>> Pump()
+{
+    std::vector<PlatformEvent> events;
+    EventsPump(events);
+    std::vector<std::pair<int, int>> keys;
+    for (const PlatformEvent& e : events)
+        if (e.type == EVENT_KEY_DOWN || e.type == EVENT_KEY_UP)
+            keys.push_back({e.type == EVENT_KEY_DOWN ? 1 : 0, e.key});
+    return keys;
+}
+
+using Keys = std::vector<std::pair<int, int>>;
+
+TEST(HeadlessControls, TimedKeyLinesArriveWhenTheClockReachesThem)
+{
+    GameFolder folder;
+    const std::string path = folder.NativePath("input.txt");
+    std::ofstream(path) << "# keys\n500 key down 65\n600 key up 0x41\nkey down 66\nbogus line\n1000 key down 300\n";
+    setenv("ORVANE_HEADLESS_INPUT", path.c_str(), 1);
+    HeadlessPlatform hp;
+    EXPECT_EQ(Pump(), (Keys{{1, 66}})) << "an untimed line at the first pump";
+    HeadlessSetClock(499);
+    EXPECT_EQ(Pump(), Keys{});
+    HeadlessSetClock(550);
+    EXPECT_EQ(Pump(), (Keys{{1, 65}}));
+    HeadlessSetClock(2000);
+    EXPECT_EQ(Pump(), (Keys{{0, 65}})) << "a key past 255 is skipped";
+    EXPECT_EQ(Pump(), Keys{});
+    unsetenv("ORVANE_HEADLESS_INPUT");
+}
+
+// The memory status the headless backend reports is the one the test sets.
+TEST(HeadlessControls, TheMemoryStatusIsTheOneSet)
+{
+    HeadlessPlatform hp;
+    SystemMemory m;
+    ASSERT_EQ(SystemMemoryStatus(&m), 0);
+    EXPECT_EQ(m.totalBytes, uint64_t(8) << 30);
+    HeadlessSetMemoryStatus(4096, 1024);
+    ASSERT_EQ(SystemMemoryStatus(&m), 0);
+    EXPECT_EQ(m.totalBytes, 4096u);
+    EXPECT_EQ(m.availableBytes, 1024u);
+}
+
+}  // namespace
