@@ -20,6 +20,7 @@ bool HeadlessRecordSpawn(const std::vector<std::string>& argv);
 // separated by spaces; then "dialogs N" and one line per dialog shown, in order:
 //   dialog message-box answer A scripted|default caption "..." text "..."
 //   dialog error answer quit edits N scripted|default caption "..." text "..."
+//   dialog folder-chooser answer A scripted|default caption "..." text "..."   (A 1 chosen, 2 cancelled)
 // (texts in UTF-8, with \\, \", \n, \r and \t escaped; the error dialog's caption is its title);
 // then "grace N": how often the virtual clock moved on after a stall (a second of processor time or ten
 // of real time without any change while a thread taking part in it stayed awake; see ClockSleep). A run

@@ -888,6 +888,8 @@ const BackendOps g_sdlOps = {
     .dropInput = DropInput,
     .messageBox = SdlMessageBox,
     .showError = SdlShowError,
+    .chooseFolder = SdlChooseFolder,
+    .serveWhile = SdlServeWhile,
 };
 
 }  // namespace
