@@ -1,49 +1,71 @@
 #include "installer/installer.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
-#include "installer/markup_text.h"
+#include "installer/page_actions.h"
+#include "installer/pages.h"
 #include "installer/script_messages.h"
 #include "installer/setup_controller.h"
-#include "platform/clock.h"
+#include "installer/sjis_text.h"
+#include "installer/system_calls.h"
 #include "platform/events.h"
+#include "platform/files.h"
 #include "platform/window.h"
 
 namespace {
 
-// The start form: the "#START" background (black without one) with the three boxes shaded in the window
-// colour and the caption in the menu box, presented.
-void DrawStartForm(SetupController& setup)
+// The menu modes wait this long for the next event: hover and input change only with an event.
+constexpr uint32_t IDLE_WAIT_MS = 1000;
+
+bool RunInProgress(const SetupController& s) { return s.mode >= MODE_COPY_NEXT && s.mode <= MODE_COPY_CHUNKS; }
+
+// The source folders of the run: the current folder in the model's form, ending in '\'.
+void SetSourceFolders(SetupController& s)
 {
-    Picture& page = setup.pictures[0];
-    Picture& background = setup.pictures[3];
-    background.LoadPictureDefault(setup.backgroundName);  // else it stays the blank black picture
-    background.BlitPictureToPicture(page, 0, 0, page.width, page.height, 0, 0);
-    for (const BoxRect* box : {&setup.menuBox, &setup.paneBox, &setup.helpBox})
-        page.ShadeRectangle(box->left, box->top, box->right - box->left, box->bottom - box->top, setup.windowColor);
-    page.BlitPictureToSurface(setup.surface, 0, 0, page.width, page.height, 0, 0);
-    const BoxRect& menu = setup.menuBox;
-    TextBox box;
-    box.InitTextBox(setup.surface, page, menu.left + 6, menu.top + 6, menu.right - menu.left - 6,
-                    menu.bottom - menu.top - 6);
-    box.SetTextBoxHanging(1);
-    box.DrawTextBox(setup.caption);
-    setup.surface.PresentSurface();
+    std::string here = FilesLogicalFromNative(FilesCurrentFolder());
+    if (!EndsWithChar(here.c_str(), '\\')) here += '\\';
+    CopyText(s.sourceDir, here.c_str());
+    CopyText(s.startDir, here.c_str());
 }
 
-// Pumps events until the window is closed or the process is asked to end; an expose paints.
-void RunWindowLoop(SetupController& setup)
+// One pumped batch as the window procedure takes it: a key or a button latches the input and drops the
+// key and mouse events behind it; the close button asks; an expose paints; a quit ends the loop.
+void TakeEvents(SetupController& s, const std::vector<PlatformEvent>& events)
+{
+    bool inputTaken = false;
+    for (const PlatformEvent& ev : events) {
+        if (ev.type == EVENT_QUIT) g_installerQuit = 1;
+        if (ev.window != s.window || g_installerQuit) continue;
+        int latch = 0;
+        if (ev.type == EVENT_KEY_DOWN) latch = REGION_INPUT_KEY;
+        if (ev.type == EVENT_BUTTON_DOWN && ev.button == 1) latch = REGION_INPUT_LEFT;
+        if (ev.type == EVENT_BUTTON_DOWN && ev.button == 2) latch = REGION_INPUT_RIGHT;
+        if (inputTaken && EventIsKeyOrMouse(ev.type)) continue;
+        if (latch) {
+            s.inputLatch = (s.inputLatch & ~0xFFFF) | latch;
+            if (ev.type == EVENT_KEY_DOWN) s.latchedKey = ev.key;
+            FlushInputMessages(s.window);
+            inputTaken = true;
+        } else if (ev.type == EVENT_CLOSE) {
+            ConfirmQuitOrAbort(s, REASON_CLOSE_BOX);
+        } else if (ev.type == EVENT_EXPOSED) {
+            s.surface.PaintSurface();
+        }
+    }
+}
+
+void RunMainLoop(SetupController& s)
 {
     std::vector<PlatformEvent> events;
-    for (;;) {
+    while (!g_installerQuit) {
+        if (!RunInProgress(s)) EventsWait(IDLE_WAIT_MS);
         events.clear();
         EventsPump(events);
-        for (const PlatformEvent& ev : events) {
-            if (ev.type == EVENT_QUIT || (ev.type == EVENT_CLOSE && ev.window == setup.window)) return;
-            if (ev.type == EVENT_EXPOSED && ev.window == setup.window) setup.surface.PaintSurface();
-        }
-        if (events.empty()) ClockSleep(10);
+        TakeEvents(s, events);
+        if (g_installerQuit) break;
+        if (!RunInProgress(s)) ProcessMenuInput(s);
     }
 }
 
@@ -58,9 +80,7 @@ int RunInstaller(SetupController& setup, int, char**)
                            "正常なインストーラスクリプトを用意して下さい");
         return 0;
     }
-    int pages = setup.lastPage + 1;
-    std::fprintf(stderr, "install: the installer script was read (%d page%s); its pages cannot be shown yet\n",
-                 pages, pages == 1 ? "" : "s");
+    SetSourceFolders(setup);
     WindowRegisterClass("setup_controller");
     WindowDesc desc{setup.caption, WINDOW_POS_CENTERED, WINDOW_POS_CENTERED, setup.screenWidth, setup.screenHeight,
                     WINDOW_FRAMED | WINDOW_VISIBLE, "setup_controller"};
@@ -70,7 +90,13 @@ int RunInstaller(SetupController& setup, int, char**)
         return 0;
     }
     setup.InitInstallerWindowResources(window);
-    DrawStartForm(setup);
-    RunWindowLoop(setup);  // the window goes with the platform at the end of the process
+    SetMessageOwner(window, "セットアップコントローラ");
+    LoadBackgroundPicture(setup);
+    if (!EnterStartPage(setup)) {
+        setup.ResetInstallerScript();
+        return 0;
+    }
+    setup.surface.PresentSurface();  // the window's first paint shows the whole page
+    RunMainLoop(setup);
     return 1;
 }

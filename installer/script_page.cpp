@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "installer/pages.h"
 #include "installer/script_parser_internal.h"
 #include "installer/sjis_text.h"
 #include "installer/string_class.h"
@@ -119,16 +120,10 @@ int ParseMenuItem(SetupController& s, const char* directive)
     return 1;
 }
 
-static bool EnsureBlock(std::unique_ptr<PaneBlock>& block)
-{
-    if (!block) block.reset(new (std::nothrow) PaneBlock);
-    return block != nullptr;
-}
-
 int ParseDisp(SetupController& s)
 {
     InstallPage& page = CurrentPage(s);
-    if (!EnsureBlock(page.paneText)) return 0;
+    if (!AllocPaneBlock(page.paneText)) return 0;
     ReadScriptToken(s);
     if (EqualsNoCase(s.token, "PATH")) {
         AppendTextTo(page.paneText->text, "#DISPLAYPATH");
@@ -151,8 +146,8 @@ int ParseDivide(SetupController& s)
     InstallPage& page = CurrentPage(s);
     page.divide = rows;
     s.mode = MODE_OPTIONS;
-    if (!EnsureBlock(page.options)) return 0;
-    if (rows > 0 && !EnsureBlock(page.paneText)) return 0;
+    if (!AllocPaneBlock(page.options)) return 0;
+    if (rows > 0 && !AllocPaneBlock(page.paneText)) return 0;
     return 1;
 }
 

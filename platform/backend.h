@@ -1,5 +1,6 @@
 // The table of backend functions, filled once when the platform starts. Internal to platform/.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "dialogs.h"
@@ -75,6 +76,11 @@ struct BackendOps {
     // Both are called on the main thread.
     int (*messageBox)(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);
     void (*showError)(const ErrorDialogDesc& desc);
+    // The folder chooser where no chooser program runs (headless: always): 1 chosen, 0 cancelled.
+    int (*chooseFolder)(const char* title, const std::string& start, std::string& chosen);
+    // Main thread: keeps the windows shown (an expose shows the last picture again) and serves the
+    // main-thread requests until done(ctx) is true; the other events wait for the next pump.
+    void (*serveWhile)(bool (*done)(void* ctx), void* ctx);
 };
 
 const BackendOps& Backend();

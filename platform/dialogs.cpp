@@ -1,8 +1,18 @@
 // Dialogs run on the main thread; a caller on another thread waits while the main thread shows them.
 #include "dialogs.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
 #include "backend.h"
+#include "events.h"
+#include "platform.h"
+#include "process.h"
 #include "sync.h"
+#include "text.h"
 
 namespace {
 
@@ -22,6 +32,25 @@ void RunMessageBox(void* ctx)
 
 void RunErrorDialog(void* ctx) { Backend().showError(*static_cast<const ErrorDialogDesc*>(ctx)); }
 
+struct ChooserCall {
+    const char* title;
+    const std::string* start;
+    std::string* chosen;
+    int answer;
+};
+
+void RunChooser(void* ctx)
+{
+    auto* call = static_cast<ChooserCall*>(ctx);
+    call->answer = Backend().chooseFolder(call->title, *call->start, *call->chosen);
+}
+
+bool DesktopIsKde()
+{
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    return desktop && std::strstr(desktop, "KDE") != nullptr;
+}
+
 }  // namespace
 
 int DialogMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon)
@@ -34,4 +63,56 @@ int DialogMessageBox(const char* caption, const char* text, DialogButtons button
 void DialogShowError(const ErrorDialogDesc& desc)
 {
     RunOnMainThread(RunErrorDialog, const_cast<ErrorDialogDesc*>(&desc));
+}
+
+int DialogRunChooserProgram(const std::string& titleUtf8, const std::string& start, std::string& chosen)
+{
+    std::string folder = start;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::vector<std::string> zenity = {"zenity", "--file-selection", "--directory", "--title=" + titleUtf8,
+                                             "--filename=" + folder};
+    const std::vector<std::string> kdialog = {"kdialog", "--getexistingdirectory", start, "--title", titleUtf8};
+    std::vector<const std::vector<std::string>*> order = {&zenity, &kdialog};
+    if (DesktopIsKde()) std::swap(order[0], order[1]);
+    for (const std::vector<std::string>* argv : order) {
+        std::string output;
+        int status = 0;
+        if (ProcessRunAndWait(*argv, {}, &output, &status) != 0) continue;
+        if (status != 0) return 0;
+        chosen = output.substr(0, output.find('\n'));
+        return chosen.empty() ? 0 : 1;
+    }
+    return -1;
+}
+
+// The chooser program runs on a thread of its own while the main thread keeps the windows shown.
+struct ProgramCall {
+    std::string title, start, chosen;
+    int answer = -1;
+    std::atomic<bool> done{false};
+};
+
+bool ProgramDone(void* ctx) { return static_cast<ProgramCall*>(ctx)->done.load(); }
+
+int DialogChooseFolder(const char* title, const std::string& start, std::string& chosen)
+{
+    chosen.clear();
+    if (PlatformGetBackend() != PLATFORM_HEADLESS) {
+        ProgramCall program;
+        program.title = TextCp932ToUtf8(title ? title : "");
+        program.start = start;
+        std::thread runner([&program] {
+            program.answer = DialogRunChooserProgram(program.title, program.start, program.chosen);
+            program.done = true;
+            EventsWake();
+        });
+        if (PlatformIsMainThread()) Backend().serveWhile(ProgramDone, &program);
+        runner.join();
+        chosen = program.chosen;
+        if (program.answer >= 0) return program.answer;
+    }
+    ChooserCall call{title ? title : "", &start, &chosen, 0};
+    RunOnMainThread(RunChooser, &call);
+    if (call.answer != 1) chosen.clear();
+    return call.answer == 1 ? 1 : 0;
 }

@@ -27,3 +27,13 @@ struct ErrorDialogDesc {
     void* ctx;
 };
 void DialogShowError(const ErrorDialogDesc& desc);
+
+// The folder chooser, titled `title` (Shift-JIS), starting at the native folder `start`: the desktop's
+// chooser program (kdialog first where XDG_CURRENT_DESKTOP names KDE, then zenity), else a small window of
+// our own with a one-line field prefilled with the start folder (Enter chooses, Esc cancels); headless, the
+// next scripted answer. 1 with the native choice in `chosen`, 0 when cancelled.
+int DialogChooseFolder(const char* title, const std::string& start, std::string& chosen);
+// The chooser programs alone, each found on PATH and run with an argument vector and waited for: the first
+// line of its output is the choice, a nonzero exit status a cancel. 1 chosen, 0 cancelled, -1 when
+// neither program could be started.
+int DialogRunChooserProgram(const std::string& titleUtf8, const std::string& start, std::string& chosen);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -365,14 +366,75 @@ int FilesListFolder(std::string_view logical, std::vector<FolderEntry>& out)
     closedir(d);
     SortFolded(names);
     for (const std::string& n : names) {
+        const std::string path = native + "/" + n;
+        FolderEntry entry;
+        entry.name = TextUtf8ToCp932(n);
+        entry.exactName = TextCp932ToUtf8(entry.name) == n;
         struct stat st;
-        bool folder = stat((native + "/" + n).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        out.push_back({TextUtf8ToCp932(n), folder});
+        if (stat(path.c_str(), &st) == 0) {
+            entry.isFolder = S_ISDIR(st.st_mode);
+            entry.isRegular = S_ISREG(st.st_mode);
+            entry.size = uint64_t(st.st_size);
+        }
+        if (lstat(path.c_str(), &st) == 0)
+            entry.kind = S_ISREG(st.st_mode) ? ENTRY_FILE : S_ISDIR(st.st_mode) ? ENTRY_FOLDER
+                       : S_ISLNK(st.st_mode) ? ENTRY_LINK : ENTRY_OTHER;
+        out.push_back(std::move(entry));
     }
     return 0;
 }
 
 int FilesSetCurrentFolder(const std::string& native) { return chdir(native.c_str()) == 0 ? 0 : -1; }
+
+bool FilesIsExecutable(const std::string& native)
+{
+    struct stat st;
+    return stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(native.c_str(), X_OK) == 0;
+}
+
+std::string FilesCurrentFolder()
+{
+    std::vector<char> buffer(4096);
+    while (!getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+    std::string folder = buffer.data();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string FilesNearestFolder(const std::string& native)
+{
+    if (native.empty() || native[0] != '/') return {};
+    std::string path = native;
+    for (;;) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return path;
+        size_t cut = path.find_last_of('/');
+        while (cut != std::string::npos && cut + 1 == path.size() && cut > 0) {
+            path.pop_back();  // a trailing separator
+            cut = path.find_last_of('/');
+        }
+        if (cut == 0 || cut == std::string::npos) return "/";
+        path.resize(cut);
+    }
+}
+
+uint64_t FilesFreeSpaceKb(const std::string& native)
+{
+    const std::string folder = FilesNearestFolder(native);
+    struct statvfs vfs;
+    if (folder.empty() || statvfs(folder.c_str(), &vfs) != 0) return 0;
+    return uint64_t(vfs.f_bavail) * uint64_t(vfs.f_frsize) / 1024;
+}
+
+bool FilesOnWritableFileSystem(const std::string& native)
+{
+    const std::string folder = FilesNearestFolder(native);
+    struct statvfs vfs;
+    return !folder.empty() && statvfs(folder.c_str(), &vfs) == 0 && !(vfs.f_flag & ST_RDONLY);
+}
 
 void FilesSetFailureHook(FileFailureHook hook) { g_failureHook = hook; }
 

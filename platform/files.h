@@ -135,16 +135,35 @@ FileKind FilesKindOf(std::string_view logical, uint64_t* size = nullptr);
 // EINVAL and changes nothing. 0, or -1 with the reason in *error.
 int FilesCopy(std::string_view fromLogical, std::string_view toLogical, FileError* error = nullptr);
 
-// One name in a folder listing: the logical (CP932) form of the name and whether it is a folder.
+// What lstat finds at a name of a listing.
+enum FolderEntryKind { ENTRY_FILE = 0, ENTRY_FOLDER = 1, ENTRY_LINK = 2, ENTRY_OTHER = 3 };
+// One name in a folder listing: the logical (CP932) form of the name (characters CP932 lacks replaced),
+// whether stat finds a folder or a regular file (a link is followed), what lstat finds, the size stat
+// gives, and whether the CP932 form leads back to the same native name.
 struct FolderEntry {
     std::string name;
     bool isFolder = false;
+    bool isRegular = false;
+    FolderEntryKind kind = ENTRY_OTHER;
+    uint64_t size = 0;
+    bool exactName = true;
 };
 // The names in a logical folder, "." and ".." left out, sorted with ASCII letters folded (equal folded
 // names in byte order), so every run sees the same order. 0, or -1 when the folder cannot be read.
 int FilesListFolder(std::string_view logical, std::vector<FolderEntry>& out);
 // Changes the current folder to a native path. 0 or -1.
 int FilesSetCurrentFolder(const std::string& native);
+// True when a native path names a regular file the user may execute.
+bool FilesIsExecutable(const std::string& native);
+// The current folder as a native path, ending in '/'; empty when it cannot be read.
+std::string FilesCurrentFolder();
+// The nearest existing folder at or above a native path ("/" at worst); empty for a relative path.
+std::string FilesNearestFolder(const std::string& native);
+// The free space of the file system that holds the nearest existing folder of a native path, in KB (bytes
+// available to the user / 1024); 0 when it cannot be asked.
+uint64_t FilesFreeSpaceKb(const std::string& native);
+// True when the nearest existing folder of a native path lies on a file system not mounted read-only.
+bool FilesOnWritableFileSystem(const std::string& native);
 
 // Test seam: a hook asked before every operation that creates, writes or deletes a file. It answers 0 to
 // let the operation run, or nonzero to make it fail as a refused permission would.

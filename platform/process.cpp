@@ -29,7 +29,42 @@ std::string AsciiLower(std::string text)
 }
 
 SpawnRecorder g_spawnRecorder = nullptr;
+SpawnInRecorder g_spawnInRecorder = nullptr;
+RunAndWaitRecorder g_runAndWaitRecorder = nullptr;
 HandlerLookup g_handlerLookup = nullptr;
+
+std::vector<char*> ArgPointers(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    return args;
+}
+
+// Starts the child with its working folder and, when outFd is 0 or more, its standard output on that
+// descriptor. 0, or -1 when it cannot be started.
+int StartChild(const std::vector<std::string>& argv, const std::string& workingFolder, int outFd, pid_t* pid)
+{
+    std::vector<char*> args = ArgPointers(argv);
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+    int failed = 0;
+    if (!workingFolder.empty()) failed |= posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    if (outFd >= 0) failed |= posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    if (!failed) failed = posix_spawnp(pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : 0;
+}
+
+int WaitStatus(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
 
 // Splits a desktop entry's Exec value into words: blanks separate, double quotes group, a backslash
 // escapes the next character inside quotes; field codes (%f, %U, ...) are dropped, "%%" is '%'.
@@ -63,33 +98,23 @@ std::vector<std::string> SplitExec(const std::string& exec)
     return words;
 }
 
-// Starts the program without waiting. 0 with its process id, or -1.
-int StartChild(const std::vector<std::string>& argv, pid_t* pid)
-{
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    return posix_spawnp(pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? 0 : -1;
-}
-
 // Collects the child's exit so that no zombie stays, then sets `ended` when one is given.
 void ReapChild(pid_t pid, std::shared_ptr<AutoResetEvent> ended)
 {
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    WaitStatus(pid);
     if (ended) EventSet(*ended);
 }
 
-// Starts the program (or hands it to the recorder or the run report) and, with `wait`, waits until it
-// has ended.
-int Spawn(const std::vector<std::string>& argv, bool wait)
+// Starts the program (or hands it to the recorder or the run report) in its working folder and, with
+// `wait`, waits until it has ended.
+int Spawn(const std::vector<std::string>& argv, const std::string& workingFolder, bool wait)
 {
     if (argv.empty()) return -1;
+    if (g_spawnInRecorder) return g_spawnInRecorder(argv, workingFolder);
     if (g_spawnRecorder) return g_spawnRecorder(argv);
     if (HeadlessRecordSpawn(argv)) return 0;
     pid_t pid;
-    if (StartChild(argv, &pid) != 0) return -1;
+    if (StartChild(argv, workingFolder, -1, &pid) != 0) return -1;
     std::shared_ptr<AutoResetEvent> ended = wait ? std::make_shared<AutoResetEvent>() : nullptr;
     std::thread(ReapChild, pid, ended).detach();
     if (ended) EventWait(*ended);
@@ -98,9 +123,42 @@ int Spawn(const std::vector<std::string>& argv, bool wait)
 
 }  // namespace
 
-int ProcessSpawn(const std::vector<std::string>& argv) { return Spawn(argv, false); }
+int ProcessSpawn(const std::vector<std::string>& argv, const std::string& workingFolder)
+{
+    return Spawn(argv, workingFolder, false);
+}
 
-int ProcessSpawnAndWait(const std::vector<std::string>& argv) { return Spawn(argv, true); }
+int ProcessSpawnAndWait(const std::vector<std::string>& argv) { return Spawn(argv, {}, true); }
+
+int ProcessRunAndWait(const std::vector<std::string>& argv, const std::string& workingFolder, std::string* output,
+                      int* exitStatus)
+{
+    if (argv.empty()) return -1;
+    std::string ignored;
+    int ignoredStatus = 0;
+    if (!output) output = &ignored;
+    if (!exitStatus) exitStatus = &ignoredStatus;
+    output->clear();
+    if (g_runAndWaitRecorder) return g_runAndWaitRecorder(argv, output, exitStatus);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    pid_t pid;
+    int started = StartChild(argv, workingFolder, pipeFds[1], &pid);
+    close(pipeFds[1]);
+    if (started != 0) {
+        close(pipeFds[0]);
+        return -1;
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n > 0) output->append(buffer, size_t(n));
+        else if (n == 0 || errno != EINTR) break;
+    }
+    close(pipeFds[0]);
+    *exitStatus = WaitStatus(pid);
+    return 0;
+}
 
 std::vector<std::string> ProcessDefaultHandler(const std::string& nativePath)
 {
@@ -117,4 +175,6 @@ std::vector<std::string> ProcessDefaultHandler(const std::string& nativePath)
 }
 
 void ProcessSetSpawnRecorder(SpawnRecorder recorder) { g_spawnRecorder = recorder; }
+void ProcessSetSpawnInRecorder(SpawnInRecorder recorder) { g_spawnInRecorder = recorder; }
+void ProcessSetRunAndWaitRecorder(RunAndWaitRecorder recorder) { g_runAndWaitRecorder = recorder; }
 void ProcessSetHandlerLookup(HandlerLookup lookup) { g_handlerLookup = lookup; }

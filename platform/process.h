@@ -3,10 +3,16 @@
 #include <string>
 #include <vector>
 
-// Starts argv[0] (searched on PATH when it holds no '/') with argv, native UTF-8 texts, and does not wait.
-// The child inherits no descriptor of ours: every descriptor the platform opens is close-on-exec.
-// 0, or -1 when the program cannot be started.
-int ProcessSpawn(const std::vector<std::string>& argv);
+// Starts argv[0] (searched on PATH when it holds no '/') with argv, native UTF-8 texts, and does not wait;
+// a working folder that is not empty is the child's current folder. The child inherits no descriptor of
+// ours: every descriptor the platform opens is close-on-exec. 0, or -1 when the program cannot be started.
+int ProcessSpawn(const std::vector<std::string>& argv, const std::string& workingFolder = {});
+
+// Starts argv[0] as ProcessSpawn does and waits for it to end; with `output` its standard output is
+// collected there. *exitStatus gets the exit status (0..255, 128 + the signal that ended it). 0 when it
+// ran, -1 when it could not be started.
+int ProcessRunAndWait(const std::vector<std::string>& argv, const std::string& workingFolder, std::string* output,
+                      int* exitStatus);
 
 // Starts the program as ProcessSpawn does and waits until it has ended; on the main thread, main-thread
 // requests (dialogs asked for by other threads) are served meanwhile. A headless run with a report
@@ -37,6 +43,14 @@ std::string ProcessAssociatedProgram(const std::string& nativePath);
 // instead of starting anything.
 using SpawnRecorder = int (*)(const std::vector<std::string>& argv);
 void ProcessSetSpawnRecorder(SpawnRecorder recorder);
+// Test seam: while a recorder is set, ProcessSpawn hands it the vector and the working folder and answers
+// what it answers instead of starting anything (it is asked before the recorder above).
+using SpawnInRecorder = int (*)(const std::vector<std::string>& argv, const std::string& workingFolder);
+void ProcessSetSpawnInRecorder(SpawnInRecorder recorder);
+// Test seam: while a recorder is set, ProcessRunAndWait hands it the vector; it answers -1 (cannot start)
+// or 0 and fills the output and the exit status.
+using RunAndWaitRecorder = int (*)(const std::vector<std::string>& argv, std::string* output, int* exitStatus);
+void ProcessSetRunAndWaitRecorder(RunAndWaitRecorder recorder);
 // Test seam: replaces the default-handler lookup.
 using HandlerLookup = std::vector<std::string> (*)(const std::string& nativePath);
 void ProcessSetHandlerLookup(HandlerLookup lookup);

@@ -29,25 +29,31 @@ void HeadlessSetMemoryStatus(uint64_t totalBytes, uint64_t availableBytes);
 
 // Queues an event for the next EventsPump, as the window manager would deliver it.
 void HeadlessPushEvent(const PlatformEvent& event);
+// How often the main thread's EventsWait was called.
+uint32_t HeadlessEventWaits();
 
 // One dialog as it was shown: its texts converted to UTF-8 for reading in tests.
-enum HeadlessDialogKind { HEADLESS_MESSAGE_BOX = 1, HEADLESS_ERROR_DIALOG = 2 };
+enum HeadlessDialogKind { HEADLESS_MESSAGE_BOX = 1, HEADLESS_ERROR_DIALOG = 2, HEADLESS_FOLDER_CHOOSER = 3 };
 struct HeadlessDialogRecord {
     HeadlessDialogKind kind;
     bool hasCaption;
-    std::string caption;       // UTF-8; for the error dialog its title
-    std::string text;          // UTF-8
+    std::string caption;       // UTF-8; for the error dialog and the folder chooser its title
+    std::string text;          // UTF-8; for the folder chooser the native folder chosen (empty: cancelled)
     std::string rawText;       // the Shift-JIS bytes as given
     DialogButtons buttons;
     DialogIcon icon;
     ErrorEditButton editButton;
-    int answer;                // message box: the answer given (the error dialog ends by its quit button)
+    int answer;                // message box: the answer given (the error dialog ends by its quit button);
+                               // folder chooser: 1 chosen, 2 cancelled
     bool scripted;             // the answer (or the edit presses) came from a queued test answer
     int editPresses;           // error dialog: how often its edit button was pressed
 };
 // Answers for the next message boxes, in order. Without one a box answers its first button
 // (OK or Yes).
 void HeadlessQueueDialogAnswer(int answer);
+// Answers for the next folder choosers, in order: a native folder, or an empty text for a cancel. Without
+// one a chooser is cancelled.
+void HeadlessQueueFolderAnswer(const std::string& nativeFolder);
 // Presses of the edit button for the next error dialog, before its quit button is pressed.
 void HeadlessQueueErrorDialogEdits(int presses);
 std::vector<HeadlessDialogRecord> HeadlessDialogs();

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "../backend.h"
 #include "../clock.h"
@@ -16,10 +17,11 @@
 #include "../platform.h"
 #include "../platform_internal.h"
 #include "../present_log.h"
+#include "../sync.h"
 #include "../text.h"
 #include "control.h"
+#include "input_script.h"
 #include "run_report.h"
-#include "scripted_input.h"
 
 namespace {
 
@@ -56,6 +58,8 @@ struct HeadlessState {
     int focused = 0;
     std::deque<PlatformEvent> events;
     std::deque<int> answers;
+    std::deque<std::string> folderAnswers;
+    uint32_t eventWaits = 0;
     std::deque<int> errorEdits;
     std::vector<HeadlessDialogRecord> dialogs;
     std::map<std::string, int> classRegistrations;
@@ -75,7 +79,11 @@ HeadlessState& State()
     return state;
 }
 
-int Init() { return 0; }
+int Init()
+{
+    HeadlessLoadInputScript();
+    return 0;
+}
 // The menus draw with the fonts module's faces.
 void Shutdown() { FontsClose(); }
 
@@ -352,7 +360,8 @@ PresentOutcome PresentLocked(HeadlessState& s, int window)
     w->lastFrame.presentCount++;
     HeadlessCountPresent();
     if (!HeadlessCaptureFrame(window, w->lastFrame.presentCount, w->lastFrame.width, w->lastFrame.height,
-                              w->lastFrame.pixels))
+                              w->lastFrame.pixels) ||
+        HeadlessInputScriptGiven())  // a scripted run leaves the closing to its script
         return PRESENT_SHOWN;
     Queue(s, EVENT_CLOSE, window);
     return PRESENT_SHOWN_AND_CLOSE;
@@ -764,23 +773,22 @@ void Deliver(PlatformEvent ev, std::vector<PlatformEvent>& out)
     out.push_back(std::move(ev));
 }
 
-void PumpEvents(std::vector<PlatformEvent>& out)
+// The window scripted events go to: the focused one, else the first.
+int ScriptedInputWindow(HeadlessState& s)
+{
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.focused ? s.focused : s.windows.empty() ? 0 : s.windows.begin()->first;
+}
+
+// Hands out the scripted input's next line when it is due; true when it queued events.
+bool QueueScriptedEvents(uint32_t* untilDue)
 {
     HeadlessState& s = State();
-    std::deque<PlatformEvent> queued;
-    int window = 0;
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        window = s.focused ? s.focused : s.windows.empty() ? 0 : s.windows.begin()->first;
-    }
-    std::deque<PlatformEvent> scripted;
-    HeadlessTakeScriptedInput(ClockNowMs(), window, scripted);
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.events.insert(s.events.end(), scripted.begin(), scripted.end());
-        queued.swap(s.events);
-    }
-    for (PlatformEvent& ev : queued) Deliver(std::move(ev), out);
+    std::vector<PlatformEvent> scripted;
+    if (!HeadlessTakeScriptedEvents(ClockNowMs(), ScriptedInputWindow(s), scripted, untilDue)) return false;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (PlatformEvent& ev : scripted) s.events.push_back(std::move(ev));
+    return true;
 }
 
 bool EventsQueued()
@@ -790,11 +798,36 @@ bool EventsQueued()
     return !s.events.empty();
 }
 
-// The clock's wait ends when an event is queued from another thread (ClockWakeMain).
+// A pump that finds nothing queued takes the scripted input's next due line, as a wait does: a program
+// that pumps every frame without waiting gets one line a frame.
+void PumpEvents(std::vector<PlatformEvent>& out)
+{
+    HeadlessState& s = State();
+    uint32_t untilDue = 0;
+    if (!EventsQueued()) QueueScriptedEvents(&untilDue);
+    std::deque<PlatformEvent> queued;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        queued.swap(s.events);
+    }
+    for (PlatformEvent& ev : queued) Deliver(std::move(ev), out);
+}
+
+// The clock's wait ends when an event is queued from another thread (ClockWakeMain). A scripted line
+// comes at the wait's start when it is due, else the wait ends when it falls due.
 int WaitEventsImpl(uint32_t ms)
 {
+    {
+        HeadlessState& s = State();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.eventWaits++;
+    }
     if (EventsQueued()) return 1;
-    ClockWaitWakeable(ms);
+    uint32_t untilDue = EVENTS_WAIT_FOREVER;
+    if (QueueScriptedEvents(&untilDue)) return 1;
+    bool lineFirst = untilDue != EVENTS_WAIT_FOREVER && (ms == EVENTS_WAIT_FOREVER || untilDue <= ms);
+    ClockWaitWakeable(lineFirst ? untilDue : ms);
+    if (lineFirst && !EventsQueued()) QueueScriptedEvents(&untilDue);
     return EventsQueued() ? 1 : 0;
 }
 
@@ -862,6 +895,37 @@ void ShowErrorImpl(const ErrorDialogDesc& desc)
     s.dialogs.push_back(record);
 }
 
+// The next scripted folder, recorded with the chooser's title; none queued is a cancel.
+int ChooseFolderImpl(const char* title, const std::string&, std::string& chosen)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessDialogRecord record{};
+    record.kind = HEADLESS_FOLDER_CHOOSER;
+    record.hasCaption = true;
+    record.caption = TextCp932ToUtf8(title ? title : "");
+    record.rawText = title ? title : "";
+    chosen.clear();
+    if (!s.folderAnswers.empty()) {
+        chosen = s.folderAnswers.front();
+        s.folderAnswers.pop_front();
+        record.scripted = true;
+    }
+    record.text = chosen;
+    record.answer = chosen.empty() ? DIALOG_ANSWER_CANCEL : DIALOG_ANSWER_OK;
+    s.dialogs.push_back(record);
+    return chosen.empty() ? 0 : 1;
+}
+
+// Windows here need no repaint: only the main-thread requests are served.
+void ServeWhileImpl(bool (*done)(void* ctx), void* ctx)
+{
+    while (!done(ctx)) {
+        ServeMainThreadRequests();
+        std::this_thread::yield();
+    }
+}
+
 const BackendOps g_headlessOps = {
     .init = Init,
     .shutdown = Shutdown,
@@ -910,6 +974,8 @@ const BackendOps g_headlessOps = {
     .dropInput = DropInput,
     .messageBox = MessageBoxImpl,
     .showError = ShowErrorImpl,
+    .chooseFolder = ChooseFolderImpl,
+    .serveWhile = ServeWhileImpl,
 };
 
 }  // namespace
@@ -931,6 +997,20 @@ void HeadlessQueueDialogAnswer(int answer)
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.answers.push_back(answer);
+}
+
+uint32_t HeadlessEventWaits()
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.eventWaits;
+}
+
+void HeadlessQueueFolderAnswer(const std::string& nativeFolder)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.folderAnswers.push_back(nativeFolder);
 }
 
 void HeadlessQueueErrorDialogEdits(int presses)

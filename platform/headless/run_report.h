@@ -5,7 +5,8 @@
 // ("3,10,40"), the first window's frames of those numbers are written as <prefix><number>.ppm, and after
 // the last of them the window is asked to close, as the user would close it. Two more controls of whole
 // runs: ORVANE_HEADLESS_LOCAL_TIME, the local time at virtual clock 0 (platform/clock.h), and
-// ORVANE_HEADLESS_INPUT, a file of timed key presses and releases (headless/scripted_input.h).
+// ORVANE_HEADLESS_INPUT, a file of timed key presses and releases, pointer moves, clicks, closes and dialog answers
+// (headless/input_script.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ bool HeadlessRecordSpawn(const std::vector<std::string>& argv);
 // separated by spaces; then "dialogs N" and one line per dialog shown, in order:
 //   dialog message-box answer A scripted|default caption "..." text "..."
 //   dialog error answer quit edits N scripted|default caption "..." text "..."
+//   dialog folder-chooser answer A scripted|default caption "..." text "..."   (A 1 chosen, 2 cancelled)
 // (texts in UTF-8, with \\, \", \n, \r and \t escaped; the error dialog's caption is its title);
 // then "grace N": how often the virtual clock moved on after a stall (a second of processor time or ten
 // of real time without any change while a thread taking part in it stayed awake; see ClockSleep). A run

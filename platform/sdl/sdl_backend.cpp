@@ -960,6 +960,8 @@ const BackendOps g_sdlOps = {
     .dropInput = DropInput,
     .messageBox = SdlMessageBox,
     .showError = SdlShowError,
+    .chooseFolder = SdlChooseFolder,
+    .serveWhile = SdlServeWhile,
 };
 
 }  // namespace

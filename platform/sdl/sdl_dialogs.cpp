@@ -237,4 +237,95 @@ void SdlShowError(const ErrorDialogDesc& desc)
     SystemMessageBox(title, body, DIALOG_OK, DIALOG_ICON_ERROR);
 }
 
+void SdlServeWhile(bool (*done)(void* ctx), void* ctx)
+{
+    while (!done(ctx)) {
+        ServeMainThreadRequests();
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, WAIT_SLICE_MS)) SdlDeferEvent(e);
+    }
+}
+
+namespace {
+
+// The chooser's field: the path's last characters that fit the width of the widest line laid out.
+constexpr size_t FIELD_CHARACTERS = 56;
+
+std::string FieldLine(const std::string& path)
+{
+    std::string shown = path + "_";
+    size_t cut = 0, count = 0;
+    for (size_t i = shown.size(); i > 0; i--) {
+        if ((uint8_t(shown[i - 1]) & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte
+        if (++count > FIELD_CHARACTERS) {
+            cut = i;
+            break;
+        }
+    }
+    return shown.substr(cut);
+}
+
+void DropLastCharacter(std::string& path)
+{
+    while (!path.empty() && (uint8_t(path.back()) & 0xC0) == 0x80) path.pop_back();
+    if (!path.empty()) path.pop_back();
+}
+
+}  // namespace
+
+int SdlChooseFolder(const char* title, const std::string& start, std::string& chosen)
+{
+    chosen.clear();
+    int face = FontUiFace();
+    if (!face) {
+        std::fprintf(stderr, "orvane: no font for the folder chooser\n");
+        return 0;
+    }
+    const std::string caption = TextCp932ToUtf8(title ? title : "");
+    SDL_Rect screen{0, 0, 0, 0};
+    SDL_GetDisplayUsableBounds(0, &screen);
+    DialogView view;
+    DialogLayoutMessageBox(view, face, caption + "\n\n" + std::string(FIELD_CHARACTERS + 4, 'W'), DIALOG_OK_CANCEL,
+                           DIALOG_ICON_NONE, screen.w, screen.h);
+    std::string path = start;
+    const size_t fieldLine = view.lines.empty() ? 0 : view.lines.size() - 1;
+    DialogWindow w;
+    if (OpenDialogWindow(w, caption, view.width, view.height) != 0) {
+        CloseDialogWindow(w);
+        return 0;
+    }
+    SDL_StartTextInput();
+    int answer = -1;
+    bool dirty = true;
+    while (answer < 0) {
+        if (dirty && fieldLine < view.lines.size()) view.lines[fieldLine] = FieldLine(path);
+        if (dirty) Present(w, view);
+        dirty = false;
+        ServeMainThreadRequests();
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, WAIT_SLICE_MS)) continue;
+        if (SdlEventWindow(e) == w.id && e.type == SDL_TEXTINPUT) {
+            path += e.text.text;
+            dirty = true;
+            continue;
+        }
+        if (SdlEventWindow(e) == w.id && e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) {
+            DropLastCharacter(path);
+            dirty = true;
+            continue;
+        }
+        if (SdlEventWindow(e) == w.id && e.type == SDL_KEYDOWN &&
+            (KeyOf(e.key.keysym.sym) == DIALOG_KEY_CHARACTER || e.key.keysym.sym == SDLK_SPACE))
+            continue;  // typed letters come as text, not as the buttons' mnemonics
+        DialogResponse r = HandleEvent(view, w, e);
+        dirty = dirty || r.redraw;
+        if (r.pressed >= 0) answer = view.buttons[size_t(r.pressed)].id;
+    }
+    SDL_StopTextInput();
+    CloseDialogWindow(w);
+    if (answer != DIALOG_ANSWER_OK || path.empty()) return 0;
+    chosen = path;
+    return 1;
+}
+
 void SdlCloseFonts() { FontsClose(); }

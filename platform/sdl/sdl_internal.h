@@ -2,6 +2,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
+
 #include "../dialogs.h"
 
 // The Windows virtual-key number of a key, 0 for keys that have none.
@@ -14,4 +16,9 @@ void SdlDeferEvent(const SDL_Event& e);
 
 int SdlMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);
 void SdlShowError(const ErrorDialogDesc& desc);
+// Our own folder chooser: a box with the title, a one-line field prefilled with the start folder, OK and
+// Cancel; Enter chooses, Esc cancels. 1 with the field's text in `chosen`, 0 cancelled.
+int SdlChooseFolder(const char* title, const std::string& start, std::string& chosen);
+// Keeps the windows shown and serves the main-thread requests until done(ctx).
+void SdlServeWhile(bool (*done)(void* ctx), void* ctx);
 void SdlCloseFonts();

@@ -9,9 +9,11 @@
 #include "installer/installer.h"
 #include "installer/markup_text.h"
 #include "tests/installer/installer_test_support.h"
+#include "tests/installer/page_interface_run.h"
 #include "tests/installer/start_frame_check.h"
 #include "tests/support/child_process.h"
 #include "tests/support/installer_picture_writer.h"
+#include "tests/support/run_report.h"
 
 namespace {
 
@@ -54,20 +56,47 @@ std::vector<RecordedRun> CaptionRuns(const char* caption)
 // A folder with "install.ist" and a 640 x 480 ".cwl" background "bg".
 std::vector<uint16_t> WriteStartFolder(const TempFolder& folder)
 {
-    folder.WriteScript(u8"#START \"セットアップ\" \"bg\"\n#APPLICATION \"app\"\n" + std::u8string(MINIMAL_PAGE) + u8"#END\n");
+    folder.WriteScript(u8"#START \"セットアップ\" \"bg\"\n#INIT 10 10\n#APPLICATION \"app\"\n" + std::u8string(MINIMAL_PAGE) + u8"#END\n");
     std::vector<uint16_t> background = PatternPixels(640, 480, 4);
     folder.WriteRaw("bg.cwl", BuildLzExpand(BuildCwd(640, 480, background)));
     return background;
 }
 
-TEST(InstallerRun, OpensItsWindowUntilItIsClosed)
+// The ink of the page's boxes: the runs their texts are laid out in.
+std::vector<RecordedRun> PageRuns()
+{
+    std::vector<RecordedRun> runs;
+    for (const RecordedBox& b : g_recordedBoxes) {
+        TextBox box;
+        box.x = b.x;
+        box.y = b.y;
+        box.width = b.w;
+        box.height = b.h;
+        MarkupRecorder rec;
+        LayoutMarkupText(box, b.text.c_str(), 1, 1, rec.Sink());
+        runs.insert(runs.end(), rec.runs.begin(), rec.runs.end());
+    }
+    return runs;
+}
+
+void QueueQuit()
+{
+    PlatformEvent quit;
+    quit.type = EVENT_QUIT;
+    HeadlessPushEvent(quit);
+}
+
+TEST(InstallerRun, ShowsItsStartPageUntilItIsAskedToEnd)
 {
     RecordingPlatform platform;
     TempFolder folder;
     std::vector<uint16_t> background = WriteStartFolder(folder);
     auto s = NewSetup();
-    QueueClose(1);
+    g_recordedBoxes.clear();
+    SetPageDrawHooks(RecordBox, nullptr);
+    QueueQuit();
     EXPECT_EQ(RunIn(folder, *s), 1);
+    SetPageDrawHooks(nullptr, nullptr);
     EXPECT_EQ(s->mode, MODE_MENU_MODE);
     EXPECT_TRUE(HeadlessDialogs().empty());
     auto windows = HeadlessWindows();
@@ -82,7 +111,27 @@ TEST(InstallerRun, OpensItsWindowUntilItIsClosed)
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 480);
     auto rgb = [&](int x, int y, int c) { return int(frame.pixels[size_t(y * 640 + x) * 4 + size_t(2 - c)]); };
-    CheckStartFrame(640, 480, rgb, background, DEFAULT_BOXES, 12, CaptionRuns(s->caption));
+    CheckStartFrame(640, 480, rgb, background, DEFAULT_BOXES, 12, PageRuns());
+    EXPECT_EQ(g_recordedBoxes.front().text, "@s018@cff9933Title@cffffff@s020@n@s016 Quit@n@s020");
+}
+
+TEST(InstallerRun, TheCloseButtonAsksBeforeTheWindowEnds)
+{
+    RecordingPlatform platform;
+    TempFolder folder;
+    WriteStartFolder(folder);
+    auto s = NewSetup();
+    g_installerQuit = 0;
+    HeadlessQueueDialogAnswer(DIALOG_ANSWER_NO);
+    QueueClose(1);
+    QueueClose(1);
+    EXPECT_EQ(RunIn(folder, *s), 1);
+    auto dialogs = HeadlessDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    for (const HeadlessDialogRecord& d : dialogs) EXPECT_EQ(d.rawText, "終了しますか？");
+    EXPECT_EQ(dialogs[0].answer, DIALOG_ANSWER_NO);
+    EXPECT_EQ(dialogs[1].answer, DIALOG_ANSWER_YES);
+    EXPECT_TRUE(HeadlessWindows().empty());
 }
 
 TEST(InstallerRun, TheStartFormIsPresented)
@@ -142,16 +191,32 @@ TEST(InstallerRun, AMissingOrBrokenScriptIsReported)
     }
 }
 
-// The real program, headless, in a folder the writers made: it writes its start frame and ends with 0 when
-// the capture closes its window.
-TEST(InstallerRun, TheProgramShowsItsStartFrame)
+// The real program, headless, on the page interface's folder, driven by a scripted input file: its
+// frames after the start page and after each input are those this process presents for the same steps,
+// at the same present numbers; it ends on Esc with exit status 0 after the scripted chooser answer.
+TEST(InstallerRun, TheProgramRunsItsPagesFromScriptedInput)
 {
-    TempFolder folder;
-    std::vector<uint16_t> background = WriteStartFolder(folder);
-    std::string prefix = folder.path + "frame";
+    PageWorld world;
+    WriteInterfaceFolder(world.folder);
+    std::vector<InterfaceFrame> expected = RunInterfaceSteps(world);
+    ASSERT_EQ(expected.size(), INTERFACE_STEPS.size() + 1);
+    const TempFolder& folder = world.folder;
+    std::string input;
+    std::string at;
+    for (const InterfaceStep& step : INTERFACE_STEPS) {
+        if (step.kind == InterfaceStep::KEY) input += "key " + std::to_string(step.a) + "\n";
+        else input += std::string(step.kind == InterfaceStep::MOVE ? "move " : "click ") + std::to_string(step.a) + " " +
+                      std::to_string(step.b) + "\n";
+        if (step.folder) input += "folder " + folder.path + step.folder + "\n";
+    }
+    input += "key 27\n";
+    for (const InterfaceFrame& f : expected) at += (at.empty() ? "" : ",") + std::to_string(f.presentCount);
+    const std::string prefix = folder.path + "frame", report = folder.path + "report.txt";
     setenv("ORVANE_PLATFORM", "headless", 1);
+    setenv("ORVANE_HEADLESS_INPUT", folder.WriteRaw("input.txt", input).c_str(), 1);
     setenv("ORVANE_HEADLESS_CAPTURE", prefix.c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE_AT", "2", 1);
+    setenv("ORVANE_HEADLESS_CAPTURE_AT", at.c_str(), 1);
+    setenv("ORVANE_HEADLESS_REPORT", report.c_str(), 1);
     char previous[4096];
     ASSERT_TRUE(getcwd(previous, sizeof previous));
     ASSERT_EQ(chdir(folder.path.c_str()), 0);
@@ -161,15 +226,27 @@ TEST(InstallerRun, TheProgramShowsItsStartFrame)
     int status = WaitChild(pid, 60000);
     if (status == -1) KillChild(pid);
     EXPECT_EQ(status, 0);
-    std::ifstream in(prefix + "2.ppm", std::ios::binary);
-    std::string ppm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string header = "P6\n640 480\n255\n";
-    ASSERT_EQ(ppm.substr(0, header.size()), header);
-    ASSERT_EQ(ppm.size(), header.size() + 640u * 480u * 3u);
-    const uint8_t* pixels = reinterpret_cast<const uint8_t*>(ppm.data() + header.size());
-    auto rgb = [&](int x, int y, int c) { return int(pixels[size_t(y * 640 + x) * 3 + size_t(c)]); };
-    // The caption in Shift-JIS, as the script gives it to the layout.
-    CheckStartFrame(640, 480, rgb, background, DEFAULT_BOXES, 12, CaptionRuns("セットアップ"));
+    for (size_t i = 0; i < expected.size(); i++) {
+        SCOPED_TRACE("frame " + std::to_string(expected[i].presentCount) + " after step " + std::to_string(i));
+        std::ifstream in(prefix + std::to_string(expected[i].presentCount) + ".ppm", std::ios::binary);
+        std::string ppm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string header = "P6\n640 480\n255\n";
+        ASSERT_EQ(ppm.substr(0, header.size()), header);
+        ASSERT_EQ(ppm.size(), header.size() + 640u * 480u * 3u);
+        const uint8_t* rgb = reinterpret_cast<const uint8_t*>(ppm.data() + header.size());
+        int differing = 0;
+        for (size_t p = 0; p < 640u * 480u; p++)
+            for (int c = 0; c < 3; c++) differing += rgb[p * 3 + size_t(c)] != expected[i].pixels[p * 4 + size_t(2 - c)];
+        EXPECT_EQ(differing, 0);
+    }
+    RunReport run = ReadRunReport(report);
+    ASSERT_TRUE(run.complete);
+    ASSERT_EQ(run.dialogs.size(), 1u);
+    EXPECT_EQ(run.dialogs[0].kind, "folder-chooser");
+    EXPECT_EQ(run.dialogs[0].answer, "1");
+    EXPECT_TRUE(run.dialogs[0].scripted);
+    EXPECT_EQ(run.dialogs[0].text, folder.path + "target");
+    EXPECT_EQ(run.dialogs[0].caption, reinterpret_cast<const char*>(u8"インストールするフォルダを選択して下さい"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Checks a presented start page: outside the shaded boxes the background widened exactly, inside them the
-// shaded background, and ink (the text colour) only inside the cells of the recorded runs.
+// shaded background, and ink (a run's colour) only inside the cells of the recorded runs.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -28,11 +28,13 @@ void CheckStartFrame(int width, int height, Pixel rgb, const std::vector<uint16_
             bool same = true;
             for (int c = 0; c < 3; c++) same = same && rgb(x, y, c) == START_WIDEN[shaded ? ch[c] * factor / 31 : ch[c]];
             if (same) continue;
-            bool inCell = false;
-            for (const RecordedRun& r : runs)
-                inCell = inCell || (x >= r.x && x < r.x + r.advance + r.bold && y >= r.y && y < r.y + r.charHeight);
-            bool white = rgb(x, y, 0) == 255 && rgb(x, y, 1) == 255 && rgb(x, y, 2) == 255;
-            if (inCell && white) ink++;
+            bool inked = false;
+            for (const RecordedRun& r : runs) {
+                bool inCell = x >= r.x && x < r.x + r.advance + r.bold && y >= r.y && y < r.y + r.charHeight;
+                inked = inked || (inCell && rgb(x, y, 0) == int(r.colour & 0xFF) && rgb(x, y, 1) == int(r.colour >> 8 & 0xFF) &&
+                                  rgb(x, y, 2) == int(r.colour >> 16 & 0xFF));
+            }
+            if (inked) ink++;
             else if (wrong++ < 5) ADD_FAILURE() << "pixel " << x << "," << y << " is neither page nor ink";
         }
     EXPECT_GT(ink, 0);

@@ -1,4 +1,4 @@
-// The headless backend's scripted input (ORVANE_HEADLESS_INPUT): timed key lines are delivered once the
+// The headless backend's scripted input (ORVANE_HEADLESS_INPUT): timed key lines are delivered in order once the
 // virtual clock reaches their time, lines without a time at the next pump, malformed lines skipped.
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ TEST(HeadlessControls, TimedKeyLinesArriveWhenTheClockReachesThem)
 {
     GameFolder folder;
     const std::string path = folder.NativePath("input.txt");
-    std::ofstream(path) << "# keys\n500 key down 65\n600 key up 0x41\nkey down 66\nbogus line\n1000 key down 300\n";
+    std::ofstream(path) << "# keys\nkey down 66\nat 500 key down 65\nat 600 key up 0x41\nbogus line\nat 1000 key down 300\n";
     setenv("ORVANE_HEADLESS_INPUT", path.c_str(), 1);
     HeadlessPlatform hp;
     EXPECT_EQ(Pump(), (Keys{{1, 66}})) << "an untimed line at the first pump";

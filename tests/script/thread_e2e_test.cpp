@@ -105,7 +105,8 @@ TEST(ThreadEndToEnd, ThreadsSystemValuesAndAStateStringCarriedOver)
     const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
     const std::string reportPath = folder.native + "run_report.txt";
     const std::string inputPath = folder.native + "input.txt";
-    std::ofstream(inputPath) << "200 key down 65\n";
+    // The far line keeps the window from being asked to close after the press.
+    std::ofstream(inputPath) << "at 200 key down 65\nat 3600000 key up 65\n";
     setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
     setenv("ORVANE_HEADLESS_INPUT", inputPath.c_str(), 1);
     setenv("ORVANE_HEADLESS_LOCAL_TIME", "2024-02-29 10:00:00.000", 1);

@@ -1,0 +1,25 @@
+// Page input and menu actions: the latched input through the hit regions, the menu items' actions, the
+// options, presets and components, the installation folder and its check, starting the game, quitting.
+#pragma once
+#include <string>
+
+#include "installer/setup_controller.h"
+
+// One input pass in the menu modes.
+void ProcessMenuInput(SetupController& s);
+int ActivateMenuItem(SetupController& s, int index);
+int ToggleOption(SetupController& s, int col);
+int SelectPreset(SetupController& s, int index);
+int ToggleComponent(SetupController& s, int index);
+// 1 chosen and valid, 0 cancelled or failing the check, CHOICE_TOO_LONG when the choice does not fit the
+// installation folder (it is not taken; the page's check then stands failed).
+constexpr int CHOICE_TOO_LONG = -1;
+int ChooseInstallFolder(SetupController& s);
+int ValidateInstallPath(SetupController& s, const char* path);
+int LaunchInstalledGame(SetupController& s);
+// reason 16: the window's close button. 0 when a run was aborted, else 1.
+int ConfirmQuitOrAbort(SetupController& s, int reason);
+int EnterStartPage(SetupController& s);
+// The installation record: the data folder + "tallowfen\" + `infoFile`, in the model's form.
+std::string InstallRecordPath(const SetupController& s);
+constexpr int REASON_CLOSE_BOX = 16;
