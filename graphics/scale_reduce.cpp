@@ -67,6 +67,26 @@ void ClearOutside(uint8_t* target, int32_t dstW, int32_t dstH, InsideRun columns
 
 void ClearPixel(uint8_t* p) { p[0] = p[1] = p[2] = p[3] = 0; }
 
+// The common start of a reduction taking `samples` points per target pixel and side: checks the sizes,
+// fills both tables with `fill`, finds the runs whose first samples lie inside the source (positions
+// shifted right by `shift`) and clears the target outside them. False when the reduction writes nothing.
+struct ReductionRuns {
+    InsideRun columns, rows;
+};
+bool StartReduction(void (*fill)(int64_t*, int32_t, int64_t), int32_t samples, int32_t shift, uint8_t* target,
+                    int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sourceWidth, int32_t sourceHeight,
+                    int32_t dstW, int32_t dstH, ReductionRuns* runs)
+{
+    const Extent r = RectExtent(x1, y1, x2, y2);
+    if (!ReductionFits(dstW, dstH, samples) || r.w < dstW || r.h < dstH) return false;
+    fill(g_scaleColTable, samples * dstW, r.w);
+    fill(g_scaleRowTable, samples * dstH, r.h);
+    runs->columns = SampleRun(g_scaleColTable, samples, x1, dstW, sourceWidth, shift);
+    runs->rows = SampleRun(g_scaleRowTable, samples, y1, dstH, sourceHeight, shift);
+    ClearOutside(target, dstW, dstH, runs->columns, runs->rows);
+    return true;
+}
+
 // One bilinear sample of the supersampling at offsets (cx, cy) in 1/256 pixel from the rectangle.
 int32_t SuperSample(const uint8_t* source, size_t stride, int64_t x1, int64_t y1, int64_t cx, int64_t cy, int c)
 {
@@ -85,13 +105,10 @@ void ScaleDownBilinear2x2(uint8_t* target, const uint8_t* source, int32_t x1, in
                           int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH)
 {
     std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
-    const Extent r = RectExtent(x1, y1, x2, y2);
-    if (!ReductionFits(dstW, dstH, 2) || r.w < dstW || r.h < dstH) return;
-    FillSubpixelTable(g_scaleColTable, 2 * dstW, r.w);
-    FillSubpixelTable(g_scaleRowTable, 2 * dstH, r.h);
-    const InsideRun columns = SampleRun(g_scaleColTable, 2, x1, dstW, sourceWidth, 8);
-    const InsideRun rows = SampleRun(g_scaleRowTable, 2, y1, dstH, sourceHeight, 8);
-    ClearOutside(target, dstW, dstH, columns, rows);
+    ReductionRuns runs;
+    if (!StartReduction(FillSubpixelTable, 2, 8, target, x1, y1, x2, y2, sourceWidth, sourceHeight, dstW, dstH, &runs))
+        return;
+    const InsideRun columns = runs.columns, rows = runs.rows;
     const size_t stride = size_t(sourceWidth) * 4;
     for (int32_t i = rows.first; i + 2 < rows.end; i++) {
         uint8_t* out = target + size_t(i) * size_t(dstW) * 4;
@@ -110,13 +127,10 @@ void ScaleDownAverage4x4(uint8_t* target, const uint8_t* source, int32_t x1, int
                          int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH)
 {
     std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
-    const Extent r = RectExtent(x1, y1, x2, y2);
-    if (!ReductionFits(dstW, dstH, 4) || r.w < dstW || r.h < dstH) return;
-    FillAreaTable(g_scaleColTable, 4 * dstW, r.w);
-    FillAreaTable(g_scaleRowTable, 4 * dstH, r.h);
-    const InsideRun columns = SampleRun(g_scaleColTable, 4, x1, dstW, sourceWidth, 0);
-    const InsideRun rows = SampleRun(g_scaleRowTable, 4, y1, dstH, sourceHeight, 0);
-    ClearOutside(target, dstW, dstH, columns, rows);
+    ReductionRuns runs;
+    if (!StartReduction(FillAreaTable, 4, 0, target, x1, y1, x2, y2, sourceWidth, sourceHeight, dstW, dstH, &runs))
+        return;
+    const InsideRun columns = runs.columns, rows = runs.rows;
     const AreaSampler at{source, x1, y1, sourceWidth, sourceHeight};
     for (int32_t i = rows.first; i < rows.end; i++) {
         const int32_t sampleRows = i + 1 < rows.end ? 4 : 1;
@@ -144,13 +158,10 @@ void ScaleDownAverage2x2(uint8_t* target, const uint8_t* source, int32_t x1, int
                          int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH)
 {
     std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
-    const Extent r = RectExtent(x1, y1, x2, y2);
-    if (!ReductionFits(dstW, dstH, 2) || r.w < dstW || r.h < dstH) return;
-    FillAreaTable(g_scaleColTable, 2 * dstW, r.w);
-    FillAreaTable(g_scaleRowTable, 2 * dstH, r.h);
-    const InsideRun columns = SampleRun(g_scaleColTable, 2, x1, dstW, sourceWidth, 0);
-    const InsideRun rows = SampleRun(g_scaleRowTable, 2, y1, dstH, sourceHeight, 0);
-    ClearOutside(target, dstW, dstH, columns, rows);
+    ReductionRuns runs;
+    if (!StartReduction(FillAreaTable, 2, 0, target, x1, y1, x2, y2, sourceWidth, sourceHeight, dstW, dstH, &runs))
+        return;
+    const InsideRun columns = runs.columns, rows = runs.rows;
     const AreaSampler at{source, x1, y1, sourceWidth, sourceHeight};
     const bool rounded = g_cpuHasSse && g_useSseKernels;
     auto avg = [](int32_t x, int32_t y) { return (x + y + 1) >> 1; };
