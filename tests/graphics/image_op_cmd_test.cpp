@@ -18,6 +18,7 @@
 #include "tests/graphics/pixel_filter_reference.h"
 #include "tests/graphics/resample_reference.h"
 #include "text_test_support.h"
+#include "tests/support/error_checks.h"
 
 namespace {
 
@@ -27,17 +28,12 @@ struct ImageOpCmd : TextTest {
         TextTest::SetUp();
         const CommandDef& def = CanonicalCommandTable()[SLOT_LAYER_IMAGE_OP];
         world.DefineCommand(SLOT_LAYER_IMAGE_OP, def.name, def.params);
-        static const std::vector<std::pair<int32_t, std::string>> texts = {
+        UseErrorTexts({
             {101000, "#101000 %s|%s|%d|%d|%d"}, {101281, "#101281 %s|%s"}, {101282, "#101282 %s|%s"},
             {101283, "#101283 %s|%s"},           {101284, "#101284 %s|%s"}, {101291, "#101291 %s|%s"},
             {101296, "#101296 %s|%s"},           {101297, "#101297 %s|%s"}, {101298, "#101298 %s|%s"},
             {104030, "#104030"},                 {100230, "#100230 %s"},    {100010, "#100010 %s"},
-        };
-        for (size_t i = 0; i < texts.size(); i++) {
-            g_errorCodes[i] = texts[i].first;
-            g_errorTexts[i] = texts[i].second.c_str();
-        }
-        g_errorTextCount = int32_t(texts.size());
+        });
     }
 
     int Op(const std::vector<ArgDef>& args)

@@ -10,6 +10,7 @@
 
 #include "graphics/jpeg_set.h"
 #include "layer_cmd_test_support.h"
+#include "tests/support/error_checks.h"
 #include "tests/support/jpeg_set_writer.h"
 
 struct JpegSetTest : LayerCmdTest {
@@ -21,17 +22,12 @@ struct JpegSetTest : LayerCmdTest {
             const CommandDef& def = CanonicalCommandTable()[slot];
             world.DefineCommand(slot, def.name, def.params);
         }
-        static const std::vector<std::pair<int32_t, std::string>> texts = {
+        UseErrorTexts({
             {100230, "#100230 [%s]"}, {101250, "#101250 %s [%s]"}, {104010, "#104010 [%s]"},
             {104030, "#104030 [%s]"}, {100091, "#100091 [%s]"},    {101140, "#101140"},
             {100010, "#100010"},      {900090, "#900090"},         {104060, "#104060"},
             {100242, "#100242"},
-        };
-        for (size_t i = 0; i < texts.size(); i++) {
-            g_errorCodes[i] = texts[i].first;
-            g_errorTexts[i] = texts[i].second.c_str();
-        }
-        g_errorTextCount = int32_t(texts.size());
+        });
     }
     void TearDown() override
     {

@@ -23,6 +23,7 @@
 #include "graphics/layer_commands.h"
 #include "script/variables.h"
 #include "tests/support/command_table.h"
+#include "tests/support/error_checks.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/image_writers.h"
 #include "tests/support/script_world.h"
@@ -61,14 +62,7 @@ struct LayerCmdTest : ::testing::Test {
     // Error texts "#<code>" for these codes, so that ScriptWorld::LastError names the code reported.
     static void NameErrorCodes(const std::vector<int32_t>& codes)
     {
-        static std::vector<std::string> texts;
-        texts.assign(codes.size(), "");
-        for (size_t i = 0; i < codes.size(); i++) {
-            texts[i] = "#" + std::to_string(codes[i]);
-            g_errorCodes[i] = codes[i];
-            g_errorTexts[i] = texts[i].c_str();
-        }
-        g_errorTextCount = int32_t(codes.size());
+        UseCodeTexts(codes);
     }
     // The layer tree as start-up makes it (the other trees are not needed here): an unnamed root and
     // the group "W0" that window 0 shows.

@@ -14,6 +14,7 @@
 #include "resource/save_slots.h"
 #include "script/project.h"
 #include "tests/graphics/layer_cmd_test_support.h"
+#include "tests/support/error_checks.h"
 #include "tests/support/save_writer.h"
 
 struct SaveDataTest : LayerCmdTest {
@@ -28,16 +29,10 @@ struct SaveDataTest : LayerCmdTest {
             const CommandDef& def = CanonicalCommandTable()[slot];
             world.DefineCommand(slot, def.name, def.params);
         }
-        static const int32_t CODES[] = {100010, 100230, 101000, 101250, 102100, 102110, 102120, 102140, 102150,
+        UseCodeTexts({100010, 100230, 101000, 101250, 102100, 102110, 102120, 102140, 102150,
                                         102160, 102170, 104030, 107010, 108010, 108030, 108040, 108050, 108070,
-                                        108080, 108090, 108100, 108110, 900000};
-        static std::string texts[std::size(CODES)];
-        for (size_t i = 0; i < std::size(CODES); i++) {
-            texts[i] = "#" + std::to_string(CODES[i]) + " %s|%s|%s|%s|%s";
-            g_errorCodes[i] = CODES[i];
-            g_errorTexts[i] = texts[i].c_str();
-        }
-        g_errorTextCount = int32_t(std::size(CODES));
+                                        108080, 108090, 108100, 108110, 900000},
+                     " %s|%s|%s|%s|%s");
         for (int n = 0; n < ERRNO_TEXT_COUNT; n++) errnoTexts.push_back("E" + std::to_string(n));
         for (int n = 0; n < ERRNO_TEXT_COUNT; n++) g_errnoTexts[n] = errnoTexts[size_t(n)].c_str();
         std::snprintf(g_projectFolder, sizeof g_projectFolder, "%s", folder.logical.c_str());

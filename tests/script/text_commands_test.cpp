@@ -10,6 +10,7 @@
 #include "script/text_commands.h"
 #include "script/variables.h"
 #include "tests/support/command_table.h"
+#include "tests/support/error_checks.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/script_world.h"
 
@@ -21,7 +22,6 @@ struct TextCommandsTest : ::testing::Test {
     ScriptWorld world;
     GameFolder folder;
     static constexpr int32_t TEXT = 1000, INT = 1001, ARRAY = 1002, SHORT = 1003;
-    std::vector<std::string> texts;
 
     void SetUp() override
     {
@@ -29,13 +29,7 @@ struct TextCommandsTest : ::testing::Test {
             const CommandDef& def = CanonicalCommandTable()[slot];
             world.DefineCommand(slot, def.name, def.params);
         }
-        const int32_t codes[] = {100010, 101140, 104060, 900090};
-        for (int32_t code : codes) texts.push_back("#" + std::to_string(code));
-        for (size_t i = 0; i < texts.size(); i++) {
-            g_errorCodes[i] = codes[i];
-            g_errorTexts[i] = texts[i].c_str();
-        }
-        g_errorTextCount = int32_t(texts.size());
+        UseCodeTexts({100010, 101140, 104060, 900090});
         world.DeclareText(TEXT);
         world.DeclareInt(INT);
         world.DeclareText(ARRAY, {20});

@@ -31,14 +31,7 @@ struct ScreenModeTest : ::testing::Test {
 
     void SetUp() override
     {
-        static std::string texts[3];
-        const int32_t codes[3] = {100230, 101250, 105210};
-        for (int i = 0; i < 3; i++) {
-            texts[i] = CODE_MARKER + std::to_string(codes[i]) + " [%s] [%s]";
-            g_errorCodes[i] = codes[i];
-            g_errorTexts[i] = texts[i].c_str();
-        }
-        g_errorTextCount = 3;
+        UseCodeTexts({100230, 101250, 105210}, " [%s] [%s]", CODE_MARKER);
         InitPathSpecialChars();
         ASSERT_EQ(AllocWindowRecords(), 0);
         main = g_windowRecords[0];

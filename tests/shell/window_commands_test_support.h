@@ -27,6 +27,7 @@
 #include "shell/root_objects.h"
 #include "shell/window_script.h"
 #include "tests/support/command_table.h"
+#include "tests/support/error_checks.h"
 #include "tests/support/script_world.h"
 
 struct WindowCmdTest : ::testing::Test {
@@ -73,14 +74,7 @@ struct WindowCmdTest : ::testing::Test {
     }
     static void NameErrorCodes(const std::vector<int32_t>& codes)
     {
-        static std::vector<std::string> texts;
-        texts.assign(codes.size(), "");
-        for (size_t i = 0; i < codes.size(); i++) {
-            texts[i] = "#" + std::to_string(codes[i]);
-            g_errorCodes[i] = codes[i];
-            g_errorTexts[i] = texts[i].c_str();
-        }
-        g_errorTextCount = int32_t(codes.size());
+        UseCodeTexts(codes);
     }
     static void Pump()
     {

@@ -8,9 +8,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/startup.h"
+
+// Puts these error texts in place of the game's table; they stay in force until the next call.
+inline void UseErrorTexts(std::vector<std::pair<int32_t, std::string>> texts)
+{
+    static std::vector<std::pair<int32_t, std::string>> held;
+    held = std::move(texts);
+    for (size_t i = 0; i < held.size(); i++) {
+        g_errorCodes[i] = held[i].first;
+        g_errorTexts[i] = held[i].second.c_str();
+    }
+    g_errorTextCount = int32_t(held.size());
+}
+
+// Error texts "<marker><code><tail>" for these codes (UseErrorTexts).
+inline void UseCodeTexts(const std::vector<int32_t>& codes, const std::string& tail = "", const std::string& marker = "#")
+{
+    std::vector<std::pair<int32_t, std::string>> texts;
+    for (int32_t code : codes) texts.push_back({code, marker + std::to_string(code) + tail});
+    UseErrorTexts(std::move(texts));
+}
 
 // Forgets earlier reports, so the next check sees only what follows.
 inline void ClearReports()
