@@ -35,6 +35,7 @@
 
 #include "tests/support/project_writer.h"
 #include "tests/support/script_assembler.h"
+#include "tests/support/xvfb_display.h"
 
 extern char** environ;
 
@@ -272,41 +273,6 @@ HeadlessFigures MeasureHeadless(const std::string& shortFolder, const Env& short
     return f;
 }
 
-// An Xvfb display of this run's own; its number, or -1 when there is none.
-struct Display {
-    pid_t pid = -1;
-    int number = -1;
-};
-
-Display StartXvfb()
-{
-    Display d;
-    for (int n = 90; n < 110 && d.number < 0; n++) {
-        const std::string number = std::to_string(n);
-        const std::string socket = std::string("/tmp/.X11-unix/X") + number, lock = std::string("/tmp/.X") + number + "-lock";
-        if (fs::exists(socket) || fs::exists(lock)) continue;
-        Child x = Start({"/usr/bin/Xvfb", std::string(":") + number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                        {}, "/");
-        if (x.pid < 0) return d;
-        for (int i = 0; i < 100 && !fs::exists(socket); i++) SleepMs(50);
-        if (!fs::exists(socket)) {
-            kill(x.pid, SIGTERM);
-            Reap(x);
-            continue;
-        }
-        d.pid = x.pid;
-        d.number = n;
-    }
-    return d;
-}
-
-void StopXvfb(Display& d)
-{
-    if (d.pid < 0) return;
-    kill(d.pid, SIGTERM);
-    Reap(Child{d.pid});
-}
-
 std::string Fixed(double v, int digits)
 {
     char text[64];
@@ -422,12 +388,12 @@ int main()
     IntervalRows(headless, demoHeadless.intervals, demoAnchor.intervals);
 
     // SDL on an Xvfb display of its own.
-    Display display = StartXvfb();
-    if (display.number < 0) {
+    XvfbDisplay display;
+    if (!StartXvfb(display)) {
         std::printf("# no Xvfb display: no SDL rows\n");
     } else {
         RealRun idle, idleA, demo, demoA;
-        MeasureRealTime(scenes, "sdl", {{"DISPLAY", std::string(":") + std::to_string(display.number)}, {"SDL_VIDEODRIVER", ""}},
+        MeasureRealTime(scenes, "sdl", {{"DISPLAY", XvfbName(display)}, {"SDL_VIDEODRIVER", ""}},
                         root, windowMs, &idle, &idleA, &demo, &demoA);
         StopXvfb(display);
         const std::string where = "sdl under Xvfb";

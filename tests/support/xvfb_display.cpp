@@ -1,0 +1,106 @@
+#include "tests/support/xvfb_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* XVFB_PROGRAM = "/usr/bin/Xvfb";
+constexpr int START_LIMIT_MS = 15000;
+
+// Reads the display number Xvfb writes to `fd` once it accepts clients: the number, or -1.
+int ReadDisplayNumber(int fd)
+{
+    std::string text;
+    for (int waited = 0; waited < START_LIMIT_MS;) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, 100);
+        waited += 100;
+        if (ready <= 0) continue;
+        char c = 0;
+        if (read(fd, &c, 1) != 1) break;
+        if (c == '\n') break;
+        if (c < '0' || c > '9') return -1;
+        text += c;
+    }
+    return text.empty() || text.size() > 6 ? -1 : std::atoi(text.c_str());
+}
+
+}  // namespace
+
+bool StartXvfb(XvfbDisplay& display, const std::string& screen)
+{
+    StopXvfb(display);
+    if (access(XVFB_PROGRAM, X_OK) != 0) return false;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    const std::string fdText = std::to_string(pipeFds[1]);
+    std::vector<std::string> argv = {XVFB_PROGRAM, "-displayfd", fdText, "-screen", "0", screen, "-nolisten", "tcp"};
+    std::vector<char*> words;
+    for (std::string& a : argv) words.push_back(a.data());
+    words.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, XVFB_PROGRAM, &actions, nullptr, words.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return false;
+    }
+    display.pid = int(pid);
+    display.number = ReadDisplayNumber(pipeFds[0]);
+    close(pipeFds[0]);
+    if (display.number < 0) {
+        StopXvfb(display);
+        return false;
+    }
+    return true;
+}
+
+void StopXvfb(XvfbDisplay& display)
+{
+    if (display.pid > 0) {
+        kill(display.pid, SIGTERM);
+        int status = 0;
+        while (waitpid(display.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    display = XvfbDisplay{};
+}
+
+std::string XvfbName(const XvfbDisplay& display)
+{
+    std::string name;
+    if (display.number >= 0) name.append(":").append(std::to_string(display.number));
+    return name;
+}
+
+ScopedXvfb::ScopedXvfb(const std::string& screen)
+{
+    const char* old = std::getenv("DISPLAY");
+    hadDisplay = old != nullptr;
+    if (old) savedDisplay = old;
+    ok = StartXvfb(display, screen);
+    if (ok) setenv("DISPLAY", XvfbName(display).c_str(), 1);
+}
+
+ScopedXvfb::~ScopedXvfb()
+{
+    StopXvfb(display);
+    if (hadDisplay) setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else unsetenv("DISPLAY");
+}
