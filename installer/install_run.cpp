@@ -1,121 +1,279 @@
-// The option values and the copy list of a run, and the entry points of a run and of the record as the
-// pages call them: each entry point notes its call in g_runCalls.
+// The course of a run: its progress page, its start, one pass of the program's loop (the step, the input,
+// the disc changes) and its end with the success or the failure page.
 #include "installer/install_run.h"
 
-#include <cstdint>
-#include <cstring>
 #include <string>
-#include <vector>
 
+#include "installer/folder_tree.h"
+#include "installer/install_manifest.h"
+#include "installer/page_actions.h"
+#include "installer/pages.h"
 #include "installer/sjis_text.h"
+#include "installer/string_class.h"
+#include "installer/system_calls.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 
-std::vector<std::string> g_runCalls;
+char g_launcherExePath[PATH_SIZE] = {};
+int g_disc2Done = 0, g_disc3Done = 0;
 
 namespace {
 
-int64_t Saturated(int64_t value, int64_t limit) { return value > limit ? limit : value; }
+const char DISC_CAPTION[] = "メディアの入れ替え";
 
-// Appends the regular files of a logical folder (ending in '\') to the copy list with the id; each file's
-// size goes to *bytes. False when the listing fails.
-bool ListFolder(SetupController& s, const std::string& folder, int id, int64_t* bytes, int64_t* kb)
+bool Running(const SetupController& s) { return s.mode >= MODE_COPY_NEXT && s.mode <= MODE_COPY_CHUNKS; }
+
+// The progress page of an installation (its one item interrupts) or of an uninstallation (no items).
+int PrepareProgressPage(SetupController& s, int uninstall)
 {
-    std::vector<FolderEntry> entries;
-    if (FilesListFolder(folder, entries) != 0) return false;
-    for (const FolderEntry& entry : entries) {
-        bool regular = entry.kind == ENTRY_FILE || (entry.kind == ENTRY_LINK && entry.isRegular);
-        if (!regular) continue;  // folders, links to folders, pipes, devices
-        std::string path = folder + entry.name;
-        if (!entry.exactName || path.size() >= PATH_SIZE || s.lastFile + 1 >= MAX_COPY_FILES) return false;
-        s.lastFile++;
-        CopyText(s.copyList[s.lastFile], path.c_str());
-        s.copyListIds[s.lastFile] = id;
-        int64_t size = entry.size > uint64_t(INT64_MAX / 2) ? INT64_MAX / 2 : int64_t(entry.size);
-        if (bytes) *bytes = Saturated(*bytes + size, INT64_MAX / 2);
-        if (kb) *kb = Saturated(*kb + size / 1000 + 1, INT64_MAX / 2);
+    InstallPage& page = s.progressPage;
+    page.id = 0;
+    page.kind = 3;
+    page.pathValid = 1;
+    page.divide = -1;
+    page.options.reset();
+    page.install.reset();
+    page.paneText.reset();
+    page.title[0] = '\0';
+    page.lastItem = -1;
+    if (!AllocPaneBlock(page.paneText)) return 0;
+    if (uninstall) {
+        CopyText(page.title, "アンインストール");
+        return 1;
     }
-    return true;
+    CopyText(page.title, "インストール");
+    PageMenuItem& item = page.items[0];
+    item = PageMenuItem();
+    item.action = ACTION_EXIT;
+    item.failurePage = -1;
+    item.textId = -1;
+    item.textCount = 0;
+    CopyText(item.label, "中断(Escキー)");
+    CopyText(item.help, "インストールを中断します");
+    page.lastItem = 0;
+    return 1;
 }
 
-bool ListComponents(SetupController& s, InstallBlock& block, const std::string& base, int64_t* kb)
+// The record's installation folder and component ids, and the manifest beside it.
+int ReadRecord(SetupController& s)
 {
-    for (Component& component : block.components) {
-        if (component.id < 50) component.byteSize = 0;
-        if (!component.selected || component.id < 0) continue;
-        if (component.id >= 50) {
-            s.discsNeeded |= component.id >= 100 ? 0x10 : 0x01;
-            *kb = Saturated(*kb + component.byteSize / 1000 + 1, INT64_MAX / 2);
-            continue;
-        }
-        std::string folder = base;
-        if (component.subfolder[0]) folder += std::string(component.subfolder) + "\\";
-        int64_t bytes = 0;
-        if (!ListFolder(s, folder, component.id, &bytes, nullptr)) return false;
-        component.byteSize = int32_t(Saturated(bytes, INT32_MAX));
-        *kb = Saturated(*kb + component.byteSize / 1000 + 1, INT64_MAX / 2);
+    const std::string record = InstallRecordPath(s);
+    s.tokenizer.FreeTextBuffer();
+    if (!s.tokenizer.LoadTextFile(record.c_str())) return 0;
+    s.tokenizer.NextToken(s.installPath, PATH_SIZE);
+    for (int k = 0; k < MAX_PRESET_IDS; k++) {
+        char token[TEXT_SIZE];
+        s.tokenizer.NextToken(token, TEXT_SIZE);
+        StringClass number(token);
+        if (number.IsInteger()) s.recordComponentIds[k] = number.ToInt();
     }
-    return true;
+    s.tokenizer.FreeTextBuffer();
+    ManifestLoad(ManifestPathOf(record));
+    // A manifest of another folder than the record's names nothing of this installation.
+    std::string folder = FilesResolvePath(s.installPath);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (g_manifest.active && g_manifest.destBase != folder) ManifestClear();
+    return s.recordComponentIds[0] < 0 ? 0 : 1;
+}
+
+// One input pass of a run over the progress page: a hover change redraws; Esc asks (an installation) or
+// says that an uninstallation cannot be interrupted; the page's item is activated. 0 when the run was
+// aborted.
+int RunInput(SetupController& s)
+{
+    int code = s.regions.PollRegions(s.inputLatch & 0xFFFF, s.latchedKey);
+    int hover = code % 1000;
+    int result = 1;
+    if (hover != s.hoverRegion) {
+        s.previousHover = s.hoverRegion;
+        s.hoverRegion = hover;
+        RedrawForCursor(s);
+    }
+    if (code >= 1000 && code < 2000) {
+        int c = code - 1000;
+        s.hitCode = c;
+        if (c == REGION_ESCAPE) result = ConfirmQuitOrAbort(s, 0);
+        else if (!s.uninstalling && c == REGION_MENU && s.progressPage.lastItem == 0) result = ActivateMenuItem(s, 0);
+    }
+    s.inputLatch &= ~0xFFFF;
+    s.latchedKey = 0;
+    return result;
+}
+
+void RedrawPage(SetupController& s)
+{
+    DrawBackground(s, 0);
+    DrawPage(s);
+}
+
+// A failure page reached during a pass: the menu drawn, the page mode again.
+void ShowFailureMenu(SetupController& s)
+{
+    if (s.mode != MODE_RUN_FAILED) return;
+    DrawMenu(s);
+    s.mode = MODE_MENU_MODE;
+}
+
+// Asks for disc n (2 or 3) until it is found; its letter, or 0 when the user gave the installation up.
+char AskForDisc(SetupController& s, int n)
+{
+    const std::string disc = "Disc" + std::to_string(n);
+    const std::string insert = "ドライブに" + disc + "を挿入し\n「OK」を押して下さい。";
+    DialogMessageBox(DISC_CAPTION, insert.c_str(), DIALOG_OK, DIALOG_ICON_INFORMATION);
+    const std::string missing = disc + "が見つかりません！\n\n" + insert;
+    for (;;) {
+        char letter = FindCdDriveByVolumeLabel(s.volumeLabels[n]);
+        if (letter) return letter;
+        if (DialogMessageBox(DISC_CAPTION, missing.c_str(), DIALOG_OK_CANCEL, DIALOG_ICON_INFORMATION) ==
+            DIALOG_ANSWER_OK)
+            continue;
+        if (DialogMessageBox(DISC_CAPTION, "インストールを中止します\nよろしいですか？", DIALOG_YES_NO,
+                             DIALOG_ICON_QUESTION) == DIALOG_ANSWER_YES)
+            return 0;
+    }
+}
+
+// The end of a run's copying while discs are still needed: the uninstaller copies, then the next disc's
+// files, or the end of the run.
+void ContinueWithDiscs(SetupController& s)
+{
+    InstallUninstaller(s);
+    int n = !g_disc2Done && (s.discsNeeded & 0x01) ? 2 : !g_disc3Done && (s.discsNeeded & 0x10) ? 3 : 0;
+    if (n == 0) {
+        FinishInstallRun(s, 0);
+        RedrawPage(s);
+        DrawPane(s);
+        return;
+    }
+    char letter = AskForDisc(s, n);
+    if (letter == 0) {
+        FinishInstallRun(s, 1);
+        LayoutMenuRegions(s);
+        DrawMenu(s);
+        s.mode = MODE_MENU_MODE;
+        DestroyInstallerWindow(s);
+        return;
+    }
+    s.mode = n == 2 ? MODE_COPY_DISC2 : MODE_COPY_DISC3;
+    int added = n == 2 ? AppendDisc2Files(s, letter) : AppendDisc3Files(s, letter);
+    (n == 2 ? g_disc2Done : g_disc3Done) = 1;
+    if (!added) {
+        FinishInstallRun(s, 1);
+        RedrawPage(s);
+        DrawPane(s);
+        ShowFailureMenu(s);
+        return;
+    }
+    FileListDialogProc();
 }
 
 }  // namespace
 
-void EmptyCopyList(SetupController& s)
+int FileListDialogProc() { return 1; }
+
+int BeginInstallRun(SetupController& s, int uninstall)
 {
-    for (int i = 0; i <= s.lastFile && i < MAX_COPY_FILES; i++) {
-        s.copyList[i][0] = '\0';
-        s.copyListIds[i] = 0;
+    s.regions.ClearRegions();
+    RegisterEscapeRegion(s);
+    if (!PrepareProgressPage(s, uninstall)) return 0;
+    if (uninstall && !ReadRecord(s)) return 0;
+    DrawMenu(s);
+    DrawPane(s);
+    DrawHelpLine(s);
+    return 1;
+}
+
+int StartInstallRun(SetupController& s)
+{
+    int result;
+    if (s.uninstalling) {
+        s.percentDone = 0;
+        s.mode = MODE_COPY_NEXT;
+        if (!BeginInstallRun(s, 1)) ManifestClear();
+        BuildCopyList(s);
+        result = DeleteNextFile(s);
+    } else {
+        ManifestBegin(FilesResolvePath(DestinationBase(s)));
+        if (!CreateInstallDirectories(s)) {
+            RemoveDirectoryTree(DestinationBase(s).c_str());
+            ManifestClear();
+            return 0;
+        }
+        s.percentDone = 0;
+        s.filePercent = 0;
+        s.mode = MODE_COPY_NEXT;
+        BeginInstallRun(s, 0);
+        result = CopyNextFileChunk(s);
     }
-    s.lastFile = -1;
-}
-
-int GetOptionValue(const SetupController& s, int kind)
-{
-    for (int p = s.lastPage < MAX_PAGES ? s.lastPage : MAX_PAGES - 1; p >= 0; p--) {
-        const PaneBlock* options = s.pages[p].options.get();
-        if (!options) continue;
-        for (int k = options->lastOption < MAX_OPTIONS ? options->lastOption : MAX_OPTIONS - 1; k >= 0; k--)
-            if (options->options[k].kind == kind) return options->options[k].value;
+    if (s.mode == MODE_RUN_FINISHED && result) {
+        FinishInstallRun(s, 0);
+    } else if (!result) {
+        FinishInstallRun(s, 1);
+        LayoutMenuRegions(s);
+        DrawMenu(s);
+        DrawPane(s);
     }
-    return 0;
+    return 1;
 }
 
-InstallBlock* RunInstallBlock(SetupController& s)
+int ProcessInstallTick(SetupController& s)
 {
-    for (int p = s.lastPage < MAX_PAGES ? s.lastPage : MAX_PAGES - 1; p >= 0; p--)
-        if (s.pages[p].install) return s.pages[p].install.get();
-    return nullptr;
+    int result = CopyNextFileChunk(s);
+    if (!result || s.mode == MODE_RUN_FINISHED) return result;
+    return RunInput(s);
 }
 
-int BuildCopyList(SetupController& s)
+int ProcessUninstallTick(SetupController& s)
 {
-    if (s.uninstalling) return s.lastFile >= 0 ? 1 : 0;
-    s.totalKb = 0;
-    const std::string base = std::string(s.sourceDir) + s.filePath + "\\";
-    int64_t kb = 0;
-    InstallBlock* block = RunInstallBlock(s);
-    bool listed = block ? ListComponents(s, *block, base, &kb) : ListFolder(s, base, 0, nullptr, &kb);
-    s.totalKb = uint32_t(Saturated(kb, UINT32_MAX));
-    if (!listed) EmptyCopyList(s);
-    return s.lastFile >= 0 ? 1 : 0;
+    int result = DeleteNextFile(s);
+    if (!result || s.mode == MODE_RUN_FINISHED) return result;
+    return RunInput(s);
 }
 
-int StartInstallRun(SetupController&)
+int FinishInstallRun(SetupController& s, int failed)
 {
-    g_runCalls.push_back("StartInstallRun");
-    return 0;
+    if (failed != 0 && failed != 1) return 0;
+    if (failed) {
+        if (!s.uninstalling) {
+            RollBackCopiedFiles(s);
+            DeleteInstalledFiles(s);
+            RemoveDirectoryTree(DestinationBase(s).c_str());
+            ManifestClear();
+        }
+        const BoxRect& p = s.paneBox;
+        Picture& page = s.pictures[0];
+        s.pictures[3].BlitPictureToPicture(page, p.left, p.top, p.right - p.left, p.bottom - p.top, p.left, p.top);
+        page.ShadeRectangle(p.left, p.top, p.right - p.left, p.bottom - p.top, s.windowColor);
+        page.BlitPictureToSurface(s.surface, p.left, p.top, p.right - p.left, p.bottom - p.top, p.left, p.top);
+    }
+    s.history[0] = failed ? s.failurePage : s.successPage;
+    s.mode = failed ? MODE_RUN_FAILED : MODE_RUN_SUCCEEDED;
+    s.historyDepth = 0;
+    s.currentFile = 0;
+    s.chunksDone = 0;
+    s.kbDone = 0;
+    return 1;
 }
 
-int FinishInstallRun(SetupController&, int failed)
+void ProcessRunPass(SetupController& s)
 {
-    g_runCalls.push_back(failed ? "FinishInstallRun 1" : "FinishInstallRun 0");
-    return failed == 0 || failed == 1 ? 1 : 0;
-}
-
-void ApplyPostInstallActions(SetupController&) { g_runCalls.push_back("ApplyPostInstallActions"); }
-
-int CheckInstalledState(SetupController& s, const char* recordPath)
-{
-    g_runCalls.push_back("CheckInstalledState");
-    s.uninstalling = recordPath && FilesExists(recordPath) ? 1 : 0;
-    return s.uninstalling;
+    if (!Running(s)) return;
+    int result = s.uninstalling ? ProcessUninstallTick(s) : ProcessInstallTick(s);
+    if (g_installerQuit || !(Running(s) || s.mode == MODE_RUN_FINISHED)) return;  // aborted by the user
+    if (s.mode == MODE_RUN_FINISHED && result) {
+        if (!s.uninstalling && s.discsNeeded) {
+            ContinueWithDiscs(s);
+            return;
+        }
+        FinishInstallRun(s, 0);
+        if (s.uninstalling && g_launcherExePath[0]) ManifestDeleteFile(g_launcherExePath);
+        RedrawPage(s);
+    } else if (!result) {
+        FinishInstallRun(s, 1);
+        if (s.mode == MODE_RUN_FAILED) RedrawPage(s);
+    } else {
+        return;
+    }
+    DrawPane(s);
+    ShowFailureMenu(s);
 }

@@ -1,8 +1,8 @@
-// The runs as the pages reach them: the option values, the copy list, and the entry points of a run and of
-// the installation record.
+// Install and uninstall runs: the option values, the copy list, one copy or delete step per pass of the
+// program's loop, the disc changes, the end of a run and the rollback of a failed installation; and the
+// installation record with its shortcuts, its uninstaller copy and the removal of an installation.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "installer/setup_controller.h"
 
@@ -13,17 +13,55 @@ int GetOptionValue(const SetupController& s, int kind);
 InstallBlock* RunInstallBlock(SetupController& s);
 // Empties the copy list (`lastFile` -1).
 void EmptyCopyList(SetupController& s);
-// Fills the copy list of an installation from the selected components and sums `totalKb`; 1 when it holds
-// at least one file. A listing that fails (a folder that cannot be read, a name without a faithful CP932
-// form, a path too long for an entry, more entries than the list holds) leaves the list empty and
-// answers 0. An uninstallation's list holds nothing.
+// Fills the copy list of a run. An installation: from the selected components of disc 1 (disc-2 and
+// disc-3 components mark `discsNeeded`), summing `totalKb`. An uninstallation: the files of the
+// installation folder (the recorded components' sub-folders) that the manifest lists, save files left out
+// unless SAVEDATA is on. 1 when it holds at least one file. A listing that fails (a folder that cannot be
+// read, a name without a faithful CP932 form, a path too long for an entry, more entries than the list
+// holds) leaves the list empty and answers 0.
 int BuildCopyList(SetupController& s);
+// Append the selected disc-2 (ids 50 to 99) or disc-3 (100 and above) components from the disc of the
+// letter; 0 for a letter 0 or without a disc, a folder that cannot be read, or a full list.
+int AppendDisc2Files(SetupController& s, char drive);
+int AppendDisc3Files(SetupController& s, char drive);
 
-// The calls of the run entry points, by name, in order.
-extern std::vector<std::string> g_runCalls;
-// Starts no run; answers 0.
+// The destination base of a run in the model's form: `installPath`, plus `addPath` when PATH or
+// PATHSILENT is on.
+std::string DestinationBase(const SetupController& s);
+// The destination of copy-list entry i in the model's form: the base, the sub-folder of its component
+// (the first of the install block with its id) and the entry's file name.
+std::string DestinationOf(SetupController& s, int i);
+int CreateInstallDirectories(SetupController& s);
+int BeginInstallRun(SetupController& s, int uninstall);
 int StartInstallRun(SetupController& s);
+int CopyNextFileChunk(SetupController& s);
+int DeleteNextFile(SetupController& s);
+int ProcessInstallTick(SetupController& s);
+int ProcessUninstallTick(SetupController& s);
 int FinishInstallRun(SetupController& s, int failed);
+void RollBackCopiedFiles(SetupController& s);
+// One pass of a run in the program's loop while `mode` is 10 to 13: the step, then at the run's end the
+// disc changes or the end of the run, the deletion of the program of the first start after an
+// uninstallation, and the redraws.
+void ProcessRunPass(SetupController& s);
+constexpr size_t COPY_CHUNK = 1048576;
+
+// The program file of the first start, in the relaunched copy (native); empty when none.
+extern char g_launcherExePath[PATH_SIZE];
+// The contents of disc 2 / disc 3 were added to the copy list in this process.
+extern int g_disc2Done, g_disc3Done;
+
 void ApplyPostInstallActions(SetupController& s);
+int InstallUninstaller(SetupController& s);
+void DeleteInstalledFiles(SetupController& s);
+// The record's text for the destination base (CR LF lines).
+std::string InstallRecordText(SetupController& s, const std::string& base);
+// The manifest beside a record: the record's path + ".manifest".
+std::string ManifestPathOf(const std::string& recordPath);
 // 0 without a record file at the path (`uninstalling` 0); else `uninstalling` 1 and 1.
 int CheckInstalledState(SetupController& s, const char* recordPath);
+// Dialog 101, "ファイルリスト追加中・・・": answers at once.
+int FileListDialogProc();
+// Copies a whole file (the model's form) to a destination below the run's destination base, noted in the
+// manifest, keeping its times and permission bits. 1, or 0.
+int CopyFileIntoBase(SetupController& s, const std::string& from, const std::string& to);

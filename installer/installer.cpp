@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/install_run.h"
 #include "installer/page_actions.h"
 #include "installer/pages.h"
 #include "installer/script_messages.h"
@@ -65,7 +66,8 @@ void RunMainLoop(SetupController& s)
         EventsPump(events);
         TakeEvents(s, events);
         if (g_installerQuit) break;
-        if (!RunInProgress(s)) ProcessMenuInput(s);
+        if (RunInProgress(s)) ProcessRunPass(s);
+        else ProcessMenuInput(s);
     }
 }
 
@@ -73,6 +75,7 @@ void RunMainLoop(SetupController& s)
 
 int RunInstaller(SetupController& setup, int, char**)
 {
+    setup.isNt6 = 1;  // the Windows 6.x forms of the record, menu and shortcut steps
     if (!setup.ParseInstallScript("install.ist")) {
         std::fprintf(stderr, "install: install.ist in the current folder is missing or broken\n");
         ShowInstallerError(0, "エラー",

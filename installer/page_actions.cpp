@@ -46,17 +46,6 @@ void ReportPathFailure(SetupController& s, InstallPage& page, const char* messag
     ShowMessage((plain + "\n" + RETRY_TEXT).c_str());
 }
 
-// Starts the program at a native path in its folder, or opens a file that is not executable with the
-// desktop's handler. 1 when it started.
-int StartGame(const std::string& program, const std::string& folder)
-{
-    if (FilesIsExecutable(program)) return ProcessSpawn({program}, folder) == 0;
-    std::vector<std::string> handler = ProcessDefaultHandler(program);
-    if (handler.empty()) return 0;
-    handler.push_back(program);
-    return ProcessSpawn(handler, folder) == 0;
-}
-
 // The installation folder of the record at its place, or empty when it cannot be read.
 std::string RecordedFolder(const SetupController& s)
 {
@@ -68,6 +57,17 @@ std::string RecordedFolder(const SetupController& s)
 }
 
 }  // namespace
+
+// Starts the program at a native path in its folder, or opens a file that is not executable with the
+// desktop's handler. 1 when it started.
+int StartGame(const std::string& program, const std::string& folder)
+{
+    if (FilesIsExecutable(program)) return ProcessSpawn({program}, folder) == 0;
+    std::vector<std::string> handler = ProcessDefaultHandler(program);
+    if (handler.empty()) return 0;
+    handler.push_back(program);
+    return ProcessSpawn(handler, folder) == 0;
+}
 
 std::string InstallRecordPath(const SetupController& s)
 {

@@ -23,3 +23,6 @@ int EnterStartPage(SetupController& s);
 // The installation record: the data folder + "tallowfen\" + `infoFile`, in the model's form.
 std::string InstallRecordPath(const SetupController& s);
 constexpr int REASON_CLOSE_BOX = 16;
+// Starts the program at a native path in its folder, or opens a file that is not executable with the
+// desktop's handler. 1 when it started.
+int StartGame(const std::string& program, const std::string& folder);

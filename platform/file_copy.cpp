@@ -15,18 +15,17 @@ namespace {
 
 constexpr size_t COPY_CHUNK_BYTES = 64 * 1024;
 
-// The process's umask as /proc reports it (reading it through umask() would change it for a moment under
-// other threads); 022 when it cannot be read.
-mode_t CurrentUmask()
+}  // namespace
+
+// Read from /proc: umask() would change it for a moment under other threads.
+unsigned FilesCurrentUmask()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0) return mode_t(std::stoul(line.substr(6), nullptr, 8)) & 0777;
+        if (line.rfind("Umask:", 0) == 0) return unsigned(std::stoul(line.substr(6), nullptr, 8)) & 0777;
     return 022;
 }
-
-}  // namespace
 
 int FilesRemoveFolder(std::string_view logical, FileError* error)
 {
@@ -58,7 +57,7 @@ int FilesCopy(std::string_view fromLogical, std::string_view toLogical, FileErro
         return FilesFail(error, EINVAL);
     AtomicWriteStream stream;
     if (FilesAtomicBegin(toLogical, stream, error) != 0) return -1;
-    if (!replacing && fchmod(stream.descriptor, (source.st_mode & 07777) & ~CurrentUmask()) != 0) {
+    if (!replacing && fchmod(stream.descriptor, (source.st_mode & 07777) & ~mode_t(FilesCurrentUmask())) != 0) {
         const int e = errno;
         FilesAtomicAbort(stream);
         return FilesFail(error, e);

@@ -176,6 +176,7 @@ enum FileOperation {
     FILE_OP_WRITE_BYTES = 4,  // one FilesAtomicWrite (fault hook only)
     FILE_OP_SYNC = 5,         // FilesAtomicCommit's flush of the temporary (fault hook only)
     FILE_OP_RENAME = 6,       // FilesAtomicCommit's rename over the target (fault hook only)
+    FILE_OP_READ_BYTES = 7,   // one FilesReadChunk (fault hook only, files_base.h)
 };
 using FileFailureHook = int (*)(FileOperation op, const std::string& nativePath);
 void FilesSetFailureHook(FileFailureHook hook);

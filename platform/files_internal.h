@@ -20,3 +20,5 @@ int FilesWriteAll(int fd, const uint8_t* data, size_t size);
 void FilesSyncFolder(const std::string& folder);
 // Stores the error of errno value `e` into *error when one is given, and answers -1.
 int FilesFail(FileError* error, int e);
+// The process's umask as /proc reports it; 022 when it cannot be read.
+unsigned FilesCurrentUmask();

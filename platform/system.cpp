@@ -20,15 +20,15 @@ std::string WithoutTrailingSlash(std::string path)
     return path;
 }
 
-// The DOCUMENTS entry of ~/.config/user-dirs.dirs, with $HOME expanded.
-std::string UserDirsDocuments()
+// An entry (DOCUMENTS, DESKTOP) of ~/.config/user-dirs.dirs, with $HOME expanded.
+std::string UserDirsEntry(const std::string& name)
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     std::string file = (config && *config ? std::string(config) : Home() + "/.config") + "/user-dirs.dirs";
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
-        const std::string key = "XDG_DOCUMENTS_DIR=\"";
+        const std::string key = "XDG_" + name + "_DIR=\"";
         if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
         std::string value = line.substr(key.size(), line.size() - key.size() - 1);
         if (value.rfind("$HOME", 0) == 0) value = Home() + value.substr(5);
@@ -68,6 +68,12 @@ std::string SystemDataFolder()
 
 std::string SystemDocumentsFolder()
 {
-    std::string documents = UserDirsDocuments();
+    std::string documents = UserDirsEntry("DOCUMENTS");
     return WithoutTrailingSlash(documents.empty() ? Home() + "/Documents" : documents);
+}
+
+std::string SystemDesktopFolder()
+{
+    std::string desktop = UserDirsEntry("DESKTOP");
+    return WithoutTrailingSlash(desktop.empty() ? Home() + "/Desktop" : desktop);
 }

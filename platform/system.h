@@ -13,6 +13,17 @@ std::string SystemHomeFolder();
 // else ~/Documents), native, with no trailing '/'. Neither is created.
 std::string SystemDataFolder();
 std::string SystemDocumentsFolder();
+// The XDG desktop folder (xdg-user-dirs' DESKTOP, else ~/Desktop), native, with no trailing '/'. Not created.
+std::string SystemDesktopFolder();
+
+// The discs in the drives: a drive letter ('a' to 'z'), the volume label (UTF-8) and the native folder
+// the disc is mounted at. headless: the list HeadlessSetDiscs gave; sdl: none.
+struct SystemDisc {
+    char letter = 0;
+    std::string label;
+    std::string folder;
+};
+std::vector<SystemDisc> SystemDiscs();
 
 // The clipboard's text. The engine's side is CP932; the clipboard holds UTF-8, converted at this edge (a
 // character CP932 lacks becomes '?'). sdl: SDL's clipboard, asked on the main thread; on X11 the text

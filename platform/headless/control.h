@@ -10,6 +10,7 @@
 #include "../display.h"
 #include "../events.h"
 #include "../menus.h"
+#include "../system.h"
 #include "../window.h"
 
 void HeadlessAdvanceClock(uint32_t ms);
@@ -23,6 +24,10 @@ void HeadlessSetClock(uint32_t now);
 // environment or the real clock answer again. 0, or -1 for a text not of that form or not a real date and
 // time (nothing changes then).
 int HeadlessSetLocalTime(const std::string& text);
+
+// The discs SystemDiscs reports; the first `hiddenLooks` calls after this one report none (a disc inserted
+// while the user is asked for it).
+void HeadlessSetDiscs(const std::vector<SystemDisc>& discs, int hiddenLooks = 0);
 
 // The memory status SystemMemoryStatus reports (bytes).
 void HeadlessSetMemoryStatus(uint64_t totalBytes, uint64_t availableBytes);

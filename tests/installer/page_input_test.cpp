@@ -25,12 +25,10 @@ struct InputWorld : PageWorld {
     InputWorld()
     {
         g_installerQuit = 0;
-        g_runCalls.clear();
         if (!Open(PAGES_SCRIPT)) std::abort();
         CopyText(setup->installPath, FilesLogicalFromNative(folder.path).c_str());
         SetDiskQueries(MuchSpace, Writable);
         if (!EnterStartPage(*setup)) std::abort();
-        g_runCalls.clear();
     }
     void PointAt(int x, int y)
     {
@@ -149,7 +147,7 @@ TEST(PageInput, TheFolderCheckGatesTheSelectPage)
     EXPECT_EQ(ActivateMenuItem(*world, 2), 0);  // JUMP refused
     EXPECT_EQ(ActivateMenuItem(*world, 1), 0);  // EXECUTE refused
     EXPECT_EQ(world.Page(), 20);
-    EXPECT_TRUE(g_runCalls.empty());
+    EXPECT_EQ(world->mode, MODE_MENU_MODE);
     // A chosen folder with room: the page's own text again.
     SetDiskQueries(MuchSpace, Writable);
     std::filesystem::create_directory(world.folder.path + "target");
@@ -162,8 +160,10 @@ TEST(PageInput, TheFolderCheckGatesTheSelectPage)
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, HEADLESS_FOLDER_CHOOSER);
     EXPECT_EQ(dialogs[0].rawText, "インストールするフォルダを選択して下さい");
-    EXPECT_EQ(ActivateMenuItem(*world, 1), 0);  // EXECUTE: the run's entry answers 0
-    EXPECT_EQ(g_runCalls, std::vector<std::string>({"StartInstallRun"}));
+    // EXECUTE: a run of nothing to copy ends on its failure page at once.
+    EXPECT_EQ(ActivateMenuItem(*world, 1), 1);
+    EXPECT_EQ(world->mode, MODE_RUN_FAILED);
+    EXPECT_EQ(world->history[0], 31);
     EXPECT_EQ(world->successPage, 30);
     EXPECT_EQ(world->failurePage, 31);
 }
@@ -209,7 +209,7 @@ TEST(PageInput, AbortQuestions)
         InputWorld world;
         world->mode = MODE_COPY_NEXT;
         EXPECT_EQ(ConfirmQuitOrAbort(*world, 0), 0);  // Yes
-        EXPECT_EQ(g_runCalls, std::vector<std::string>({"FinishInstallRun 1"}));
+        EXPECT_EQ(world->mode, MODE_RUN_FAILED);
         EXPECT_EQ(g_installerQuit, 1);
         ASSERT_EQ(HeadlessDialogs().size(), 1u);
         EXPECT_EQ(HeadlessDialogs()[0].rawText, "中断しますか？");
@@ -234,7 +234,6 @@ TEST(PageInput, AbortQuestions)
         InputWorld world;
         world->mode = MODE_RUN_SUCCEEDED;
         EXPECT_EQ(ConfirmQuitOrAbort(*world, REASON_CLOSE_BOX), 1);
-        EXPECT_EQ(g_runCalls.back(), "ApplyPostInstallActions");
         EXPECT_EQ(g_installerQuit, 1);
         EXPECT_TRUE(HeadlessDialogs().empty());
     }
