@@ -10,6 +10,7 @@
 #include "installer/shell_link.h"
 #include "installer/string_class.h"
 #include "platform/process.h"
+#include "tests/installer/desktop_exec.h"
 #include "tests/installer/run_fixture.h"
 
 namespace {
@@ -83,52 +84,6 @@ TEST(InstallRecord, TheRecordFolderStaysWhileAnotherGamesRecordIsInIt)
     EXPECT_FALSE(std::filesystem::exists(w.home + "Maker"));
 }
 
-// The Desktop Entry rules read back: the Exec value's string escapes, then its quoted argument.
-std::vector<std::string> ParseExec(const std::string& value)
-{
-    std::string unescaped;
-    for (size_t i = 0; i < value.size(); i++) {
-        if (value[i] == '\\' && i + 1 < value.size()) {
-            char n = value[++i];
-            unescaped += n == 's' ? ' ' : n == 'n' ? '\n' : n == 't' ? '\t' : n == 'r' ? '\r' : n;
-        } else {
-            unescaped += value[i];
-        }
-    }
-    std::vector<std::string> args;
-    std::string current;
-    bool quoted = false, any = false;
-    for (size_t i = 0; i < unescaped.size(); i++) {
-        char c = unescaped[i];
-        if (quoted && c == '\\' && i + 1 < unescaped.size()) {
-            current += unescaped[++i];
-        } else if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if (c == '%' && i + 1 < unescaped.size() && unescaped[i + 1] == '%') {
-            current += '%';
-            i++;
-        } else if (c == ' ' && !quoted) {
-            if (any || !current.empty()) args.push_back(current);
-            current.clear();
-            any = false;
-        } else {
-            current += c;
-        }
-    }
-    if (any || !current.empty()) args.push_back(current);
-    return args;
-}
-
-std::string ExecLine(const std::string& entry)
-{
-    size_t at = entry.find("\nExec=");
-    if (at == std::string::npos) return {};
-    size_t end = entry.find('\n', at + 1);
-    return entry.substr(at + 6, end - at - 6);
-}
-
-bool HaveValidator() { return std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0; }
 
 TEST(InstallRecord, ShortcutTargetsSurviveTheDesktopEntryRules)
 {
