@@ -97,10 +97,10 @@ void BM_PlainLarge(benchmark::State& state) { for (auto _ : state) PlainCopy(Fol
 
 }  // namespace
 
-BENCHMARK(BM_InstallSmall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_PlainSmall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_InstallLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_PlainLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_InstallSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstallLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLarge)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
