@@ -12,6 +12,7 @@
 #include "platform/sync.h"
 
 constexpr int MAX_PATH_BYTES = 260;
+constexpr int PROJECT_FOLDER_BYTES = 288;
 constexpr int MAX_RENDER_WORKERS = 2;
 constexpr int SCRIPT_TIMER_COUNT = 4;
 
@@ -21,8 +22,9 @@ extern char g_baseFolder[MAX_PATH_BYTES];
 // The user's data and documents folders (XDG), not created; scripts read them.
 extern char g_appDataFolder[MAX_PATH_BYTES];
 extern char g_documentsFolder[MAX_PATH_BYTES];
-// The folder of the game's data: g_baseFolder with release data, else what the script compiler says.
-extern char g_projectFolder[MAX_PATH_BYTES];
+// The folder of the game's data, ending in '\': g_baseFolder with release data, else what the script
+// compiler says (at most 287 bytes).
+extern char g_projectFolder[PROJECT_FOLDER_BYTES];
 // The native path of the executable and of its folder (ending in '/'): everything that opens or starts
 // the executable itself uses these, never the lower-cased logical forms.
 extern std::string g_exeNativePath;

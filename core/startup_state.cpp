@@ -4,7 +4,7 @@
 char g_baseFolder[MAX_PATH_BYTES] = "";
 char g_appDataFolder[MAX_PATH_BYTES] = "";
 char g_documentsFolder[MAX_PATH_BYTES] = "";
-char g_projectFolder[MAX_PATH_BYTES] = "";
+char g_projectFolder[PROJECT_FOLDER_BYTES] = "";
 std::string g_exeNativePath;
 std::string g_baseFolderNative;
 

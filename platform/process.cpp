@@ -16,6 +16,7 @@
 #include "common/ascii_case.h"
 #include "desktop_entries.h"
 #include "headless/run_report.h"
+#include "process_internal.h"
 #include "sync.h"
 
 extern char** environ;
@@ -33,19 +34,11 @@ SpawnInRecorder g_spawnInRecorder = nullptr;
 RunAndWaitRecorder g_runAndWaitRecorder = nullptr;
 HandlerLookup g_handlerLookup = nullptr;
 
-std::vector<char*> ArgPointers(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    return args;
-}
-
 // Starts the child with its working folder and, when outFd is 0 or more, its standard output on that
 // descriptor. 0, or -1 when it cannot be started.
 int StartChild(const std::vector<std::string>& argv, const std::string& workingFolder, int outFd, pid_t* pid)
 {
-    std::vector<char*> args = ArgPointers(argv);
+    std::vector<char*> args = ProcessArgPointers(argv);
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return -1;
     int failed = 0;
@@ -54,16 +47,6 @@ int StartChild(const std::vector<std::string>& argv, const std::string& workingF
     if (!failed) failed = posix_spawnp(pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : 0;
-}
-
-int WaitStatus(pid_t pid)
-{
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 // Splits a desktop entry's Exec value into words: blanks separate, double quotes group, a backslash
@@ -101,7 +84,7 @@ std::vector<std::string> SplitExec(const std::string& exec)
 // Collects the child's exit so that no zombie stays, then sets `ended` when one is given.
 void ReapChild(pid_t pid, std::shared_ptr<AutoResetEvent> ended)
 {
-    WaitStatus(pid);
+    ProcessWaitStatus(pid);
     if (ended) EventSet(*ended);
 }
 
@@ -122,6 +105,26 @@ int Spawn(const std::vector<std::string>& argv, const std::string& workingFolder
 }
 
 }  // namespace
+
+std::vector<char*> ProcessArgPointers(const std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (const std::string& t : texts) pointers.push_back(const_cast<char*>(t.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+int ProcessWaitStatus(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+void ProcessReapDetached(pid_t pid) { std::thread(ReapChild, pid, nullptr).detach(); }
 
 int ProcessSpawn(const std::vector<std::string>& argv, const std::string& workingFolder)
 {
@@ -156,7 +159,7 @@ int ProcessRunAndWait(const std::vector<std::string>& argv, const std::string& w
         else if (n == 0 || errno != EINTR) break;
     }
     close(pipeFds[0]);
-    *exitStatus = WaitStatus(pid);
+    *exitStatus = ProcessWaitStatus(pid);
     return 0;
 }
 

@@ -54,3 +54,23 @@ void ProcessSetRunAndWaitRecorder(RunAndWaitRecorder recorder);
 // Test seam: replaces the default-handler lookup.
 using HandlerLookup = std::vector<std::string> (*)(const std::string& nativePath);
 void ProcessSetHandlerLookup(HandlerLookup lookup);
+
+// Programs started and watched. ProcessStart runs argv[0] as a path (never searched on PATH, never
+// through a shell) with argv, in the current folder, with this process's environment plus `addedEnvironment`
+// ("NAME=value" entries, each replacing a variable of that name), every signal at its default and none
+// blocked, inheriting no descriptor of ours. It is always a real start, also in a headless run with a
+// report, whose "ran" section lists each such program with how it ended. A handle, or -1 when the
+// program cannot be started (missing, or not executable).
+int ProcessStart(const std::vector<std::string>& argv, const std::vector<std::string>& addedEnvironment);
+// How a started program stands: running, or ended with an exit status or by a signal.
+struct ProcessStatus {
+    bool running = true;
+    bool signalled = false;
+    int exitStatus = 0;  // 0..255 when it exited
+    int signal = 0;      // the signal that ended it
+};
+// Waits up to `limitMs` ms of real time (never the headless clock) for the program to end; 0 does not
+// wait. An end wakes the wait at once. 0 with *status, or -1 for an unknown handle.
+int ProcessWait(int handle, int limitMs, ProcessStatus* status);
+// Gives the handle up; a program still running is left running and collected when it ends.
+void ProcessRelease(int handle);

@@ -59,3 +59,20 @@ struct SystemCpuidLeaf {
 };
 void SystemOverrideCpuid(int hasCpuid, const std::vector<SystemCpuidLeaf>& leaves);
 void SystemClearCpuidOverride();
+
+// The folder of the system's libraries and their version records. Linux has none: the folder is a fixed
+// logical name that is no real folder, and it holds one file, "d3d9.dll", the library whose interface the
+// GPU drawing stands in for, of version 9.0.0.0. SystemLibraryFolder: 0 with the name, -1 when there is no
+// such folder. SystemFileVersion: 0 with words[0] the least and words[1] the most significant version
+// word (a.b.c.d packed as a << 16 | b above c << 16 | d) for a path of the folder followed by '\' and a
+// file it holds (ASCII letters matched in either case), else -1.
+int SystemLibraryFolder(std::string* folder);
+int SystemFileVersion(const std::string& path, uint32_t words[2]);
+// Tests stand made-up files in for that one: with `hasFolder` 0 there is no folder; otherwise the folder
+// holds exactly these files. It holds until cleared.
+struct SystemVersionedFile {
+    std::string name;  // "ddraw.dll"
+    uint16_t a, b, c, d;
+};
+void SystemOverrideFileVersions(int hasFolder, const std::vector<SystemVersionedFile>& files);
+void SystemClearFileVersionOverride();

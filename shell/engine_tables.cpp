@@ -10,7 +10,7 @@
 #include "script/args.h"
 #include "script/missing_object_reports.h"
 #include "script/random_numbers.h"
-#include "shell/compiler_link.h"
+#include "shell/system_probes.h"
 #include "graphics/fonts.h"
 #include "graphics/message_text.h"
 #include "graphics/blend_tables.h"

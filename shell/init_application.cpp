@@ -1,6 +1,7 @@
 // The start-up sequence: every subsystem is brought up in a fixed order, and each failure ends start-up at
 // once with its own result. Every step passes through StartupStep, so a test can trace the order and make
 // any step fail.
+#include <cstdio>
 #include <cstring>
 
 #include "common/ascii_case.h"
@@ -24,6 +25,7 @@
 #include "resource/pack_index.h"
 #include "script/project.h"
 #include "shell/compiler_link.h"
+#include "shell/system_probes.h"
 #include "sound/sound_stream.h"
 #include "core/window_record.h"
 #include "platform/clock.h"
@@ -129,7 +131,7 @@ int PrepareEngine(int argc, char** argv)
     }
     if (StartupStep("BuildPackIndex", BuildPackIndex()) != 0) return -1;
     if (g_releaseDataMode) {
-        std::memcpy(g_projectFolder, g_baseFolder, sizeof g_projectFolder);
+        std::snprintf(g_projectFolder, sizeof g_projectFolder, "%s", g_baseFolder);
     } else if (StartupStep("RunScriptCompiler", RunScriptCompiler()) != 0) {
         return -1;
     }

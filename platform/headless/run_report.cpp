@@ -19,6 +19,11 @@ std::mutex g_reportLock;
 std::vector<std::vector<std::string>> g_recordedSpawns;
 std::atomic<long> g_presents{0};
 std::vector<std::string> g_windowOps;
+struct RanProgram {
+    std::vector<std::string> argv;
+    std::string how = "running";
+};
+std::vector<RanProgram> g_ranPrograms;
 
 const char* ReportPath()
 {
@@ -121,6 +126,20 @@ bool HeadlessRecordSpawn(const std::vector<std::string>& argv)
     return true;
 }
 
+int HeadlessNoteRun(const std::vector<std::string>& argv)
+{
+    if (!ReportPath()) return -1;
+    std::lock_guard<std::mutex> lock(g_reportLock);
+    g_ranPrograms.push_back({argv});
+    return int(g_ranPrograms.size() - 1);
+}
+
+void HeadlessNoteRunEnd(int slot, const std::string& how)
+{
+    std::lock_guard<std::mutex> lock(g_reportLock);
+    if (slot >= 0 && size_t(slot) < g_ranPrograms.size()) g_ranPrograms[size_t(slot)].how = how;
+}
+
 void HeadlessNoteWindowOp(const std::string& line)
 {
     if (!ReportPath()) return;
@@ -139,6 +158,12 @@ void HeadlessWriteRunReport()
     std::fprintf(out, "clock %u\npresents %ld\nspawns %zu\n", ClockNowMs(), presents, g_recordedSpawns.size());
     for (const std::vector<std::string>& argv : g_recordedSpawns) {
         for (size_t i = 0; i < argv.size(); i++) std::fprintf(out, "%s%s", i ? " " : "", argv[i].c_str());
+        std::fprintf(out, "\n");
+    }
+    std::fprintf(out, "ran %zu\n", g_ranPrograms.size());
+    for (const RanProgram& ran : g_ranPrograms) {
+        std::fprintf(out, "%s", ran.how.c_str());
+        for (const std::string& arg : ran.argv) std::fprintf(out, " %s", arg.c_str());
         std::fprintf(out, "\n");
     }
     WriteDialogLines(out);

@@ -18,9 +18,14 @@ void HeadlessCountPresent();
 bool HeadlessCaptureFrame(int window, int presentNumber, int width, int height, const std::vector<uint8_t>& pixels);
 // True when the spawn was recorded instead of made (headless, with a report file named).
 bool HeadlessRecordSpawn(const std::vector<std::string>& argv);
+// Notes a program started for real (ProcessStart) and answers its slot, -1 without a report file; the
+// end notes how it ended ("0".."255" or "signal S").
+int HeadlessNoteRun(const std::vector<std::string>& argv);
+void HeadlessNoteRunEnd(int slot, const std::string& how);
 // Writes the report, when one is asked for: "clock N" (the virtual clock in ms), "presents N" (frames
 // presented by all windows over the run), "spawns N", then one line per recorded spawn, its arguments
-// separated by spaces; then "dialogs N" and one line per dialog shown, in order:
+// separated by spaces; then "ran N" and one line per program started for real: how it ended ("running"
+// when it had not by the report) and its arguments, separated by spaces; then "dialogs N" and one line per dialog shown, in order:
 //   dialog message-box answer A scripted|default caption "..." text "..."
 //   dialog error answer quit edits N scripted|default caption "..." text "..."
 //   dialog folder-chooser answer A scripted|default caption "..." text "..."   (A 1 chosen, 2 cancelled)

@@ -29,6 +29,7 @@
 #include "script/expr.h"
 #include "platform/process.h"
 #include "tests/support/bounded_shutdown.h"
+#include "tests/support/compiler_layout.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
@@ -52,7 +53,10 @@ protected:
     {
         HeadlessSetDesktop(1280, 720, 32);
         WriteProjectConfig(folder_, config_);
-        WriteIdleProject(folder_);
+        // The development layout: start-up runs the stand-in compiler, which hands nothing over and
+        // leaves the program's folder as the project folder, so the loose files run.
+        WriteIdleProject(folder_, false);
+        InstallStandInCompiler(folder_, {});
         InitProgramPathsFrom(folder_.native + "orvane");
         ProcessSetSpawnRecorder(RecordSpawn);
     }
@@ -94,7 +98,9 @@ ObjectNode* SoundRootChild(const char* name)
 TEST_F(StartupSequenceTest, StepsRunInTheirOrder)
 {
     trace_.forced["InitDirectSound"] = 1;
+    folder_.Write("info.txt", std::string("old report"));
     ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(folder_.Exists("info.txt")) << "processor drawing keeps it";
     std::vector<std::string> expected = {
         "CopyCommandLineArgs", "LoadEngineConfigDat", "SelectSpanKernels", "QuerySystemMetrics",
         "InitUnscrambleTables", "BuildPackIndex", "RunScriptCompiler", "InitEngineTables",
@@ -226,8 +232,10 @@ TEST_F(StartupSequenceTest, GpuFallBackToProcessorDrawing)
         g_gpuQualityLevel = 2;
         g_bilinearScaling = 0;
     };
+    folder_.Write("info.txt", std::string("old report"));
     EXPECT_EQ(Run(), 0);
     EXPECT_TRUE(trace_.Reached("ProbeSystemInfo"));
+    EXPECT_FALSE(folder_.Exists("info.txt")) << "GPU drawing configured: the probe deletes it";
     EXPECT_EQ(trace_.steps.back(), "InitDirect3D");
     EXPECT_EQ(g_useGpu, 0);
     EXPECT_EQ(g_gpuQualityLevel, 0);

@@ -22,6 +22,11 @@ CompiledProject IdleProject()
 
 }  // namespace
 
-void WriteIdleProject(GameFolder& folder) { WriteProject(folder, IdleProject()); }
+void WriteIdleProject(GameFolder& folder, bool releaseMarker)
+{
+    CompiledProject project = IdleProject();
+    project.releaseMarker = releaseMarker;
+    WriteProject(folder, project);
+}
 
 void WriteIdleProjectTo(const std::string& nativeFolder) { WriteProjectTo(nativeFolder, IdleProject()); }

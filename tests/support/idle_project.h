@@ -6,5 +6,6 @@
 
 struct GameFolder;
 
-void WriteIdleProject(GameFolder& folder);
+// With `releaseMarker` clear the folder takes the development layout (see CompiledProject).
+void WriteIdleProject(GameFolder& folder, bool releaseMarker = true);
 void WriteIdleProjectTo(const std::string& nativeFolder);

@@ -9,8 +9,10 @@
 #include "resource/pack_format.h"
 #include "script/variables.h"
 #include "tests/support/byte_writer.h"
+#include "tests/support/config_writers.h"
 #include "tests/support/error_text_writer.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/pack_writer.h"
 
 namespace {
 
@@ -180,8 +182,16 @@ std::vector<int32_t> ScriptErrorCodes()
             100230, 101293, 101400, 101420, 102130, 104010, 900000, 900090};
 }
 
+void WriteReleaseMarkerTo(const std::string& nativeFolder)
+{
+    std::vector<uint8_t> config = ProjectConfigBytes(ProjectConfigFile{});
+    PackSpec spec = SimplePack({{"ovbin\\ovcfg.obn", std::string(config.begin(), config.end())}});
+    WriteNative(nativeFolder + "/release.opf", BuildPack(spec).bytes);
+}
+
 void WriteProjectTo(const std::string& nativeFolder, const CompiledProject& project)
 {
+    if (project.releaseMarker) WriteReleaseMarkerTo(nativeFolder);
     const std::string bin = nativeFolder + "/ovbin/";
     WriteNative(bin + "ovc.obn", BuildCommandFile(project.commands));
     WriteNative(bin + "ovt.obn", BuildVariableTableFile(project.variables));

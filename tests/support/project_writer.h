@@ -106,8 +106,14 @@ struct CompiledProject {
     LabelFile labels;
     std::vector<std::vector<uint8_t>> scripts;  // by file number
     bool writeErrorTexts = true;                // ove.obn with "#code" texts
+    // The release layout: a small pack "release.opf" holding ovbin\ovcfg.obn (the project configuration
+    // of ProjectConfigFile's defaults) marks the folder as released, so no compiler is started. Loose files
+    // still load first. Off: the development layout, where start-up runs system\ZOVev\ZOVev.
+    bool releaseMarker = true;
 };
-// Writes every file under ovbin\ of the folder.
+// The marker pack of the release layout, written into a native folder.
+void WriteReleaseMarkerTo(const std::string& nativeFolder);
+// Writes every file under ovbin\ of the folder, and the release marker beside it when asked.
 void WriteProject(GameFolder& folder, const CompiledProject& project);
 // The same into a native folder, for programs that build a game outside the tests.
 void WriteProjectTo(const std::string& nativeFolder, const CompiledProject& project);

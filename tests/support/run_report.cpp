@@ -49,6 +49,10 @@ RunReport ReadRunReport(const std::string& path)
     if (!(in >> key >> r.clock >> key >> r.presents >> key >> spawns)) return r;
     std::getline(in, line);
     for (size_t i = 0; i < spawns && std::getline(in, line); i++) r.spawned.push_back(line);
+    size_t ran = 0;
+    if (!(in >> key >> ran) || key != "ran") return r;
+    std::getline(in, line);
+    for (size_t i = 0; i < ran && std::getline(in, line); i++) r.ran.push_back(line);
     if (!(in >> key >> dialogs) || key != "dialogs") return r;
     std::getline(in, line);
     for (size_t i = 0; i < dialogs && std::getline(in, line); i++) r.dialogs.push_back(ParseDialog(line));
@@ -62,6 +66,6 @@ RunReport ReadRunReport(const std::string& path)
     if (!(in >> key >> ops) || key != "windowops") return r;
     std::getline(in, line);
     for (size_t i = 0; i < ops && std::getline(in, line); i++) r.windowOps.push_back(line);
-    r.complete = r.spawned.size() == spawns && r.dialogs.size() == dialogs && r.windowOps.size() == ops;
+    r.complete = r.spawned.size() == spawns && r.ran.size() == ran && r.dialogs.size() == dialogs && r.windowOps.size() == ops;
     return r;
 }

@@ -16,6 +16,9 @@ struct RunReport {
     long clock = -1, presents = -1;
     long grace = -1;                   // how often the clock moved on after a stall of real time
     std::vector<std::string> spawned;  // one line per recorded spawn: its arguments separated by spaces
+    // One line per program started for real: how it ended ("0".."255", "signal S", "running") and its
+    // arguments, separated by spaces.
+    std::vector<std::string> ran;
     std::vector<ReportedDialog> dialogs;
     bool hasClipboard = false;         // the clipboard held a text at the end
     std::string clipboard;             // that text, UTF-8
