@@ -1,8 +1,8 @@
 // The real program on a generated game: its script makes "out\セーブ\ソ\", exports a picture layer there in
 // the three formats, copies the CSV, deletes save\slot01, runs a tool, asks whether voice\hello exists and
 // how large the CSV is, pastes the clipboard's start text, copies a text with ソ, and counts and loads the
-// CSV. When every value matches its second frame comes at once, else after a long wait on the virtual
-// clock; the window closes after that frame.
+// CSV. When every value matches the script ends at once through the end command, else after a long wait
+// on the virtual clock; the run must end cleanly (exit status 0, nothing leaked under LeakSanitizer).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -105,7 +105,7 @@ TEST(FileCommandsEndToEndTest, TheScriptsFileWorkMatches)
     s.If(ExprCode().Var(MATCHED).Num(0).Op('='));
     s.WaitMs(MISMATCH_WAIT_MS);
     s.EndIf();
-    s.Loop(-1).Wait(1).EndLoop();
+    s.Exit();
 
     CompiledProject project;
     project.scripts.push_back(s.Build());
@@ -120,20 +120,15 @@ TEST(FileCommandsEndToEndTest, TheScriptsFileWorkMatches)
     const std::string reportPath = folder.native + "run_report.txt";
     setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
     setenv("ORVANE_HEADLESS_CLIPBOARD", startText.c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE", (folder.native + "frame").c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE_AT", "2", 1);
     UseOwnInstanceNamespace("filecommands");
     const int pid = StartChild({program});
     const int status = pid > 0 ? WaitChild(pid, 60000) : -2;
     if (status == -1) KillChild(pid);
     unsetenv("ORVANE_HEADLESS_REPORT");
     unsetenv("ORVANE_HEADLESS_CLIPBOARD");
-    unsetenv("ORVANE_HEADLESS_CAPTURE");
-    unsetenv("ORVANE_HEADLESS_CAPTURE_AT");
-    std::filesystem::remove(folder.native + "frame2.ppm");
     const RunReport report = ReadRunReport(reportPath);
 
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 0) << "the end command ends the run cleanly";
     ASSERT_TRUE(report.complete) << "the run wrote its whole report";
     EXPECT_LT(report.clock, MISMATCH_WAIT_MS) << "a value the script read differs";
     for (const ReportedDialog& d : report.dialogs)
