@@ -71,12 +71,13 @@ bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: build_demo <description> <game folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: build_demo <description> <game folder> [drawing method]\n");
         return 2;
     }
     std::map<std::string, std::string> d;
     if (!ReadDescription(argv[1], d)) return 1;
+    if (argc == 4) d["drawing"] = argv[3];  // the same game with another drawing method
 
     ProjectConfigFile project;
     project.title = TextUtf8ToCp932(d.count("title") ? d["title"] : "demo");

@@ -14,6 +14,8 @@ GpuHandle g_screenTexture = 0;
 GpuHandle g_screenUploadSurface = 0;
 GpuHandle g_screenVertexDecl = 0;
 GpuHandle g_screenEffect = 0;
+GpuHandle g_captureSurface = 0;
+GpuHandle g_auxTextures[2] = {};
 GpuHandle g_tilePixelShaders[TILE_PIXEL_SHADER_SLOTS] = {};
 uint8_t g_recreateScreenTexture = 1;
 uint8_t g_deviceCapsPending = 1;
@@ -23,7 +25,6 @@ int32_t g_maxTextureSize[2] = {256, 256};
 namespace {
 
 GpuPresentParams g_presentParams;
-GpuHandle g_captureSurface = 0;
 
 void Release(GpuHandle& object)
 {
@@ -189,6 +190,43 @@ int CreateScreenEffect()
     return -1;
 }
 
+namespace {
+
+// A 1 x 1 texture of one colour (B, G, R, A bytes); 0 when it cannot be made.
+GpuHandle MakeSolidTexture(uint32_t colour)
+{
+    const GpuDriver& gpu = Gpu();
+    GpuHandle texture = gpu.createTexture(g_d3dDevice, 1, 1, 1, 0, g_textureFormat, GPU_POOL_DEFAULT);
+    GpuHandle level = texture ? gpu.textureLevel(texture, 0) : 0;
+    GpuHandle surface = level ? gpu.createSurface(g_d3dDevice, 1, 1, g_surfaceFormat, GPU_POOL_SYSTEM_MEMORY) : 0;
+    GpuLockedRect locked;
+    bool ok = surface && gpu.lockSurface(surface, &locked) == 0;
+    if (ok) {
+        for (int i = 0; i < 4; i++) locked.bits[i] = uint8_t(colour >> (8 * i));
+        ok = gpu.unlockSurface(surface) == 0 && gpu.updateSurface(g_d3dDevice, surface, level) == 0;
+    }
+    if (surface) gpu.release(surface);
+    if (level) gpu.release(level);
+    if (!ok && texture) {
+        gpu.release(texture);
+        texture = 0;
+    }
+    return texture;
+}
+
+// What the capture and the tile blend modes read: the read-back surface of window 0's game size and
+// the two auxiliary textures. Without them the capture leaves its layer unchanged.
+void CreateCaptureResources()
+{
+    if (WindowRecord* main = g_windowRecords[0])
+        if (main->width > 0 && main->height > 0)
+            g_captureSurface = Gpu().createRenderTarget(g_d3dDevice, main->width, main->height, g_surfaceFormat);
+    g_auxTextures[0] = MakeSolidTexture(0xFFFFFFFFu);
+    g_auxTextures[1] = MakeSolidTexture(0xFF000000u);
+}
+
+}  // namespace
+
 int InitDirect3D()
 {
     if (CreateD3DDevice() != 0) return 1;
@@ -201,6 +239,7 @@ int InitDirect3D()
     }
     Gpu().setVertexLayout(g_d3dDevice, g_screenVertexDecl);
     if (CreateScreenEffect() != 0) return 1;
+    CreateCaptureResources();
     return 0;
 }
 
@@ -236,6 +275,7 @@ int ReleaseDirect3D()
     Release(g_backBufferSurface);
     Release(g_screenUploadSurface);
     Release(g_captureSurface);
+    for (GpuHandle& texture : g_auxTextures) Release(texture);
     Release(g_d3dDevice);
     Release(g_direct3D);
     return 0;

@@ -43,20 +43,24 @@ bool ResetDue()
     return Gpu().deviceState(g_d3dDevice) == GPU_DEVICE_NOT_RESET || requested;
 }
 
-// Copies the frame's rows into the locked upload surface. Only what fits the surface is
-// copied: a game larger than the screen texture shows its top-left corner.
-void CopyFrameRows(const uint8_t* frame, const GpuLockedRect& locked)
+// Copies the frame's rows into the locked upload surface: the game area that fits the surface (a game
+// larger than the screen texture shows its top-left corner) takes the frame's pixels where the frame
+// reaches, 0 elsewhere (a root layer that scripts made smaller than the game).
+void CopyFrameRows(const uint8_t* frame, int32_t width, int32_t height, const GpuLockedRect& locked)
 {
-    int32_t width = GameWidth(), height = GameHeight();
-    int32_t rows = std::min(height, g_screenTextureSize[1]);
-    size_t rowBytes = size_t(std::min(width, g_screenTextureSize[0])) * 4;
-    for (int32_t y = 0; y < rows; y++)
-        SpanKernel<SPAN_COPY>()(locked.bits + size_t(y) * size_t(locked.pitch), frame + size_t(y) * size_t(width) * 4,
-                                rowBytes);
+    int32_t rows = std::min(GameHeight(), g_screenTextureSize[1]);
+    int32_t cols = std::min(GameWidth(), g_screenTextureSize[0]);
+    int32_t copied = std::clamp(width, 0, cols);
+    for (int32_t y = 0; y < rows; y++) {
+        uint8_t* row = locked.bits + size_t(y) * size_t(locked.pitch);
+        int32_t n = y < height ? copied : 0;
+        if (n > 0) SpanKernel<SPAN_COPY>()(row, frame + size_t(y) * size_t(width) * 4, size_t(n) * 4);
+        if (n < cols) SpanKernel<SPAN_ZERO>()(row + size_t(n) * 4, size_t(cols - n) * 4);
+    }
 }
 
 // The frame into the screen texture. A lock that fails leaves the texture as it was; 0, or -1.
-int UploadFrame(const uint8_t* frame)
+int UploadFrame(const uint8_t* frame, int32_t width, int32_t height)
 {
     const GpuDriver& gpu = Gpu();
     GpuHandle level = gpu.textureLevel(g_screenTexture, 0);
@@ -66,7 +70,7 @@ int UploadFrame(const uint8_t* frame)
     if (gpu.lockSurface(g_screenUploadSurface, &locked) != 0) {
         ShowMessageBoxF("エラー", "CTG 転送できませんでした。");
     } else {
-        CopyFrameRows(frame, locked);
+        CopyFrameRows(frame, width, height, locked);
         if (gpu.unlockSurface(g_screenUploadSurface) != 0) ShowMessageBoxF("エラー", "CTG 転送できませんでした。");
         else copied = true;
     }
@@ -79,8 +83,7 @@ int UploadFrame(const uint8_t* frame)
     return result;
 }
 
-// The scene: the black back buffer and the quad with the screen texture, through the effect when
-// there is one. 0, or -1.
+// The scene: the black back buffer and the quad with the screen texture fitted to the display. 0, or -1.
 int DrawScreenQuad()
 {
     const GpuDriver& gpu = Gpu();
@@ -90,9 +93,22 @@ int DrawScreenQuad()
     int32_t game[2] = {GameWidth(), GameHeight()};
     int32_t display[2] = {g_displaySize[0], g_displaySize[1]};
     int32_t scaled[2] = {g_scaledSize[0], g_scaledSize[1]};
+    if (DrawScreenTexture(ComputeScreenQuad(g_fullScreen || g_scaledWindow, g_fitKind, display, scaled, game,
+                                            g_screenTextureSize)) != 0)
+        return -1;
+    gpu.endScene(device);
+    PresentBackBuffer();
+    return 0;
+}
+
+}  // namespace
+
+int DrawScreenTexture(const ScreenQuad& where)
+{
+    const GpuDriver& gpu = Gpu();
+    GpuHandle device = g_d3dDevice;
     ScreenVertex quad[4] = {};
-    BuildScreenQuad(quad, ComputeScreenQuad(g_fullScreen || g_scaledWindow, g_fitKind, display, scaled, game,
-                                            g_screenTextureSize));
+    BuildScreenQuad(quad, where);
     if (gpu.setTexture(device, 0, g_screenTexture) != 0) return -1;
     gpu.setTextureStageState(device, 0, GPU_STAGE_COLOR_OP, GPU_OP_SELECT_ARG1);
     gpu.setTextureStageState(device, 0, GPU_STAGE_COLOR_ARG1, GPU_ARG_DIFFUSE);
@@ -111,14 +127,10 @@ int DrawScreenQuad()
         gpu.effectEndPass(effect);
         gpu.effectEnd(effect);
     }
-    gpu.endScene(device);
-    PresentBackBuffer();
     return 0;
 }
 
-}  // namespace
-
-int PresentFrameGpu(const uint8_t* frame)
+int PresentFrameGpu(const uint8_t* frame, int32_t width, int32_t height)
 {
     if (!g_d3dDevice || !frame) return 0;
     // One reset a present at most: a device that still wants one is seen again at the next frame.
@@ -132,7 +144,7 @@ int PresentFrameGpu(const uint8_t* frame)
         g_recreateScreenTexture = 1;
         resetDone = true;
     }
-    if (UploadFrame(frame) != 0) return -1;
+    if (UploadFrame(frame, width, height) != 0) return -1;
     if (g_moviePlaying) return 0;
     return DrawScreenQuad();
 }

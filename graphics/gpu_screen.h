@@ -9,7 +9,9 @@
 #include "platform/gpu_device.h"
 
 // GPU objects; 0 when absent. ReleaseDirect3D releases all of them but the screen texture, which
-// RecreateDirect3D releases before a new device is made.
+// RecreateDirect3D releases before a new device is made. The read-back surface of the capture (a
+// render target of window 0's game size) and the 1 x 1 auxiliary textures of the tile blend modes
+// (white, black) are made by InitDirect3D.
 extern GpuHandle g_direct3D;
 extern GpuHandle g_d3dDevice;
 extern GpuHandle g_backBufferSurface;
@@ -17,6 +19,8 @@ extern GpuHandle g_screenTexture;
 extern GpuHandle g_screenUploadSurface;
 extern GpuHandle g_screenVertexDecl;
 extern GpuHandle g_screenEffect;
+extern GpuHandle g_captureSurface;
+extern GpuHandle g_auxTextures[2];
 constexpr int TILE_PIXEL_SHADER_SLOTS = 11;
 extern GpuHandle g_tilePixelShaders[TILE_PIXEL_SHADER_SLOTS];
 
@@ -68,8 +72,18 @@ int ReleaseVertexResources();
 // The eleven tile pixel-shader slots. 0.
 int ReleaseTilePixelShaders();
 
-// One GPU present of window 0's composed frame (its game size): 0 done or skipped, -1 failed.
-int PresentFrameGpu(const uint8_t* frame);
+// Where the screen quad lies in back-buffer pixels: corners (x0, y0) and (x0 + qw, y0 + qh).
+struct ScreenQuad {
+    double x0, y0, qw, qh;
+};
+
+// One GPU present of window 0's composed frame, width x height pixels (the root layer's size, rows
+// width x 4 bytes apart): what lies inside the game size is uploaded, the rest of the game area is 0.
+// 0 done or skipped, -1 failed.
+int PresentFrameGpu(const uint8_t* frame, int32_t width, int32_t height);
+// Draws the screen texture as the quad, through the effect when there is one, into the current target
+// (inside a scene). 0, or -1 when the texture or the draw fails.
+int DrawScreenTexture(const ScreenQuad& quad);
 // Shows the back buffer; a failure is ignored. 0.
 int PresentBackBuffer();
 
@@ -77,10 +91,6 @@ int PresentBackBuffer();
 // around (u, v), one texel of the screen texture apart (none below level 2).
 void FillVertex(ScreenVertex* vertex, double x, double y, double z, double u, double v, uint32_t colour);
 
-// Where the screen quad lies in back-buffer pixels: corners (x0, y0) and (x0 + qw, y0 + qh).
-struct ScreenQuad {
-    double x0, y0, qw, qh;
-};
 // Sizes are (width, height): display, picture on screen, game and screen texture. Scaled output is
 // full screen or the scaled window; it fits by fitKind (0 centred 1:1, 1 full width, 2 full height,
 // 3 stretched, others nothing).

@@ -16,10 +16,6 @@ const GpuVertexElement g_screenVertexElements[SCREEN_VERTEX_ELEMENT_COUNT] = {
     {0xFF, 0, GPU_DECL_UNUSED, 0, 0, 0},
 };
 
-// No GPU device of this platform runs the compiled screen effects, so the program carries none;
-// a device that is handed an empty effect makes it or refuses it.
-const EffectBinary g_screenEffectBinaries[2] = {{nullptr, 0}, {nullptr, 0}};
-
 void FillVertex(ScreenVertex* vertex, double x, double y, double z, double u, double v, uint32_t colour)
 {
     vertex->x = float(x);

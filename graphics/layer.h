@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/gpu_device.h"
+
 struct ObjectNode;
 struct WindowRecord;
 struct GifFrame;
@@ -77,7 +79,7 @@ struct LayerRecord {
     uint8_t userFlag = 0;
     std::unique_ptr<char[]> attrText;  // LAYER_TEXT_BYTES: text attribute set by the layer command
     int16_t gpuLevel = 0;         // 0..256
-    void* tileTextures[LAYER_TILE_SLOTS] = {};  // GPU textures of the tiles, row-major
+    GpuHandle tileTextures[LAYER_TILE_SLOTS] = {};  // GPU textures of the tiles, row-major
 };
 
 // Gives the node a new record with the defaults of a new layer: 0 done, 1 failed (a NULL node does

@@ -69,8 +69,8 @@ void ApplyLayerFieldArgs(LayerSetState& state);
 int StoreLayerMaskName(LayerRecord* record, const char* text);
 void StoreLayerAttrText(LayerRecord* record, const char* text);
 
-// Capture of the screen into the layer's pixels with the GPU device. Without a device (every backend
-// here) the layer is unchanged. 0.
+// Capture of window 0's last GPU-presented screen into the layer's pixels (graphics/gpu_tiles.h).
+// Without a device, or before the first GPU present, the layer is unchanged. 0.
 int CaptureScreenToLayer(ObjectNode* node);
 
 int CmdLayerSet();

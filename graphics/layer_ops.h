@@ -89,5 +89,7 @@ void CopyPixelRect(uint8_t* dst, const uint8_t* src, int32_t left, int32_t top, 
 void CopyPixelRectClipped(uint8_t* dst, const uint8_t* src, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
                           int32_t srcWidth, int32_t srcHeight, int64_t offsetX, int64_t offsetY, int32_t dstWidth);
 
-// The GPU sprite paste of a pixel layer into a tile layer: in this build it changes nothing. 0.
+// The GPU sprite paste of a pixel layer into a tile layer: the tile layer's size, position, mip selector
+// and limits and the pixel layer's image go to UploadTextureTiles (graphics/gpu_tiles.h). 0, or -1 when
+// the upload fails.
 int PasteSpriteGpu(ObjectNode* pixelNode, ObjectNode* tileNode);

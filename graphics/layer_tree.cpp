@@ -4,6 +4,7 @@
 
 #include "core/object_tree.h"
 #include "core/window_record.h"
+#include "graphics/gpu_tiles.h"
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "graphics/message_text.h"
@@ -33,9 +34,6 @@ void ClearWindowRoots(const ObjectNode* node, LayerRecord* record)
         if (window && window->rootLayer == node) window->rootLayer = nullptr;
     if (record) record->isWindowRoot = StillShown(record);
 }
-
-// No tiles are drawn on the GPU, so a record holds no tile textures and there is nothing to release.
-void ReleaseTileTextures(LayerRecord* /*record*/) {}
 
 void ReleaseRecord(LayerRecord* record)
 {

@@ -139,7 +139,7 @@ void PresentRootLayer(WindowRecord* record, LayerRecord* layer)
         if (ScaledOutput(0)) LetterboxOffset(&x, &y);
         SetLetterbox(x, y);
         // This frame is not shown again; the next ones go through the processor path.
-        if (PresentFrameGpu(layer->pixels.get()) != 0) SwitchToProcessorDrawing();
+        if (PresentFrameGpu(layer->pixels.get(), layer->width, layer->height) != 0) SwitchToProcessorDrawing();
         return;
     }
     record->bitmapInfo.width = layer->width;

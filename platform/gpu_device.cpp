@@ -1,11 +1,13 @@
 #include "gpu_device.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
-// Neither backend has a GPU device: no context can be made, so nothing else is ever called with a
-// handle of ours; every call still answers as a failure.
+// The driver without a device: no context can be made, so nothing else is ever called with a handle of
+// ours; every call still answers as a failure.
 GpuHandle NoHandle() { return 0; }
 int Fail() { return -1; }
 
@@ -22,6 +24,9 @@ const GpuDriver kNoDevice = {
     .lockSurface = [](GpuHandle, GpuLockedRect*) { return Fail(); },
     .unlockSurface = [](GpuHandle) { return Fail(); },
     .updateSurface = [](GpuHandle, GpuHandle, GpuHandle) { return Fail(); },
+    .createRenderTarget = [](GpuHandle, int32_t, int32_t, int32_t) { return NoHandle(); },
+    .setRenderTarget = [](GpuHandle, int32_t, GpuHandle) { return Fail(); },
+    .readSurface = [](GpuHandle, const GpuRect&, uint8_t*, int32_t) { return Fail(); },
     .beginScene = [](GpuHandle) { return Fail(); },
     .endScene = [](GpuHandle) { return Fail(); },
     .clear = [](GpuHandle, uint32_t, float, uint32_t) { return Fail(); },
@@ -48,12 +53,24 @@ const GpuDriver kNoDevice = {
 
 std::atomic<const GpuDriver*> g_installed{nullptr};
 
+// The backends' own driver, chosen once: ORVANE_GPU=none gives the one without a device.
+const GpuDriver* BackendDriver()
+{
+    static const GpuDriver* chosen = [] {
+        const char* choice = std::getenv("ORVANE_GPU");
+        return choice && std::strcmp(choice, "none") == 0 ? &kNoDevice : GpuGlDriver();
+    }();
+    return chosen;
+}
+
 }  // namespace
 
 const GpuDriver& Gpu()
 {
     const GpuDriver* driver = g_installed;
-    return driver ? *driver : kNoDevice;
+    return driver ? *driver : *BackendDriver();
 }
+
+const GpuDriver* GpuNoDeviceDriver() { return &kNoDevice; }
 
 void GpuInstallDriver(const GpuDriver* driver) { g_installed = driver; }

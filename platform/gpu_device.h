@@ -2,9 +2,12 @@
 // surfaces, fixed-function states, a pre-transformed triangle strip, effects, and the present of the
 // back buffer. Objects are handles (0 = none) released with `release`.
 //
-// The calls go through a driver table. The sdl and headless backends have no GPU device: their driver
-// answers that no context can be made, so the engine takes its processor drawing. Tests install a
-// scripted driver of their own.
+// The calls go through a driver table. Both backends use the OpenGL device (gpu_gl_*.cpp): an OpenGL
+// 3.3 core context of its own on a thread of its own, whose back buffer is read back into the window's
+// backing image at each present. With ORVANE_GPU=none, or where no OpenGL can be had, no context can
+// be made and the engine takes its processor drawing. Tests install a driver of their own.
+//
+// Handles of a released device are dead: release ignores them, every other use fails.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -36,15 +39,38 @@ enum GpuRenderState {
     GPU_RS_LIGHTING,
     GPU_RS_ALPHA_BLEND,
     GPU_RS_DITHER,
+    GPU_RS_SRC_BLEND,
+    GPU_RS_DEST_BLEND,
+    GPU_RS_BLEND_OP,
+    GPU_RS_TEXTURE_FACTOR,  // the colour 0xAARRGGBB that the stages read as the factor argument
 };
+// Blend factors and operations (the colour written is src * SRC_BLEND op dest * DEST_BLEND, alpha alike).
+enum GpuBlend {
+    GPU_BLEND_ZERO = 1, GPU_BLEND_ONE, GPU_BLEND_SRC_COLOR, GPU_BLEND_INV_SRC_COLOR, GPU_BLEND_SRC_ALPHA,
+    GPU_BLEND_INV_SRC_ALPHA, GPU_BLEND_DEST_ALPHA, GPU_BLEND_INV_DEST_ALPHA, GPU_BLEND_DEST_COLOR,
+    GPU_BLEND_INV_DEST_COLOR,
+};
+enum GpuBlendOp { GPU_BLENDOP_ADD = 1, GPU_BLENDOP_SUBTRACT, GPU_BLENDOP_REV_SUBTRACT, GPU_BLENDOP_MIN, GPU_BLENDOP_MAX };
 constexpr uint32_t GPU_CULL_NONE = 1;
 constexpr uint32_t GPU_COMPARE_NEVER = 1;
 enum GpuSamplerState { GPU_SAMP_ADDRESS_U = 1, GPU_SAMP_ADDRESS_V, GPU_SAMP_MAG_FILTER, GPU_SAMP_MIN_FILTER, GPU_SAMP_MIP_FILTER };
 enum GpuFilter { GPU_FILTER_NONE = 0, GPU_FILTER_POINT = 1, GPU_FILTER_LINEAR = 2, GPU_FILTER_ANISOTROPIC = 3 };
+constexpr uint32_t GPU_ADDRESS_WRAP = 1;
 constexpr uint32_t GPU_ADDRESS_CLAMP = 3;
-enum GpuStageState { GPU_STAGE_COLOR_OP = 1, GPU_STAGE_COLOR_ARG1 = 2 };
+// Texture stages 0 to 2: each combines two arguments into the colour and the alpha it hands on.
+enum GpuStageState {
+    GPU_STAGE_COLOR_OP = 1, GPU_STAGE_COLOR_ARG1, GPU_STAGE_COLOR_ARG2,
+    GPU_STAGE_ALPHA_OP, GPU_STAGE_ALPHA_ARG1, GPU_STAGE_ALPHA_ARG2,
+};
+constexpr uint32_t GPU_OP_DISABLE = 1;
 constexpr uint32_t GPU_OP_SELECT_ARG1 = 2;
+constexpr uint32_t GPU_OP_SELECT_ARG2 = 3;
+constexpr uint32_t GPU_OP_MODULATE = 4;
+constexpr uint32_t GPU_OP_BLEND_CURRENT_ALPHA = 16;  // arg1 * current alpha + arg2 * (1 - current alpha)
 constexpr uint32_t GPU_ARG_DIFFUSE = 0;
+constexpr uint32_t GPU_ARG_CURRENT = 1;
+constexpr uint32_t GPU_ARG_TEXTURE = 2;
+constexpr uint32_t GPU_ARG_TFACTOR = 3;
 // Effects are made without validation of their shaders.
 constexpr uint32_t GPU_EFFECT_SKIP_VALIDATION = 2;
 
@@ -112,6 +138,12 @@ struct GpuDriver {
     int (*unlockSurface)(GpuHandle surface);
     // Copies the whole source surface (system memory) to the destination's top-left corner.
     int (*updateSurface)(GpuHandle device, GpuHandle source, GpuHandle destination);
+    // A surface that draws can go into, holding 0 at first; 0 on failure.
+    GpuHandle (*createRenderTarget)(GpuHandle device, int32_t width, int32_t height, int32_t format);
+    // Where draws and clears go: a render target or the back buffer surface (index 0 only).
+    int (*setRenderTarget)(GpuHandle device, int32_t index, GpuHandle surface);
+    // Copies a rectangle of a render target or the back buffer into memory, rows `pitch` bytes apart.
+    int (*readSurface)(GpuHandle surface, const GpuRect& area, uint8_t* pixels, int32_t pitch);
 
     int (*beginScene)(GpuHandle device);
     int (*endScene)(GpuHandle device);
@@ -141,7 +173,17 @@ struct GpuDriver {
     void (*release)(GpuHandle object);
 };
 
-// The driver in use: the installed one, else the backends' own, which has no device.
+// The driver in use: the installed one, else the backends' own: the OpenGL device, or with
+// ORVANE_GPU=none the driver without a device.
 const GpuDriver& Gpu();
 // Installs a driver (NULL: back to the backends' own). For tests.
 void GpuInstallDriver(const GpuDriver* driver);
+// The driver that can make no context.
+const GpuDriver* GpuNoDeviceDriver();
+// The OpenGL driver.
+const GpuDriver* GpuGlDriver();
+// The OpenGL renderer's name once a context was made ("" before, or without OpenGL).
+const char* GpuRendererName();
+// The next answers of the OpenGL devices' state query (GpuDeviceState values), before their own. Used by
+// the headless control.
+void GpuQueueDeviceStates(const int* states, int count);

@@ -80,7 +80,10 @@ void RedrawWindowLayer(WindowRecord* record)
     auto* layer = static_cast<LayerRecord*>(record->rootLayer->payload);
     if (!layer) return;
     layer->updateRect = {0, 0, layer->width - 1, layer->height - 1};
-    PresentRootLayer(record, layer);
+    // While the engine thread runs frames, the GPU device is the frames' own: its next frame presents
+    // the root layer again (the changed flag below).
+    bool framesPresentIt = record->number == 0 && g_useGpu && g_engineThreadState == 0;
+    if (!framesPresentIt) PresentRootLayer(record, layer);
     layer->changed = 1;
 }
 

@@ -180,8 +180,12 @@ int InitApplication(int argc, char** argv)
         RequestQuit();
         return 1;
     }
+    // The engine thread presents from its first frame: the device (and a fall-back's settings) must be
+    // in place before it starts.
+    bool deviceFirst = g_useGpu && g_useEngineThread;
+    if (deviceFirst && StartGpuDrawing() != 0) return -1;
     if (StartEngineThreads() != 0) return -1;
     for (uint32_t& base : g_scriptTimerBase) base = ClockNowMs();
-    if (g_useGpu) return StartGpuDrawing();
+    if (g_useGpu && !deviceFirst) return StartGpuDrawing();
     return 0;
 }

@@ -77,7 +77,8 @@ TEST_F(GpuPresentTest, InitMakesTheDeviceWithItsStatesLayoutAndEffect)
         EXPECT_TRUE(gpu_.Called("createDevice 0 " + std::to_string(record_.hwnd) + " 66"));
         EXPECT_TRUE(gpu_.Called("setVertexFormat " + std::to_string(c.vertexFormat)));
         EXPECT_TRUE(gpu_.Called("createVertexLayout 10"));
-        EXPECT_EQ(gpu_.Called("createEffect 0 2"), c.effect);
+        EXPECT_EQ(gpu_.Called("createEffect " + std::to_string(c.level >= 2 ? g_screenEffectBinaries[3 - c.level].size : 0) + " 2"),
+                  c.effect);
         EXPECT_EQ(g_screenEffect != 0, c.effect);
         EXPECT_NE(g_backBufferSurface, 0u);
     }
@@ -161,7 +162,7 @@ TEST_F(GpuPresentTest, PixelShaderBelow2IsRefusedOnceARun)
 TEST_F(GpuPresentTest, PresentUploadsTheFrameAndDrawsOneQuad)
 {
     ASSERT_EQ(InitDirect3D(), 0);
-    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get()), 0);
+    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), 0);
     EXPECT_TRUE(gpu_.Called("createTexture 16 8 1 0 21 0"));
     EXPECT_TRUE(gpu_.Called("createSurface 16 8 21 2"));
     ASSERT_NE(gpu_.Pixels(g_screenTexture), nullptr);
@@ -181,9 +182,9 @@ TEST_F(GpuPresentTest, PresentUploadsTheFrameAndDrawsOneQuad)
     EXPECT_FALSE(gpu_.lastPresentWhole);
     EXPECT_EQ(gpu_.lastPresentSource.right, 10);
     EXPECT_EQ(gpu_.lastPresentDest.bottom, 6);
-    // The texture is made once.
-    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get()), 0);
-    EXPECT_EQ(gpu_.Count("createTexture"), 1);
+    // The texture is made once (beside the two auxiliary textures of the device).
+    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), 0);
+    EXPECT_EQ(gpu_.Count("createTexture"), 3);
     EXPECT_EQ(gpu_.draws.size(), 2u);
     EXPECT_TRUE(HeadlessDialogs().empty());
 }
@@ -193,7 +194,7 @@ TEST_F(GpuPresentTest, ScaledOutputPresentsTheWholeBackBuffer)
     g_fullScreen = 1;
     ASSERT_EQ(InitDirect3D(), 0);
     EXPECT_EQ(gpu_.deviceParams.back().backBufferWidth, g_displaySize[0]);
-    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get()), 0);
+    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), 0);
     EXPECT_TRUE(gpu_.lastPresentWhole);
 }
 
@@ -227,7 +228,7 @@ TEST_F(GpuPresentTest, PresentFailuresShowTheirBoxAndGiveTheirResult)
         HeadlessClearDialogs();
         ASSERT_EQ(InitDirect3D(), 0);
         gpu_.Fail(c.failing);
-        EXPECT_EQ(PresentFrameGpu(layer_.pixels.get()), c.result);
+        EXPECT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), c.result);
         std::vector<HeadlessDialogRecord> boxes = HeadlessDialogs();
         ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
         if (c.box) ExpectBox(boxes[0], c.caption, c.text);
@@ -257,7 +258,7 @@ TEST_F(GpuPresentTest, TextureFailureHandsOverToProcessorDrawing)
     HeadlessFrame f = Frame();
     ASSERT_EQ(f.presentCount, 1);
     ExpectLayerShown(f);
-    EXPECT_EQ(gpu_.Count("createTexture"), 1);
+    EXPECT_EQ(gpu_.Count("createTexture"), 3);  // the two auxiliary textures and the failed screen texture
     EXPECT_EQ(HeadlessDialogs().size(), 1u);
 }
 
@@ -279,19 +280,21 @@ TEST_F(GpuPresentTest, ResetRecreatesDeviceAndTextureBeforeDrawing)
         if (g_screenTexture) Gpu().release(g_screenTexture), g_screenTexture = 0;
         g_recreateScreenTexture = 1;
         ASSERT_EQ(InitDirect3D(), 0);
-        ASSERT_EQ(PresentFrameGpu(layer_.pixels.get()), 0);
+        ASSERT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), 0);
         gpu_.calls.clear();
         gpu_.draws.clear();
         gpu_.deviceStates = {c.state};
         g_deviceResetRequested = c.request ? 1 : 0;
-        ASSERT_EQ(PresentFrameGpu(layer_.pixels.get()), 0);
+        ASSERT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), 0);
         EXPECT_EQ(gpu_.Count("createDevice"), c.reset ? 1 : 0);
-        EXPECT_EQ(gpu_.Count("createTexture"), c.reset ? 1 : 0);
-        EXPECT_EQ(gpu_.Count("createSurface"), c.reset ? 1 : 0);
+        // With the device come the read-back surface and the two 1 x 1 auxiliary textures.
+        EXPECT_EQ(gpu_.Count("createTexture"), c.reset ? 3 : 0);
+        EXPECT_EQ(gpu_.Count("createSurface"), c.reset ? 3 : 0);
+        EXPECT_EQ(gpu_.Count("createRenderTarget"), c.reset ? 1 : 0);
         EXPECT_EQ(gpu_.draws.size(), 1u);
         EXPECT_EQ(g_deviceResetRequested, 0);
         EXPECT_EQ(gpu_.Live("device"), 1);
-        EXPECT_EQ(gpu_.Live("texture"), 1);
+        EXPECT_EQ(gpu_.Live("texture"), 3);
         EXPECT_EQ(gpu_.Live("surface"), 1);
         EXPECT_EQ(g_useGpu, 1);
     }
@@ -309,12 +312,12 @@ TEST_F(GpuPresentTest, FailedRecreateFallsBackWithItsBoxes)
         HeadlessClearDialogs();
         gpu_.failures.clear();
         ASSERT_EQ(InitDirect3D(), 0);
-        ASSERT_EQ(PresentFrameGpu(layer_.pixels.get()), 0);
+        ASSERT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), 0);
         gpu_.draws.clear();
         gpu_.Fail("createDevice");
         gpu_.deviceStates = {request ? GPU_DEVICE_OK : GPU_DEVICE_NOT_RESET};
         g_deviceResetRequested = request ? 1 : 0;
-        EXPECT_EQ(PresentFrameGpu(layer_.pixels.get()), 0);
+        EXPECT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), 0);
         std::vector<HeadlessDialogRecord> boxes = HeadlessDialogs();
         ASSERT_EQ(boxes.size(), 2u);
         ExpectBox(boxes[0], NO_CAPTION, "[Direct3Dエラー]頂点処理ソフトウェアエミュレーションに失敗しました。");
@@ -332,7 +335,7 @@ TEST_F(GpuPresentTest, MoviePlayingUploadsButDrawsNothing)
 {
     ASSERT_EQ(InitDirect3D(), 0);
     g_moviePlaying = 1;
-    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get()), 0);
+    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), 0);
     g_moviePlaying = 0;
     EXPECT_EQ(TextureCorner(*gpu_.Pixels(g_screenTexture), 10, 6), FrameRows(10, 6));
     EXPECT_TRUE(gpu_.draws.empty());
@@ -345,7 +348,7 @@ TEST_F(GpuPresentTest, LargerGameUploadsOnlyWhatFits)
 {
     Open(0, 20, 10, 20, 10);
     ASSERT_EQ(InitDirect3D(), 0);
-    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get()), 0);
+    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), 0);
     std::vector<uint8_t> want;
     for (int y = 0; y < 8; y++) want.insert(want.end(), Pixel(0, y), Pixel(0, y) + 16 * 4);
     EXPECT_EQ(TextureCorner(*gpu_.Pixels(g_screenTexture), 16, 8), want);
@@ -355,11 +358,12 @@ TEST_F(GpuPresentTest, ReleaseGoesInItsOrderAndKeepsTheScreenTexture)
 {
     g_tilePixelShaders[4] = Gpu().createContext();  // any object stands for a tile shader
     ASSERT_EQ(InitDirect3D(), 0);
-    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get()), 0);
+    ASSERT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), 0);
     gpu_.calls.clear();
     EXPECT_EQ(ReleaseDirect3D(), 0);
     EXPECT_EQ(gpu_.calls, (std::vector<std::string>{"release context", "release effect", "release layout",
-                                                    "release backbuffer", "release surface", "release device",
+                                                    "release backbuffer", "release surface", "release target",
+                                                    "release texture", "release texture", "release device",
                                                     "release context"}));
     EXPECT_EQ(gpu_.Live(), 1);
     EXPECT_EQ(gpu_.Live("texture"), 1);
@@ -375,6 +379,7 @@ TEST_F(GpuPresentTest, ReleaseGoesInItsOrderAndKeepsTheScreenTexture)
 TEST(GpuNoDevice, InitShowsTheObjectBoxAndGivesOne)
 {
     HeadlessPlatform platform;
+    GpuInstallDriver(GpuNoDeviceDriver());
     g_useGpu = 1;
     g_gpuQualityLevel = 3;
     EXPECT_EQ(InitDirect3D(), 1);

@@ -26,7 +26,11 @@ const char* const FALL_BACK = "GPU描画が出来ませんでした。CPU描画�
 
 class GpuStartupTest : public ::testing::Test {
 protected:
-    void TearDown() override { ShutdownEngineWithin(); }
+    void TearDown() override
+    {
+        ShutdownEngineWithin();
+        GpuInstallDriver(nullptr);
+    }
     // Starts the engine with drawing method `method` (0: GPU level 3, 1: GPU level 2).
     int Start(uint32_t method)
     {
@@ -55,6 +59,7 @@ protected:
 
 TEST_F(GpuStartupTest, WithoutADeviceBothBoxesComeInOrder)
 {
+    GpuInstallDriver(GpuNoDeviceDriver());
     EXPECT_EQ(Start(0), 0);
     ExpectProcessorDrawing();
     std::vector<HeadlessDialogRecord> boxes = HeadlessDialogs();

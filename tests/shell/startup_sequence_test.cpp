@@ -227,6 +227,7 @@ int FallBackBoxes()
 // GPU drawing configured but impossible: processor drawing with a message, and start-up completes.
 TEST_F(StartupSequenceTest, GpuFallBackToProcessorDrawing)
 {
+    GpuInstallDriver(GpuNoDeviceDriver());
     trace_.actions["LoadEngineConfigDat"] = [] {
         g_useGpu = 1;
         g_gpuQualityLevel = 2;

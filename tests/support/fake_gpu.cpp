@@ -107,7 +107,9 @@ const GpuDriver kFake = {
         },
     .createTexture =
         [](GpuHandle, int32_t w, int32_t h, int32_t levels, uint32_t usage, int32_t format, int32_t pool) {
-            return Make("createTexture", Object("texture", w, h, format, pool), {w, h, levels, usage, format, pool});
+            FakeGpuObject o = Object("texture", w, h, format, pool);
+            o.levels = levels;
+            return Make("createTexture", o, {w, h, levels, usage, format, pool});
         },
     .createSurface =
         [](GpuHandle, int32_t w, int32_t h, int32_t format, int32_t pool) {
@@ -142,6 +144,24 @@ const GpuDriver kFake = {
             FakeGpuObject* to = Storage(destination);
             if (!from || !to) return -1;
             CopySurface(*from, *to);
+            return 0;
+        },
+    .createRenderTarget =
+        [](GpuHandle, int32_t w, int32_t h, int32_t format) {
+            return Make("createRenderTarget", Object("target", w, h, format), {w, h, format});
+        },
+    .setRenderTarget = [](GpuHandle, int32_t index, GpuHandle surface) {
+        return Result("setRenderTarget", {index, int64_t(surface)});
+    },
+    .readSurface =
+        [](GpuHandle surface, const GpuRect& r, uint8_t* pixels, int32_t pitch) {
+            if (Result("readSurface", {r.left, r.top, r.right, r.bottom, pitch}) != 0) return -1;
+            FakeGpuObject* o = Storage(surface);
+            if (!o || r.left < 0 || r.top < 0 || r.right > o->width || r.bottom > o->height) return -1;
+            for (int32_t y = r.top; y < r.bottom; y++)
+                std::memcpy(pixels + size_t(y - r.top) * size_t(pitch),
+                            o->pixels.data() + (size_t(y) * size_t(o->width) + size_t(r.left)) * 4,
+                            size_t(r.right - r.left) * 4);
             return 0;
         },
     .beginScene = [](GpuHandle) { return Result("beginScene"); },

@@ -12,9 +12,10 @@
 #include "platform/gpu_device.h"
 
 struct FakeGpuObject {
-    std::string kind;            // context, device, texture, surface, level, backbuffer, layout, effect
+    std::string kind;            // context, device, texture, surface, level, backbuffer, layout, effect, target
     int32_t width = 0, height = 0;
     int32_t format = 0, pool = 0;
+    int32_t levels = 0;          // textures
     GpuHandle parent = 0;        // a level surface: its texture
     std::vector<uint8_t> pixels; // textures and surfaces: width * 4 bytes a row
     bool locked = false;
