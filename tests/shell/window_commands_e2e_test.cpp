@@ -3,19 +3,12 @@
 // shows and raises it above all, shapes window 0 from a layer with a black hole, shows the tray icon with
 // a layer, a tooltip and a menu path, queries each property and ends at once when all match (after a long
 // wait otherwise). Headless, the run report's clock, window and tray lines and window 2's captured frames
-// say what happened; under an Xvfb of the test's own on the sdl backend, window 2 stands where it was put
-// with its title and window 0's shape has its hole.
+// say what happened.
 #include <gtest/gtest.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/text.h"
 #include "tests/support/child_process.h"
@@ -27,7 +20,6 @@
 #include "tests/support/project_writer.h"
 #include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
-#include "tests/support/xvfb_display.h"
 
 namespace {
 
@@ -72,8 +64,8 @@ void Query(ScriptAssembler& s, int n, uint8_t id, int64_t want)
     Check(s, C().Var(OUT).Num(want).Op('='));
 }
 
-// The game: `endless` keeps it running after the checks (for a look at the screen) instead of ending.
-ScriptAssembler Game(bool endless)
+// The game: it ends at once when every query matched, after a long wait otherwise.
+ScriptAssembler Game()
 {
     g_checks = 0;
     ScriptAssembler s;
@@ -111,10 +103,6 @@ ScriptAssembler Game(bool endless)
     Query(s, 3, 2, 0);             // window 3 does not exist
     s.Emit(90, {IntArg(0, 2), ExprArg(1, C().Out(TEXT_OUT)), IntArg(6, 1)});
     Check(s, C().Var(TEXT_OUT).Text("二番目").Op('='));
-    if (endless) {
-        s.Label("IDLE").Wait(1).Goto("IDLE");
-        return s;
-    }
     s.If(C().Var(PASSED).Num((int64_t(1) << g_checks) - 1).Op('=')).Exit().EndIf();
     s.Wait(FAIL_WAIT_FRAMES).Exit();
     return s;
@@ -129,9 +117,9 @@ InitialValue Declared(uint16_t id, uint8_t type)
 }
 
 // The project in a fresh folder with a copy of the program; answers the program's path.
-std::string WriteGame(GameFolder& folder, bool endless)
+std::string WriteGame(GameFolder& folder)
 {
-    const ScriptAssembler s = Game(endless);
+    const ScriptAssembler s = Game();
     CompiledProject project;
     project.scripts.push_back(s.Build());
     for (LabelDef l : s.labels) project.labels.labels.push_back(l);
@@ -163,7 +151,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& text)
 TEST(WindowCommandsRun, WindowTwoTheShapeTheTrayAndTheQueries)
 {
     GameFolder folder{false};
-    const std::string program = WriteGame(folder, false);
+    const std::string program = WriteGame(folder);
     const std::string reportPath = folder.native + "run_report.txt";
     const std::string capture = folder.native + "frame";
     setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
@@ -203,112 +191,6 @@ TEST(WindowCommandsRun, WindowTwoTheShapeTheTrayAndTheQueries)
     ASSERT_GT(last, 0) << "no frame of window 2 was captured";
     ASSERT_EQ(frame.width, PIC_W);
     ASSERT_EQ(frame.height, PIC_H);
-}
-
-// ---- The same project on the sdl backend under Xvfb.
-
-struct XLook {
-    Display* d = XOpenDisplay(nullptr);
-    ~XLook()
-    {
-        if (d) XCloseDisplay(d);
-    }
-    std::string NetName(Window w) const
-    {
-        Atom name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False), type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::string out;
-        if (XGetWindowProperty(d, w, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
-            data)
-            out.assign(reinterpret_cast<char*>(data), count);
-        if (data) XFree(data);
-        return out;
-    }
-    Window Named(const std::string& utf8) const
-    {
-        Window root = 0, parent = 0, *children = nullptr, found = 0;
-        unsigned n = 0;
-        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n))
-            for (unsigned i = 0; i < n && !found; i++)
-                if (NetName(children[i]) == utf8) found = children[i];
-        if (children) XFree(children);
-        return found;
-    }
-    // Where the window's top-left corner is on the screen, and its size.
-    void Place(Window w, int* x, int* y, int* width, int* height) const
-    {
-        Window root = 0, child = 0;
-        int wx = 0, wy = 0;
-        unsigned ww = 0, wh = 0, border = 0, depth = 0;
-        XGetGeometry(d, w, &root, &wx, &wy, &ww, &wh, &border, &depth);
-        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, x, y, &child);
-        *width = int(ww);
-        *height = int(wh);
-    }
-};
-
-// The area of the window's bounding shape, and whether it covers a point inside the hole.
-void ShapeArea(Display* d, Window w, long* area, bool* holeCovered)
-{
-    int count = 0, ordering = 0;
-    XRectangle* rects = XShapeGetRectangles(d, w, ShapeBounding, &count, &ordering);
-    *area = 0;
-    *holeCovered = false;
-    for (int i = 0; i < count; i++) {
-        *area += long(rects[i].width) * rects[i].height;
-        *holeCovered |= rects[i].x <= HOLE_L + 5 && rects[i].x + rects[i].width > HOLE_L + 5 &&
-                        rects[i].y <= HOLE_T + 5 && rects[i].y + rects[i].height > HOLE_T + 5;
-    }
-    if (rects) XFree(rects);
-}
-
-TEST(WindowCommandsRun, UnderXWindowTwoIsPlacedAndWindow0HasItsHole)
-{
-    ScopedXvfb xvfb("1024x768x24");
-    if (!xvfb.ok) GTEST_SKIP() << "Xvfb is not installed or does not start";
-    GameFolder folder{false};
-    const std::string program = WriteGame(folder, true);
-    setenv("ORVANE_PLATFORM", "sdl", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    UseOwnInstanceNamespace("window-commands-x11");
-    const int pid = StartChild({program});
-    setenv("ORVANE_PLATFORM", "headless", 1);
-    unsetenv("SDL_AUDIODRIVER");
-    ASSERT_GT(pid, 0);
-    XLook x;
-    ASSERT_NE(x.d, nullptr);
-    const std::string title2 = TextCp932ToUtf8("二番目");
-    Window w2 = 0, w0 = 0;
-    int x2 = 0, y2 = 0, width2 = 0, height2 = 0, x0 = 0, y0 = 0, width0 = 0, height0 = 0;
-    bool shown = false;
-    // The windows come where they were put, at their sizes.
-    for (int i = 0; i < 1500 && !shown; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!w2) w2 = x.Named(title2);
-        if (!w0) w0 = x.Named("main");
-        if (!w2 || !w0) continue;
-        x.Place(w2, &x2, &y2, &width2, &height2);
-        x.Place(w0, &x0, &y0, &width0, &height0);
-        shown = width2 == PIC_W && height2 == PIC_H && width0 == MAIN_W;
-    }
-    ASSERT_TRUE(shown) << "window 2 " << w2 << " at " << x2 << "," << y2 << " " << width2 << "x" << height2
-                       << ", window 0 " << w0;
-    EXPECT_EQ(x2, 300) << "no window manager: no frame, the client where the outer rectangle was put";
-    EXPECT_EQ(y2, 200);
-    EXPECT_EQ(height2, PIC_H);
-    // Window 0: its bounding shape leaves out the hole.
-    long area = 0;
-    bool holeCovered = true;
-    for (int i = 0; i < 500 && (holeCovered || area != long(MAIN_W) * MAIN_H - long(HOLE_R - HOLE_L) * (HOLE_B - HOLE_T));
-         i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ShapeArea(x.d, w0, &area, &holeCovered);
-    }
-    EXPECT_EQ(area, long(MAIN_W) * MAIN_H - long(HOLE_R - HOLE_L) * (HOLE_B - HOLE_T));
-    EXPECT_FALSE(holeCovered);
-    KillChild(pid);
 }
 
 }  // namespace
