@@ -25,6 +25,7 @@ struct BackendOps {
     void (*windowDestroy)(int window);
     void (*windowSetTitle)(int window, const char* title);
     void (*windowShow)(int window, bool visible);
+    bool (*windowIsShown)(int window);
     void (*windowRaise)(int window);
     int (*windowGetClientSize)(int window, int* width, int* height);
     // Runs draw on the window's backing image under the backend's lock (nothing for no such window), so

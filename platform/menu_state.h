@@ -9,6 +9,7 @@
 
 #include "backing_image.h"
 #include "events.h"
+#include "window.h"
 
 // Strip ids start here, above every window id.
 constexpr int MENU_STRIP_ID_BASE = 0x40000000;
@@ -37,6 +38,15 @@ bool MenusOpenPopup(int window, int menu, int x, int y, int clientWidth, int cli
 bool MenusPopupEnded(int window, uint32_t* answer);
 // Closes the popup with the answer (0 dismissed).
 void MenusEndPopup(int window, uint32_t answer);
+// Runs a popup in a borderless window of its own at the screen point (x, y), moved onto the monitor that
+// holds the point; the window goes when the popup ends. Main thread. Answers as MenuTrackPopup does.
+uint32_t MenusTrackPopupInOwnWindow(int menu, int x, int y);
+// What the window's open menus cover, as shape rectangles of its client area: a popup's own window
+// (WINDOW_POPUP_MENU) is cut to them.
+std::vector<WindowShapeRect> MenusOpenRects(int window);
+// The client area a popup's own window needs for the menu with every submenu open beside it, from the
+// popup's top-left corner: at least 1 x 1.
+void MenusPopupExtent(int menu, int* width, int* height);
 
 // What a menu holds, for the headless backend's records: texts in UTF-8.
 struct MenuItemView {

@@ -207,14 +207,28 @@ void MenuStripShow(int strip, bool shown)
     ChangeStrip(strip, [&](MenuStore&, MenuWindow& w) { w.stripShown = shown; });
 }
 
+namespace {
+
+// A popup opens inside its window when the window is shown, not minimised, and holds the point.
+bool PopupFitsWindow(int window, int x, int y, int* clientX, int* clientY, int* cw, int* ch)
+{
+    int ox = 0, oy = 0;
+    if (Backend().windowGetClientOrigin(window, &ox, &oy) != 0 || Backend().windowGetClientSize(window, cw, ch) != 0)
+        return false;
+    *clientX = x - ox;
+    *clientY = y - oy;
+    return Backend().windowIsShown(window) && Backend().windowGetShowState(window) != WINDOW_STATE_MINIMIZED &&
+           *clientX >= 0 && *clientY >= 0 && *clientX < *cw && *clientY < *ch;
+}
+
+}  // namespace
+
 uint32_t MenuTrackPopup(int window, int menu, int x, int y)
 {
     return OnMainThreadValue([&]() -> uint32_t {
-        int ox = 0, oy = 0, cw = 0, ch = 0;
-        if (Backend().windowGetClientOrigin(window, &ox, &oy) != 0 ||
-            Backend().windowGetClientSize(window, &cw, &ch) != 0)
-            return 0;
-        if (!MenusOpenPopup(window, menu, x - ox, y - oy, cw, ch)) return 0;
+        int cx = 0, cy = 0, cw = 0, ch = 0;
+        if (!PopupFitsWindow(window, x, y, &cx, &cy, &cw, &ch)) return MenusTrackPopupInOwnWindow(menu, x, y);
+        if (!MenusOpenPopup(window, menu, cx, cy, cw, ch)) return 0;
         Backend().windowRefresh(window);
         uint32_t answer = Backend().runPopup(window, menu, x, y);
         MenusEndPopup(window, answer);
@@ -315,6 +329,51 @@ void MenusEndPopup(int window, uint32_t answer)
         it->second.popupAnswer = answer;
     }
     it->second.popupEnded = true;
+}
+
+std::vector<WindowShapeRect> MenusOpenRects(int window)
+{
+    MenuStore& s = Menus();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::vector<WindowShapeRect> rects;
+    auto it = s.windows.find(window);
+    if (it == s.windows.end()) return rects;
+    for (const OpenLevel& l : it->second.open) rects.push_back({l.rect.x, l.rect.y, l.rect.x + l.rect.w, l.rect.y + l.rect.h});
+    return rects;
+}
+
+namespace {
+
+// The box that the menu at (x, y) and its submenus, opened beside their items, cover; a menu met again
+// deeper down (a loop of submenus) adds nothing more.
+void ExtendByMenu(const MenuStore& s, int menu, int x, int y, std::vector<int>& seen, DialogRect& box)
+{
+    const MenuData* m = FindMenu(s, menu);
+    if (!m || m->items.empty() || std::find(seen.begin(), seen.end(), menu) != seen.end()) return;
+    seen.push_back(menu);
+    const DialogRect r = MenuLevelRect(*m, x, y);
+    const int right = std::max(box.x + box.w, r.x + r.w), bottom = std::max(box.y + box.h, r.y + r.h);
+    box.w = right - box.x;
+    box.h = bottom - box.y;
+    for (size_t i = 0; i < m->items.size(); i++) {
+        const MenuItemData& item = m->items[i];
+        if (!item.submenu || !MenuItemUsable(item)) continue;
+        const DialogRect ir = MenuItemRect(*m, r, int(i));
+        ExtendByMenu(s, item.submenu, r.x + r.w - 3, std::max(ir.y - 2, 0), seen, box);
+    }
+}
+
+}  // namespace
+
+void MenusPopupExtent(int menu, int* width, int* height)
+{
+    MenuStore& s = Menus();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    DialogRect box{0, 0, 1, 1};
+    std::vector<int> seen;
+    ExtendByMenu(s, menu, 0, 0, seen, box);
+    *width = box.w;
+    *height = box.h;
 }
 
 std::vector<MenuItemView> MenusItems(int menu)

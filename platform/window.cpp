@@ -46,6 +46,11 @@ void WindowShow(int window, bool visible)
     OnMainThread([&] { Backend().windowShow(window, visible); });
 }
 
+bool WindowIsShown(int window)
+{
+    return OnMainThreadValue([&] { return Backend().windowIsShown(window); });
+}
+
 void WindowRaise(int window)
 {
     OnMainThread([&] { Backend().windowRaise(window); });

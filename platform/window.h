@@ -12,6 +12,7 @@ enum WindowFlags : uint32_t {
     WINDOW_TOPMOST = 1u << 2,
     WINDOW_NO_TASKBAR = 1u << 3,
     WINDOW_VISIBLE = 1u << 4,
+    WINDOW_POPUP_MENU = 1u << 5,  // a popup menu's own window: no frame, above the others, takes no focus
 };
 
 struct WindowDesc {
@@ -28,6 +29,8 @@ int WindowCreate(const WindowDesc& desc);
 void WindowDestroy(int window);
 void WindowSetTitle(int window, const char* title);
 void WindowShow(int window, bool visible);
+// Whether the window is shown (a minimised window counts as shown); false for no such window.
+bool WindowIsShown(int window);
 void WindowRaise(int window);
 int WindowGetClientSize(int window, int* width, int* height);
 

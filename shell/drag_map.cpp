@@ -95,6 +95,7 @@ void SetDragMap(ObjectNode* node, LayerRecord* layer)
 
 void RefreshDragMapCopy()
 {
+    if (!EngineThreadRunning()) return;  // the test reads the layer itself on the thread that runs the frames
     MapView live = LiveMap();
     const size_t bytes = live.pixels ? size_t(live.width) * size_t(live.height) * 4 : 0;
     std::lock_guard<std::mutex> lock(g_dragMapCopyLock);

@@ -124,5 +124,5 @@ int DragMapTest(int window, int x, int y, void* ctx);
 // Makes the leaf layer the drag map of every window and enables it.
 void SetDragMap(ObjectNode* node, LayerRecord* layer);
 // Takes a fresh copy of the drag map (or of its absence) for the test while the engine thread runs; the
-// frame calls it after the script threads.
+// frame calls it after the script threads. Nothing while no engine thread runs.
 void RefreshDragMapCopy();

@@ -90,6 +90,8 @@ struct HeadlessPopupRecord {
     std::vector<HeadlessMenuItem> items;
     uint32_t answer;
     bool scripted;
+    bool ownWindow = false;  // shown in a window of its own (WINDOW_POPUP_MENU), not inside `window`'s
+    DisplayRect outer{};     // where its window stood
 };
 std::vector<HeadlessPopupRecord> HeadlessPopups();
 

@@ -262,7 +262,7 @@ int WindowCreateImpl(const WindowDesc& desc)
     s.stack.push_back(id);
     if (desc.flags & WINDOW_VISIBLE) {
         w.visible = true;
-        FocusWindow(s, id);
+        if (!(desc.flags & WINDOW_POPUP_MENU)) FocusWindow(s, id);
     }
     return id;
 }
@@ -291,11 +291,20 @@ void WindowShowImpl(int window, bool visible)
     HeadlessWindow* w = Find(s, window);
     if (!w || w->visible == visible) return;
     w->visible = visible;
-    if (visible && w->state != WINDOW_STATE_MINIMIZED) FocusWindow(s, window);
+    // A popup menu's own window shows without taking the focus.
+    if (visible && w->state != WINDOW_STATE_MINIMIZED && !(w->flags & WINDOW_POPUP_MENU)) FocusWindow(s, window);
     if (!visible && s.focused == window) {
         s.focused = 0;
         Queue(s, EVENT_FOCUS_LOST, window);
     }
+}
+
+bool WindowIsShownImpl(int window)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    HeadlessWindow* w = Find(s, window);
+    return w && w->visible;
 }
 
 // As the running copy is raised: a minimised window is restored, then it takes the focus.
@@ -359,8 +368,8 @@ PresentOutcome PresentLocked(HeadlessState& s, int window)
     ComposeLastFrame(window, *w);
     w->lastFrame.presentCount++;
     HeadlessCountPresent();
-    if (!HeadlessCaptureFrame(window, w->lastFrame.presentCount, w->lastFrame.width, w->lastFrame.height,
-                              w->lastFrame.pixels) ||
+    if (!HeadlessCaptureFrame(window, w->className, w->lastFrame.presentCount, w->lastFrame.width,
+                              w->lastFrame.height, w->lastFrame.pixels) ||
         HeadlessInputScriptGiven())  // a scripted run leaves the closing to its script
         return PRESENT_SHOWN;
     Queue(s, EVENT_CLOSE, window);
@@ -533,10 +542,7 @@ void NoteOp(int window, const std::string& op)
         cls = w->className;
     }
     // The class names carry the instance's folder; its last component keeps the report alike across folders.
-    const size_t cut = cls.find_last_of(":/\\");
-    if (cut != std::string::npos) cls = cls.substr(cut + 1);
-    if (cls.empty()) cls = "-";
-    HeadlessNoteWindowOp("window " + cls + " " + op);
+    HeadlessNoteWindowOp("window " + HeadlessClassTail(cls) + " " + op);
 }
 
 void WindowSetStackingImpl(int window, int order, int sibling)
@@ -678,6 +684,10 @@ uint32_t RunPopupImpl(int window, int menu, int x, int y)
     HeadlessPopupRecord record{window, x, y, MenuTree(menu, 0), 0, false};
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (HeadlessWindow* w = Find(s, window)) {
+        record.ownWindow = (w->flags & WINDOW_POPUP_MENU) != 0;
+        record.outer = {w->x, w->y, OuterWidth(*w), OuterHeight(*w)};
+    }
     if (!s.popupAnswers.empty()) {
         record.answer = s.popupAnswers.front();
         record.scripted = true;
@@ -938,6 +948,7 @@ const BackendOps g_headlessOps = {
     .windowDestroy = WindowDestroyImpl,
     .windowSetTitle = NotedSetTitle,
     .windowShow = NotedShow,
+    .windowIsShown = WindowIsShownImpl,
     .windowRaise = WindowRaiseImpl,
     .windowGetClientSize = WindowGetClientSizeImpl,
     .windowDrawBacking = WindowDrawBackingImpl,

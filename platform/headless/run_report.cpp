@@ -107,13 +107,28 @@ void WriteDialogLines(std::FILE* out)
 
 }  // namespace
 
-bool HeadlessCaptureFrame(int window, int presentNumber, int width, int height, const std::vector<uint8_t>& pixels)
+std::string HeadlessClassTail(const std::string& className)
+{
+    const size_t cut = className.find_last_of(":/\\");
+    std::string tail = cut == std::string::npos ? className : className.substr(cut + 1);
+    return tail.empty() ? "-" : tail;
+}
+
+bool HeadlessCaptureFrame(int window, const std::string& className, int presentNumber, int width, int height,
+                          const std::vector<uint8_t>& pixels)
 {
     const CaptureRequest& request = Capture();
-    if (request.prefix.empty() || window != 1 || !request.numbers.count(presentNumber)) return false;
-    const std::string path = request.prefix + std::to_string(presentNumber) + ".ppm";
+    if (request.prefix.empty() || !request.numbers.count(presentNumber)) return false;
+    std::string name;
+    if (window != 1) {
+        const std::string tail = HeadlessClassTail(className);
+        const size_t sub = tail.rfind("_sub_");
+        if (sub == std::string::npos) return false;
+        name = tail.substr(sub) + "_";
+    }
+    const std::string path = request.prefix + name + std::to_string(presentNumber) + ".ppm";
     if (!WritePpm(path, width, height, pixels)) std::fprintf(stderr, "headless: cannot write %s\n", path.c_str());
-    return presentNumber == *request.numbers.rbegin();
+    return window == 1 && presentNumber == *request.numbers.rbegin();
 }
 
 void HeadlessCountPresent() { g_presents++; }

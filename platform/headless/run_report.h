@@ -2,8 +2,9 @@
 // records the programs it would start instead of starting them, and writes at shutdown how many frames
 // its windows presented and what it would have started. End-to-end tests read it. With
 // ORVANE_HEADLESS_CAPTURE naming a file prefix and ORVANE_HEADLESS_CAPTURE_AT a list of present numbers
-// ("3,10,40"), the first window's frames of those numbers are written as <prefix><number>.ppm, and after
-// the last of them the window is asked to close, as the user would close it. Two more controls of whole
+// ("3,10,40"), the first window's frames of those numbers are written as <prefix><number>.ppm (and the
+// sub-windows' as <prefix>_sub_<k>_<number>.ppm), and after the first window's last one it is asked to
+// close, as the user would close it. Two more controls of whole
 // runs: ORVANE_HEADLESS_LOCAL_TIME, the local time at virtual clock 0 (platform/clock.h), and
 // ORVANE_HEADLESS_INPUT, a file of timed key presses and releases, pointer moves, clicks, closes and dialog answers
 // (headless/input_script.h).
@@ -13,9 +14,13 @@
 
 // Counts one frame presented by any window (the count outlives the windows).
 void HeadlessCountPresent();
-// Writes the frame when its present number of the first window is one asked for (B, G, R, X rows).
-// True when it was the last one asked for: the caller then queues the window's close request.
-bool HeadlessCaptureFrame(int window, int presentNumber, int width, int height, const std::vector<uint8_t>& pixels);
+// Writes the frame when its present number is one asked for (B, G, R, X rows): the first window's as
+// <prefix><number>.ppm, another window's whose class ends in "_sub_<k>" as <prefix>_sub_<k>_<number>.ppm.
+// True when it was the first window's last one asked for: the caller then queues the window's close request.
+bool HeadlessCaptureFrame(int window, const std::string& className, int presentNumber, int width, int height,
+                          const std::vector<uint8_t>& pixels);
+// The last component of a window class name (the names carry the instance's folder), "-" for none.
+std::string HeadlessClassTail(const std::string& className);
 // True when the spawn was recorded instead of made (headless, with a report file named).
 bool HeadlessRecordSpawn(const std::vector<std::string>& argv);
 // Notes a program started for real (ProcessStart) and answers its slot, -1 without a report file; the

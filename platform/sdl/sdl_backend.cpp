@@ -49,6 +49,7 @@ struct SdlWindow {
     int bar = 0;              // the menu bar's band atop the SDL window, above the client area
     bool fullScreen = false;
     Uint64 flashUntil = 0;    // SDL ticks when the attention request is cancelled, 0 none
+    bool popupMenu = false;   // a popup menu's own window
 };
 
 std::mutex g_windowsMutex;
@@ -188,10 +189,12 @@ int WindowCreateImpl(const WindowDesc& desc)
     if (desc.flags & WINDOW_RESIZABLE) flags |= SDL_WINDOW_RESIZABLE;
     if (desc.flags & WINDOW_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     if (desc.flags & WINDOW_NO_TASKBAR) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    if (desc.flags & WINDOW_POPUP_MENU) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
     int x = desc.x == WINDOW_POS_CENTERED ? int(SDL_WINDOWPOS_CENTERED) : desc.x;
     int y = desc.y == WINDOW_POS_CENTERED ? int(SDL_WINDOWPOS_CENTERED) : desc.y;
     std::string title = TextCp932ToUtf8(desc.title ? desc.title : "");
     SdlWindow w;
+    w.popupMenu = (desc.flags & WINDOW_POPUP_MENU) != 0;
     w.window = SDL_CreateWindow(title.c_str(), x, y, desc.width, desc.height, flags);
     if (!w.window) return 0;
     w.renderer = SDL_CreateRenderer(w.window, -1, 0);
@@ -235,6 +238,13 @@ void WindowShowImpl(int id, bool visible)
     if (!w) return;
     if (visible) SDL_ShowWindow(w->window);
     else SDL_HideWindow(w->window);
+}
+
+bool WindowIsShownImpl(int id)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    return w && (SDL_GetWindowFlags(w->window) & SDL_WINDOW_SHOWN) != 0;
 }
 
 void WindowRaiseImpl(int id)
@@ -835,26 +845,52 @@ bool IsInput(const SDL_Event& e)
     }
 }
 
+// A popup's own window is cut to the menus open in it (X11; elsewhere it shows whole).
+void ShapePopupWindow(int id)
+{
+    const std::vector<WindowShapeRect> rects = MenusOpenRects(id);
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    if (w && w->popupMenu && !rects.empty()) SdlX11SetShape(w->window, rects.data(), int(rects.size()), 0);
+}
+
+// Whether the event ends the popup without a choice: the program asked to end, the popup's window
+// losing the focus, or, for a popup in a window of its own, a press in another window of the program.
+bool DismissesPopup(const SDL_Event& e, bool ours, bool ownWindow)
+{
+    if (e.type == SDL_QUIT) return true;
+    if (ours && e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) return true;
+    return ownWindow && !ours && e.type == SDL_MOUSEBUTTONDOWN;
+}
+
 // The popup's own loop, as a modal menu runs: the window's pointer and keys go to the popup, everything
 // else waits for the next pump; the window losing the focus, or the program being asked to end,
-// dismisses it. Main-thread requests are served meanwhile.
+// dismisses it. A popup in a window of its own takes the keyboard focus and gives it back at its end;
+// keys go to it whichever window SDL reports them for. Main-thread requests are served meanwhile.
 uint32_t RunPopupImpl(int id, int, int, int)
 {
     Uint32 sdlId = 0;
+    bool ownWindow = false;
+    SDL_Window* focusedBefore = SDL_GetKeyboardFocus();
     {
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         SdlWindow* w = Find(id);
         if (!w) return 0;
         sdlId = SDL_GetWindowID(w->window);
+        ownWindow = w->popupMenu;
+        if (ownWindow) {
+            SDL_RaiseWindow(w->window);
+            SDL_SetWindowInputFocus(w->window);
+        }
     }
     uint32_t answer = 0;
     while (!MenusPopupEnded(id, &answer)) {
         ServeMainThreadRequests();
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 20)) continue;
-        bool ours = SdlEventWindow(e) == sdlId;
-        bool dismiss = e.type == SDL_QUIT ||
-                       (ours && e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST);
+        const bool key = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP;
+        const bool ours = SdlEventWindow(e) == sdlId || (ownWindow && key);
+        const bool dismiss = DismissesPopup(e, ours, ownWindow);
         if (!ours || !IsInput(e)) {
             SdlDeferEvent(e);
             if (dismiss) MenusEndPopup(id, 0);
@@ -862,17 +898,21 @@ uint32_t RunPopupImpl(int id, int, int, int)
         }
         std::vector<PlatformEvent> events, chosen;
         Translate(e, events);
-        for (const PlatformEvent& ev : events) {
+        for (PlatformEvent& ev : events) {
             int cw = 0, ch = 0;
             {
                 std::lock_guard<std::mutex> lock(g_windowsMutex);
                 if (SdlWindow* w = Find(id)) ClientSizeOf(*w, &cw, &ch);
             }
+            ev.window = id;
             bool redraw = false;
             MenusTakeEvent(ev, cw, ch, chosen, &redraw);
+            if (redraw && ownWindow) ShapePopupWindow(id);
             if (redraw) WindowRefreshImpl(id);
         }
     }
+    if (ownWindow && focusedBefore && WindowIdOf(SDL_GetWindowID(focusedBefore)) != 0)
+        SDL_SetWindowInputFocus(focusedBefore);
     return answer;
 }
 
@@ -924,6 +964,7 @@ const BackendOps g_sdlOps = {
     .windowDestroy = WindowDestroyImpl,
     .windowSetTitle = WindowSetTitleImpl,
     .windowShow = WindowShowImpl,
+    .windowIsShown = WindowIsShownImpl,
     .windowRaise = WindowRaiseImpl,
     .windowGetClientSize = WindowGetClientSizeImpl,
     .windowDrawBacking = WindowDrawBackingImpl,

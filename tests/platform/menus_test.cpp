@@ -119,6 +119,55 @@ TEST_F(MenusTest, PopupsAnswerAndEmptyOnesShowNothing)
     EXPECT_TRUE(popups[0].items[3].checked);
 }
 
+// A popup inside its shown window opens there; one asked for outside it, or while the window is hidden or
+// minimised, gets a borderless window of its own on the monitor, wide enough for its submenus, that takes
+// no focus and goes when the popup ends.
+TEST_F(MenusTest, APopupOutsideItsWindowHasAWindowOfItsOwn)
+{
+    struct Case {
+        const char* what;
+        int state;  // -1 hidden, else a WindowShowState
+        int menu, x, y;
+        bool own;
+    };
+    const Case cases[] = {
+        {"inside the window", WINDOW_STATE_NORMAL, file, 300, 300, false},
+        {"beside the window", WINDOW_STATE_NORMAL, file, 1000, 200, true},
+        {"at the monitor's corner", WINDOW_STATE_NORMAL, file, 1919, 1079, true},
+        {"inside, minimised", WINDOW_STATE_MINIMIZED, more, 300, 300, true},
+        {"inside, hidden", -1, file, 300, 300, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.state < 0) WindowShow(window, false);
+        else if (c.state == WINDOW_STATE_MINIMIZED) WindowMinimize(window);
+        Pump();
+        HeadlessQueuePopupAnswer(13);
+        EXPECT_EQ(MenuTrackPopup(window, c.menu, c.x, c.y), 13u);
+        const HeadlessPopupRecord popup = HeadlessPopups().back();
+        EXPECT_EQ(popup.ownWindow, c.own);
+        EXPECT_EQ(popup.window != window, c.own);
+        ASSERT_EQ(HeadlessWindows().size(), 1u) << "the popup's window is gone";
+        if (c.own) {
+            EXPECT_GE(popup.outer.x, 0);
+            EXPECT_GE(popup.outer.y, 0);
+            EXPECT_LE(popup.outer.x + popup.outer.width, 1920);
+            EXPECT_LE(popup.outer.y + popup.outer.height, 1080);
+            if (c.x < 1000) {
+                EXPECT_EQ(popup.outer.x, c.x);
+            }
+        }
+        if (c.state == WINDOW_STATE_NORMAL) {
+            EXPECT_TRUE(HeadlessWindows()[0].focused) << "the focus stays";
+        }
+        WindowRestore(window);
+        WindowShow(window, true);
+        Pump();
+    }
+    std::vector<HeadlessPopupRecord> popups = HeadlessPopups();
+    EXPECT_GT(popups[1].outer.width, popups[3].outer.width + 20) << "room for the submenu beside the menu";
+}
+
 TEST_F(MenusTest, DestroyingAShownMenuTakesItOffFirst)
 {
     MenuDestroy(bar);

@@ -142,6 +142,8 @@ TEST_F(TrayIcon, MenuClicksAndWindow0Going)
     RunFrame();
     Pump();
     ASSERT_FALSE(HeadlessPopups().empty());
+    EXPECT_TRUE(HeadlessPopups().back().ownWindow) << "hidden window 0 cannot hold the popup";
+    EXPECT_NE(HeadlessPopups().back().window, main->hwnd);
     EXPECT_EQ(g_lastMenuCommand, 42);
     // Window 0 going takes the icon away.
     main->closeMode = 2;
