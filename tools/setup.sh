@@ -14,6 +14,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
   xclip
+  locales
 )
 if [ "${1:-}" = fuzz ]; then
   # clang 14 is bookworm's; libclang-rt-14-dev holds libFuzzer (libclang_rt.fuzzer-x86_64.a).
