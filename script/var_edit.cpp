@@ -156,7 +156,8 @@ void ClearElement(ScriptVariable& var, size_t k)
     else if (var.type == VAR_TEXT && k < var.texts.size()) var.texts[k].clear();
 }
 
-// Moves elements [from, to) of the storage one place up (up) or down, within the first n elements.
+// Within the first n elements: up, elements k..n-2 move one place up (the last one's value is lost);
+// down, elements k+1..n-1 move one place down (element k's value is lost).
 template <class T>
 void ShiftElements(std::vector<T>& storage, size_t n, size_t k, bool up)
 {
