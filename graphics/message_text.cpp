@@ -2,7 +2,6 @@
 // appenders (86, 91) and the end of a block (64).
 #include "graphics/message_text.h"
 
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,6 +14,7 @@
 #include "graphics/layer_commands.h"
 #include "script/args.h"
 #include "script/expr.h"
+#include "script/number_text.h"
 #include "script/variables.h"
 
 MessageText* g_messageText = nullptr;
@@ -124,6 +124,13 @@ int32_t CountControlCodes()
     return count;
 }
 
+// A number text with its NUL into the value's buffer: its length.
+int32_t PutNumberText(std::vector<char>& out, const char* digits, size_t length)
+{
+    std::memcpy(out.data(), digits, length + 1);
+    return int32_t(length);
+}
+
 // Slot 86's value as text: false when its type gives no text.
 bool ValueText(std::vector<char>& out, int32_t* length)
 {
@@ -144,14 +151,14 @@ bool ValueText(std::vector<char>& out, int32_t* length)
         }
         IntExprEval number = IntEvaluatorFor(kind);
         if (!number) return false;
-        *length = int32_t(std::to_chars(out.data(), out.data() + out.size(), number(code, codeLength)).ptr - out.data());
+        char digits[NUMBER_TEXT_BYTES];
+        *length = PutNumberText(out, digits, FormatIntText(number(code, codeLength), digits));
         return true;
     }
     if (kind < 0 || kind >= NUMERIC_EVAL_KINDS || !g_numericExprEval[kind].asFloat) return false;
     const double value = g_numericExprEval[kind].asFloat(code, codeLength);
-    // printf's "%f" in the C locale: fixed notation, six decimals.
-    *length = int32_t(std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, 6).ptr -
-                      out.data());
+    char digits[NUMBER_TEXT_BYTES];
+    *length = PutNumberText(out, digits, FormatRealText(value, digits));
     return true;
 }
 

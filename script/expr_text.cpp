@@ -1,13 +1,9 @@
 // The expression machine's texts: quoted literals, number-to-text and text-to-number.
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "core/errors.h"
 #include "core/int_math.h"
 #include "core/sjis.h"
 #include "script/expr.h"
+#include "script/number_text.h"
 
 namespace {
 
@@ -63,15 +59,16 @@ int PushQuotedText(const uint8_t* payload, uint16_t length)
     return 0;
 }
 
-// 's': the top number as decimal digits (integer context) or "%f" (floating context). A text stays.
+// 's': the top number as decimal digits (integer context) or "%f" (floating context), by the C locale.
+// A text stays.
 int NumberToText(const uint8_t*, uint16_t)
 {
     if (!ExprHasOperands(1)) return ExprRefuse();
     uint16_t top = uint16_t(g_exprTop - 1);
     if (ExprIsText(top)) return 0;
-    char digits[EXPR_TEXT_BYTES];
-    if (ExprIntContext()) std::snprintf(digits, sizeof digits, "%" PRId64, g_exprIntStack[top]);
-    else std::snprintf(digits, sizeof digits, "%f", g_exprRealStack[top]);
+    char digits[NUMBER_TEXT_BYTES];
+    if (ExprIntContext()) FormatIntText(g_exprIntStack[top], digits);
+    else FormatRealText(g_exprRealStack[top], digits);
     return PushTextCopy(top, digits);
 }
 
@@ -80,14 +77,6 @@ int TextToNumber(const uint8_t*, uint16_t)
     if (!ExprHasOperands(1)) return ExprRefuse();
     if (!ExprIsText(uint16_t(g_exprTop - 1))) return 0;
     return ExprToNumber();
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 int NotANumber()
@@ -101,34 +90,14 @@ int NotANumber()
 int ExprToNumber()
 {
     uint16_t top = uint16_t(g_exprTop - 1);
-    const char* text = ExprEntryText(top);
-    if (text[0] == '0' && text[1] == 'x') {
-        uint64_t value = 0;
-        int digits = 0;
-        for (const char* p = text + 2; HexDigit(*p) >= 0; p++, digits++)
-            value = (value << 4) | uint64_t(HexDigit(*p));
-        if (digits == 0 || digits > 16) return NotANumber();
-        if (ExprIntContext()) ExprSetInt(top, int64_t(value));
-        else ExprSetReal(top, double(int64_t(value)));
-        return 0;
-    }
-    bool floating = false;
-    size_t n = 0;
-    for (; text[n]; n++) {
-        char c = text[n];
-        if (IsSjisLeadByte(c) || !((c >= '0' && c <= '9') || c == '-' || c == '.')) break;
-        if (c == '.') floating = true;
-    }
-    if (text[n] != '\0') return NotANumber();
-    // Only digits, '-' and '.' remain: the library conversions read the leading number and stop there.
-    if (floating) {
-        double v = std::strtod(text, nullptr);
-        if (ExprIntContext()) ExprSetInt(top, FloatToInt(v));
-        else ExprSetReal(top, v);
+    const NumberTextValue v = ReadNumberText(ExprEntryText(top));
+    if (v.kind == NUMBER_TEXT_BAD_HEX || v.kind == NUMBER_TEXT_NOT_NUMBER) return NotANumber();
+    if (v.kind == NUMBER_TEXT_REAL) {
+        if (ExprIntContext()) ExprSetInt(top, FloatToInt(v.realValue));
+        else ExprSetReal(top, v.realValue);
     } else {
-        long long v = std::strtoll(text, nullptr, 10);
-        if (ExprIntContext()) ExprSetInt(top, int64_t(v));
-        else ExprSetReal(top, double(v));
+        if (ExprIntContext()) ExprSetInt(top, v.intValue);
+        else ExprSetReal(top, double(v.intValue));
     }
     return 0;
 }

@@ -15,8 +15,10 @@
 #include "script/command_table.h"
 #include "script/dispatch.h"
 #include "script/flow.h"
+#include "script/math_commands.h"
 #include "script/text_commands.h"
 #include "script/thread_commands.h"
+#include "script/var_commands.h"
 #include "script/variables.h"
 #include "sound/movie.h"
 #include "sound/sound_script.h"
@@ -224,6 +226,29 @@ constexpr CommandParam THREAD_QUERY_PARAMS[] = {
     {"p15", I, 0},       {"ifdepth", I, 0},    {"calldepth", I, 0}, {"loopdepth", I, 0}, {"state", I, 0},
 };
 
+// The math command: 0 the result, 1 and 2 the raw operands, 3 the text of the CRC-32, then the
+// operations by argument id. The projection: the integer and the floating array.
+constexpr CommandParam MATH_PARAMS[] = {
+    {"out", I, 0},   {"x", R, 0},     {"y", R, 0},     {"text", S, 0},  {"sin", I, 0},   {"asin", I, 0},
+    {"sinh", I, 0},  {"cos", I, 0},   {"acos", I, 0},  {"cosh", I, 0},  {"tan", I, 0},   {"atan", I, 0},
+    {"atan2", I, 0}, {"tanh", I, 0},  {"sqrt", I, 0},  {"abs", I, 0},   {"exp", I, 0},   {"log", I, 0},
+    {"log10", I, 0}, {"pow", I, 0},   {"rand", I, 0},  {"crc", I, 0},
+};
+constexpr CommandParam PROJECTION_PARAMS[] = {{"ints", I, 0}, {"floats", I, 0}};
+// The variable edit and information commands: parameters by argument id.
+constexpr CommandParam VAR_EDIT_PARAMS[] = {
+    {"var", I, 0},     {"dest", I, 0},    {"remove", I, 0}, {"cut", I, 0},     {"start", I, 0},
+    {"count", I, 0},   {"convert", I, 0}, {"upper", I, 0},  {"upperall", I, 0}, {"lower", I, 0},
+    {"lowerall", I, 0}, {"full", I, 0},   {"half", I, 0},   {"resize", I, 0},  {"insert", I, 0},
+    {"delete", I, 0},
+};
+constexpr CommandParam VAR_QUERY_PARAMS[] = {
+    {"var", I, 0},   {"out", I, 0},    {"type", I, 0},   {"charwidth", I, 0}, {"dims", I, 0},
+    {"dim1", I, 0},  {"dim2", I, 0},   {"dim3", I, 0},   {"dim4", I, 0},      {"dim5", I, 0},
+    {"dim6", I, 0},  {"dim7", I, 0},   {"dim8", I, 0},   {"length", I, 0},    {"search", I, 0},
+    {"intkey", I, 0}, {"realkey", I, 0}, {"textkey", S, 0}, {"from", I, 0},
+};
+
 #define PARAMS(list) list, std::size(list)
 #define NO_PARAMS nullptr, 0
 
@@ -269,8 +294,8 @@ const CommandRow COMMAND_TABLE[] = {
     {SLOT_LOOP_BREAK, "loopbreak", CmdLoopBreak, PARAMS(COUNT_PARAMS)},
     {SLOT_LOOP_CONTINUE, "loopcontinue", CmdLoopContinue, PARAMS(COUNT_PARAMS)},
     {SLOT_LOOP_END, "loopend", CmdLoopEnd, NO_PARAMS},
-    {46, nullptr, nullptr, NO_PARAMS},
-    {47, nullptr, nullptr, NO_PARAMS},
+    {SLOT_MATH, "math", CmdMath, PARAMS(MATH_PARAMS)},
+    {SLOT_PROJECTION, "projection", CmdProjection, PARAMS(PROJECTION_PARAMS)},
     {48, nullptr, nullptr, NO_PARAMS},
     {49, nullptr, nullptr, NO_PARAMS},
     {50, nullptr, nullptr, NO_PARAMS},
@@ -306,8 +331,8 @@ const CommandRow COMMAND_TABLE[] = {
     {SLOT_MESSAGE_QUERY, "mesquery", CmdMessageQuery, PARAMS(MESSAGE_QUERY_PARAMS)},
     {SLOT_TRAY_ICON, "tray", CmdTrayIcon, PARAMS(TRAY_ICON_PARAMS)},
     {SLOT_ARGS_ONLY_83, "reserve83", nullptr, PARAMS(RESERVED_PARAMS)},
-    {84, nullptr, nullptr, NO_PARAMS},
-    {85, nullptr, nullptr, NO_PARAMS},
+    {SLOT_VAR_EDIT, "varedit", CmdVarEdit, PARAMS(VAR_EDIT_PARAMS)},
+    {SLOT_VAR_QUERY, "varinfo", CmdVarQuery, PARAMS(VAR_QUERY_PARAMS)},
     {SLOT_MESSAGE_APPEND_VALUE, "mesvalue", CmdMessageAppendValue, PARAMS(MESSAGE_VALUE_PARAMS)},
     {SLOT_WAIT, "wait", CmdWait, PARAMS(WAIT_PARAMS)},
     {SLOT_WINDOW_SET, "window", CmdWindowSet, PARAMS(WINDOW_SET_PARAMS)},

@@ -16,6 +16,7 @@ packages=(
   xclip
   desktop-file-utils
   libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglx-mesa0
+  locales
 )
 if [ "${1:-}" = fuzz ]; then
   # clang 14 is bookworm's; libclang-rt-14-dev holds libFuzzer (libclang_rt.fuzzer-x86_64.a).

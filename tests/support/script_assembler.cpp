@@ -53,10 +53,12 @@ ScriptAssembler& ScriptAssembler::Label(const std::string& name)
     return *this;
 }
 
-ScriptAssembler& ScriptAssembler::If(const ExprCode& condition)
+ScriptAssembler& ScriptAssembler::If(const ExprCode& condition, uint8_t kind)
 {
     blocks_.push_back({Here(), Here(), true});
-    return Emit(SLOT_IF, {ExprArg(0, condition), JumpArg(1, 0), JumpArg(2, 0)});
+    AsmArg test = ExprArg(0, condition);
+    test.kind = kind;
+    return Emit(SLOT_IF, {test, JumpArg(1, 0), JumpArg(2, 0)});
 }
 
 ScriptAssembler& ScriptAssembler::ElseIf(const ExprCode& condition)

@@ -27,7 +27,8 @@ struct ScriptAssembler {
     // A label at the next instruction, with the block and loop depths open there.
     ScriptAssembler& Label(const std::string& name);
 
-    ScriptAssembler& If(const ExprCode& condition);
+    // The condition is evaluated by the evaluator of `kind` (1: integer arithmetic, 2: floating).
+    ScriptAssembler& If(const ExprCode& condition, uint8_t kind = 1);
     ScriptAssembler& ElseIf(const ExprCode& condition);
     ScriptAssembler& Else();
     ScriptAssembler& EndIf();
