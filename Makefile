@@ -37,7 +37,8 @@ bench:
 tsan: setup
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_TSAN=ON
 	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) --timeout 300 -R '^Threaded'
+	cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tests/tsan_suppressions.txt \
+	  ctest --output-on-failure -j $(JOBS) --timeout 300 -R '^Threaded'
 
 fuzz:
 	@bash tools/setup.sh fuzz

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "backend.h"
 #include "fonts.h"
@@ -18,7 +20,27 @@ const BackendOps* g_backendOps = nullptr;
 PlatformBackend g_backendKind = PLATFORM_HEADLESS;
 std::thread::id g_mainThreadId;
 bool g_platformStarted = false;
+std::mutex g_shutdownStepsMutex;
+std::vector<void (*)()> g_shutdownSteps;
+
+void RunShutdownSteps()
+{
+    std::vector<void (*)()> steps;
+    {
+        std::lock_guard<std::mutex> lock(g_shutdownStepsMutex);
+        steps.swap(g_shutdownSteps);
+    }
+    for (void (*step)() : steps) step();
+}
 }  // namespace
+
+void PlatformAddShutdownStep(void (*step)())
+{
+    std::lock_guard<std::mutex> lock(g_shutdownStepsMutex);
+    for (void (*known)() : g_shutdownSteps)
+        if (known == step) return;
+    g_shutdownSteps.push_back(step);
+}
 
 const BackendOps& Backend()
 {
@@ -50,6 +72,7 @@ void PlatformShutdown()
 {
     if (!g_platformStarted) return;
     ServeMainThreadRequests();
+    RunShutdownSteps();
     HeadlessWriteRunReport();
     if (g_backendKind == PLATFORM_HEADLESS) HeadlessWriteAudioWav();
     PresentLogWrite();

@@ -10,5 +10,9 @@ int PlatformInit();
 int PlatformInitWith(PlatformBackend backend);
 void PlatformShutdown();
 
+// Adds a step that PlatformShutdown runs first, on the main thread, once the engine's threads have ended:
+// the movie player joins its decode threads there. A step added twice runs once.
+void PlatformAddShutdownStep(void (*step)());
+
 PlatformBackend PlatformGetBackend();
 bool PlatformIsMainThread();

@@ -27,11 +27,13 @@ constexpr int SOUND_AHEAD_MS = 400;
 constexpr int PACKETS_PER_STEP = 64;
 constexpr int STEP_MAX_SLEEP_MS = 10;
 constexpr size_t FRAMES_AHEAD = 2;
+constexpr size_t FRAMES_LATE_MAX = 16;
 constexpr int MAX_DRAIN_CALLS = 4096;
 
 uint64_t FramesOfMs(int64_t ms) { return uint64_t(ms) * AUDIO_OUTPUT_RATE / 1000; }
 
-void ConvertPicture(Movie& m, AVFrame* frame)
+// Queues a decoded picture with its time in ms from the movie's start.
+void QueuePicture(Movie& m, AVFrame* frame)
 {
     int64_t t = frame->best_effort_timestamp;
     int64_t ms = 0;
@@ -39,18 +41,28 @@ void ConvertPicture(Movie& m, AVFrame* frame)
     else ms = int64_t(std::llround(double(t) * m.timeBaseMs)) - m.originMs;
     ms = std::max<int64_t>(ms, 0);
     m.lastFrameMs = ms;
-    int w = m.areaWidth > 0 ? m.areaWidth : frame->width;
-    int h = m.areaHeight > 0 ? m.areaHeight : frame->height;
+    MovieFrame queued;
+    queued.timeMs = ms;
+    queued.frame.reset(av_frame_alloc());
+    if (!queued.frame) return;
+    av_frame_move_ref(queued.frame.get(), frame);
+    m.frames.push_back(std::move(queued));
+}
+
+// Converts a picture to BGRA at the area's size (its own size without an area) into m.picture.
+bool ConvertPicture(Movie& m, const AVFrame* frame, int* width, int* height)
+{
+    const int w = m.areaWidth > 0 ? m.areaWidth : frame->width;
+    const int h = m.areaHeight > 0 ? m.areaHeight : frame->height;
     m.scaler = sws_getCachedContext(m.scaler, frame->width, frame->height, AVPixelFormat(frame->format), w, h,
                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m.scaler) return;
-    MovieFrame out;
-    out.timeMs = ms, out.width = w, out.height = h;
-    out.pixels.resize(size_t(w) * size_t(h) * 4);
-    uint8_t* dst[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
+    if (!m.scaler) return false;
+    m.picture.resize(size_t(w) * size_t(h) * 4);
+    uint8_t* dst[4] = {m.picture.data(), nullptr, nullptr, nullptr};
     int dstStride[4] = {w * 4, 0, 0, 0};
-    if (sws_scale(m.scaler, frame->data, frame->linesize, 0, frame->height, dst, dstStride) <= 0) return;
-    m.frames.push_back(std::move(out));
+    if (sws_scale(m.scaler, frame->data, frame->linesize, 0, frame->height, dst, dstStride) <= 0) return false;
+    *width = w, *height = h;
+    return true;
 }
 
 void ResampleSound(Movie& m, AVFrame* frame)
@@ -86,7 +98,7 @@ void ReceiveFrames(Movie& m, AVCodecContext* codec, bool picture)
             return;
         }
         if (r < 0) return;  // a damaged frame: skipped, the decoder goes on with the next packet
-        if (picture) ConvertPicture(m, m.frame);
+        if (picture) QueuePicture(m, m.frame);
         else ResampleSound(m, m.frame);
         av_frame_unref(m.frame);
     }
@@ -110,9 +122,14 @@ uint64_t FramesMixed(const Movie& m)
     return mixed;
 }
 
-bool NeedsMore(const Movie& m)
+// Pictures are read ahead until FRAMES_AHEAD wait, and further while every waiting one is already due
+// (the decoder is behind the clock): the late ones are then dropped without being converted.
+bool NeedsMore(const Movie& m, int64_t clock)
 {
-    if (m.video && !m.videoDone && m.frames.size() < FRAMES_AHEAD) return true;
+    if (m.video && !m.videoDone) {
+        if (m.frames.size() < FRAMES_AHEAD) return true;
+        if (m.frames.size() < FRAMES_LATE_MAX && m.frames.back().timeMs <= clock) return true;
+    }
     if (!m.audio || m.audioDone) return false;
     if (m.buffer == 0) return !m.video || m.videoDone;  // only its length counts
     uint64_t queued = m.framesWritten + m.pending.size() / 2;
@@ -121,7 +138,8 @@ bool NeedsMore(const Movie& m)
 
 void ReadAhead(Movie& m)
 {
-    for (int n = 0; n < PACKETS_PER_STEP && NeedsMore(m); n++) {
+    const int64_t clock = MovieClockLocked(m);
+    for (int n = 0; n < PACKETS_PER_STEP && NeedsMore(m, clock); n++) {
         if (m.demuxDone) {
             // Draining: the decoders give what they hold, then their end; one that keeps failing instead
             // is taken as ended, so every movie ends.
@@ -198,8 +216,9 @@ void ShowDueFrame(Movie& m, int64_t clock)
             m.dropped++;
             continue;
         }
-        const MovieFrame& f = m.frames.front();
-        ChildAreaSetPicture(m.area, f.pixels.data(), f.width, f.height, f.width * 4);
+        int w = 0, h = 0;
+        if (ConvertPicture(m, m.frames.front().frame.get(), &w, &h))
+            ChildAreaSetPicture(m.area, m.picture.data(), w, h, w * 4);
         m.frames.pop_front();
         m.shown++;
         return;
@@ -229,6 +248,8 @@ void EndMovie(Movie& m)
 }
 
 }  // namespace
+
+void MovieFrameFree::operator()(AVFrame* frame) const { av_frame_free(&frame); }
 
 int64_t MovieClockLocked(const Movie& m)
 {

@@ -20,11 +20,16 @@ struct AVPacket;
 struct SwsContext;
 struct SwrContext;
 
-// One converted picture waiting for its time.
+// Frees a decoded frame (av_frame_free).
+struct MovieFrameFree {
+    void operator()(AVFrame* frame) const;
+};
+
+// One decoded picture waiting for its time. It is converted only when it is shown, so a frame dropped
+// because the next one is due too costs no conversion.
 struct MovieFrame {
     int64_t timeMs = 0;
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // BGRA, width * 4 a row
+    std::unique_ptr<AVFrame, MovieFrameFree> frame;
 };
 
 struct Movie {
@@ -54,6 +59,7 @@ struct Movie {
     int area = 0;
     int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
     std::deque<MovieFrame> frames;
+    std::vector<uint8_t> picture;  // the shown frame in BGRA at the area's size, width * 4 a row
     uint64_t shown = 0, dropped = 0;
 
     // Sound, 16-bit stereo at the output rate.
@@ -78,8 +84,7 @@ struct Movie {
     std::deque<int> events;
 
     // The decode thread of the current run: one whose generation is no longer this ends at its next
-    // wake without touching the movie (it is never waited for, so a stop asked on the main thread for a
-    // thread waiting on it never stalls the clock).
+    // wake without touching the movie (a stop or close does not wait for it; see movie_player.cpp).
     uint64_t generation = 0;
 };
 

@@ -1,4 +1,7 @@
 // The movie player of a build without movies: no file opens as a movie.
+#include <atomic>
+#include <cstdio>
+
 #include "../files.h"
 #include "../movie.h"
 
@@ -7,7 +10,12 @@ int MovieAvailable() { return 0; }
 int MovieOpen(std::string_view logical, int)
 {
     FileHandle file = FilesOpenRegular(logical);
-    return file ? -2 : -1;
+    if (!file) return -1;
+    // Said once a run, as the sound output says it is off.
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        std::fprintf(stderr, "orvane: movies do not play: this orvane was built without them (ORVANE_MOVIES=OFF)\n");
+    return -2;
 }
 
 void MovieClose(int) {}

@@ -16,6 +16,7 @@ extern "C" {
 #include "../audio.h"
 #include "../child_area.h"
 #include "../clock.h"
+#include "../platform.h"
 #include "movie_decode.h"
 #include "movie_ffmpeg.h"
 
@@ -26,6 +27,12 @@ constexpr uint32_t SOUND_BUFFER_FRAMES = AUDIO_OUTPUT_RATE * 2;
 std::mutex g_moviesMutex;
 std::map<int, std::shared_ptr<Movie>> g_movies;
 int g_nextMovieId = 1;
+// The decode threads started and not yet joined (under g_moviesMutex). One ends by itself at its movie's
+// end, or at its next wake once a stop, a close or a new run has changed its movie's generation. A stop
+// or close never waits for it (on the main thread, for a command of the engine thread that waits
+// meanwhile, that would hold the headless clock); an ended one is joined at the next open or run, and
+// the platform's shutdown joins the rest.
+std::vector<ThreadHandle> g_decodeThreads;
 
 std::shared_ptr<Movie> FindMovie(int id)
 {
@@ -89,6 +96,7 @@ void OpenSound(Movie& m)
 
 void FreeMovie(Movie& m)
 {
+    m.frames.clear();
     if (m.area) ChildAreaDestroy(m.area);
     if (m.buffer) AudioBufferRelease(m.buffer);
     if (m.ownsOutput) AudioClose();
@@ -122,6 +130,40 @@ void DecodeThreadMain(void* arg)
     }
 }
 
+void JoinEndedDecodeThreads()
+{
+    std::vector<ThreadHandle> ended;
+    {
+        std::lock_guard<std::mutex> lock(g_moviesMutex);
+        for (auto it = g_decodeThreads.begin(); it != g_decodeThreads.end();) {
+            if (!it->finished->load()) {
+                ++it;
+                continue;
+            }
+            ended.push_back(std::move(*it));
+            it = g_decodeThreads.erase(it);
+        }
+    }
+    for (ThreadHandle& thread : ended) ThreadJoin(thread);
+}
+
+// The platform's shutdown step: every decode thread is asked to end and joined.
+void JoinAllDecodeThreads()
+{
+    std::vector<std::shared_ptr<Movie>> open;
+    std::vector<ThreadHandle> threads;
+    {
+        std::lock_guard<std::mutex> lock(g_moviesMutex);
+        for (const auto& [id, movie] : g_movies) open.push_back(movie);
+        threads.swap(g_decodeThreads);
+    }
+    for (const std::shared_ptr<Movie>& movie : open) {
+        std::lock_guard<std::mutex> lock(movie->mutex);
+        movie->generation++;
+    }
+    for (ThreadHandle& thread : threads) ThreadJoin(thread);
+}
+
 }  // namespace
 
 int MovieAvailable() { return 1; }
@@ -129,6 +171,8 @@ int MovieAvailable() { return 1; }
 int MovieOpen(std::string_view logical, int ownerWindow)
 {
     av_log_set_level(AV_LOG_ERROR);
+    PlatformAddShutdownStep(JoinAllDecodeThreads);
+    JoinEndedDecodeThreads();
     auto m = std::make_shared<Movie>();
     m->file = FilesOpenRegular(logical);
     if (!m->file) return -1;
@@ -204,21 +248,26 @@ int MovieRun(int id, bool threaded)
 {
     auto m = FindMovie(id);
     if (!m) return -1;
-    std::lock_guard<std::mutex> lock(m->mutex);
-    if (m->running || m->ended) return 0;
-    MoviePrepareLocked(*m);
-    m->running = true;
-    m->runStartMs = ClockNowMs();
-    m->generation++;
-    if (m->buffer) AudioBufferPlay(m->buffer);
-    if (!threaded) return 0;
-    auto* arg = new DecodeThreadArg{m, m->generation};
+    JoinEndedDecodeThreads();
+    DecodeThreadArg* arg = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m->mutex);
+        if (m->running || m->ended) return 0;
+        MoviePrepareLocked(*m);
+        m->running = true;
+        m->runStartMs = ClockNowMs();
+        m->generation++;
+        if (m->buffer) AudioBufferPlay(m->buffer);
+        if (!threaded) return 0;
+        arg = new DecodeThreadArg{m, m->generation};
+    }
     ThreadHandle thread;
     if (ThreadStartTakingPart(thread, DecodeThreadMain, arg) != 0) {
         delete arg;
         return 0;
     }
-    thread.thread.detach();
+    std::lock_guard<std::mutex> lock(g_moviesMutex);
+    g_decodeThreads.push_back(std::move(thread));
     return 0;
 }
 

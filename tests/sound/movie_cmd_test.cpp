@@ -207,6 +207,32 @@ TEST_F(MovieCommandTest, TheArgumentOnlyCommandAnswersZero)
 }  // namespace
 #endif
 
+#if !ORVANE_MOVIES
+#include "platform/movie.h"
+#include "tests/sound/movie_test_support.h"
+
+namespace {
+
+// A build without movies: a file that is there plays as one that cannot be played, in both back ends.
+TEST_F(MovieCmdTest, WithoutMoviesInTheBuildAPlayIsACannotPlay)
+{
+    game.Write("clip.mpg", std::string(3000, '\x11'));
+    EXPECT_EQ(MovieAvailable(), 0);
+    ASSERT_EQ(Play({Str(0, "clip.mpg"), Int(1, 1)}), -1);
+    EXPECT_EQ(ScriptWorld::LastError(), 101520);
+    EXPECT_EQ(g_moviePlaying.load(), 0);
+    EXPECT_EQ(g_quitRequested.load(), 0);
+    g_movieUseDirectShow = 0;
+    ScriptWorld::ClearErrors();
+    EXPECT_EQ(Play({Str(0, "clip.mpg"), Int(1, 1)}), 0);
+    EXPECT_EQ(ScriptWorld::LastError(), 0);
+    EXPECT_EQ(g_mciMovieOpen.load(), 0);
+    EXPECT_EQ(g_moviePlaying.load(), 0);
+}
+
+}  // namespace
+#endif
+
 #if ORVANE_MOVIES
 #include <atomic>
 
