@@ -17,6 +17,7 @@
 #include "tests/support/project_writer.h"
 #include "tests/support/save_writer.h"
 #include "tests/support/script_assembler.h"
+#include "tests/support/state_letters.h"
 #include "tests/support/wav_writer.h"
 
 namespace {
@@ -259,6 +260,27 @@ void Projects()
     Seed("project", "demo", Bundle(DemoProject()));
 }
 
+// The layout's letters of a number.
+std::string Letters(uint32_t value, int bytes) { return StateLetters(value, bytes); }
+
+// State strings for the fuzz target's project: "main.ovs" (file 0) and the double-byte "ヂ.ovs" (file 1).
+void ThreadStates()
+{
+    const std::string magic("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    auto tail = [](uint32_t ip, const std::string& name) {
+        return Letters(0x5A, 1) + Letters(0x01020304, 4) + Letters(ip, 4) + Letters(uint32_t(name.size()), 4) + name;
+    };
+    const std::string empty = Letters(0, 1) + Letters(0xA5, 1) + Letters(0, 1) + Letters(0, 1);
+    Seed("thread_state", "plain", Text(magic + empty + tail(3, "main.ovs")));
+    Seed("thread_state", "other-case", Text(magic + empty + tail(0, "MAIN.OVS")));
+    // Two blocks, a call returning into file 1 and a loop, in the double-byte file.
+    std::string stacks = magic + Letters(2, 1);
+    for (uint32_t k = 0; k < 2; k++) stacks += Letters(k, 1) + Letters(1 + k, 4) + Letters(6 - k, 4);
+    stacks += Letters(0xA5, 1) + Letters(1, 1) + Letters(1, 1) + Letters(1, 1) + Letters(1, 4) + Letters(1, 4);
+    stacks += Letters(1, 1) + Letters(1, 1) + Letters(0, 4) + Letters(1, 4) + Letters(3, 4) + Letters(0xFFFFFFFF, 4);
+    Seed("thread_state", "stacks", Text(stacks + tail(1, "ヂ.ovs")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -275,5 +297,6 @@ int main(int argc, char** argv)
     Texts();
     Saves();
     Projects();
+    ThreadStates();
     return 0;
 }

@@ -11,20 +11,12 @@
 #include "script/thread_commands.h"
 #include "script/types.h"
 #include "tests/support/project_world.h"
+#include "tests/support/state_letters.h"
 
 namespace {
 
-// Letters of a number written as the layout says: 'a' + nibble, most significant byte first.
-std::string Letters(uint64_t value, int bytes)
-{
-    std::string out;
-    for (int b = bytes - 1; b >= 0; b--) {
-        const uint8_t byte = uint8_t(value >> (8 * b));
-        out += char('a' + (byte >> 4));
-        out += char('a' + (byte & 15));
-    }
-    return out;
-}
+// The layout's letters of a number.
+std::string Letters(uint64_t value, int bytes) { return StateLetters(value, bytes); }
 
 const std::string MAGIC("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
 
