@@ -5,6 +5,12 @@
 #include "common/ascii_case.h"
 
 namespace {
+// a * b / c rounded half away from zero; c > 0.
+int MulDivRound(int a, int b, int c) {
+    long long n = static_cast<long long>(a) * b;
+    long long q = (n >= 0 ? n + c / 2 : n - c / 2) / c;
+    return static_cast<int>(q);
+}
 
 // The message box, in pixels.
 constexpr int BOX_MARGIN = 20;
@@ -168,6 +174,13 @@ MessageButtonList DialogMessageButtons(DialogButtons buttons)
     default: return ListOf(OK_BUTTONS);
     }
 }
+
+DialogBaseUnits DialogBaseUnitsForPoints(int points) {
+    int height = MulDivRound(points, 96, 72);
+    return {height / 2, height};
+}
+int DialogUnitsToPixelsX(int units, DialogBaseUnits base) { return MulDivRound(units, base.x, 4); }
+int DialogUnitsToPixelsY(int units, DialogBaseUnits base) { return MulDivRound(units, base.y, 8); }
 
 bool DialogRectHas(const DialogRect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
 

@@ -13,6 +13,18 @@
 // The dialogs' text: 9 points at 96 dots an inch.
 constexpr int DIALOG_TEXT_PIXELS = 12;
 
+// Dialog templates measure in dialog units: a quarter of the font's average character width across, an
+// eighth of its height down. The dialogs' Japanese face sets its half-width characters at half the height,
+// so a font of `points` (at 96 dots an inch) is MulDiv(points, 96, 72) pixels high and half that, rounded
+// down, wide: 9 points give 6 x 12 (1.5 pixels a unit both ways), 10 points 6 x 13.
+struct DialogBaseUnits {
+    int x = 0, y = 0;
+};
+DialogBaseUnits DialogBaseUnitsForPoints(int points);
+// Dialog units to pixels, rounded half away from zero as MulDiv rounds.
+int DialogUnitsToPixelsX(int units, DialogBaseUnits base);
+int DialogUnitsToPixelsY(int units, DialogBaseUnits base);
+
 struct DialogRect {
     int x = 0, y = 0, w = 0, h = 0;
 };

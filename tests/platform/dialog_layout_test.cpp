@@ -237,3 +237,21 @@ TEST_F(DialogLayout, LongTextGetsAScrollRangeAndTheThumbFollowsIt)
     EXPECT_LE(lines.x + lines.w, top.bar.x);
     EXPECT_LE(lines.y + lines.h, longText.textRect.y + longText.textRect.h);
 }
+
+TEST(DialogUnits, ConvertByTheFontsBaseUnits) {
+    DialogBaseUnits nine = DialogBaseUnitsForPoints(9), ten = DialogBaseUnitsForPoints(10);
+    EXPECT_EQ(nine.x, 6);
+    EXPECT_EQ(nine.y, 12);
+    EXPECT_EQ(ten.x, 6);
+    EXPECT_EQ(ten.y, 13);
+    struct Row { int units; DialogBaseUnits base; int x, y; };
+    const Row rows[] = {
+        {0, nine, 0, 0},     {4, nine, 6, 6},       {1, nine, 2, 2},  // 1.5 rounds up
+        {155, ten, 233, 252}, {84, ten, 126, 137},  // 232.5 and 136.5 round away from zero
+        {-1, nine, -2, -2},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(DialogUnitsToPixelsX(r.units, r.base), r.x) << r.units;
+        EXPECT_EQ(DialogUnitsToPixelsY(r.units, r.base), r.y) << r.units;
+    }
+}
