@@ -217,6 +217,9 @@ int ComposeWindowLayers(WindowRecord* window)
 {
     ObjectNode* root = window ? window->rootLayer : nullptr;
     if (!root || !window->visible || !root->payload || !RecordOf(root)->visible) return g_quitRequested;
+    // A window that shows no picture of its root (never composed, or cleared to black while it or its root
+    // was hidden, when the changes below the root were let go uncomposed) is composed and presented whole.
+    if (!window->presented) MarkWholeCanvasChanged(RecordOf(root));
     window->presented = 1;
     if (ComposeLayerChildren(root, 0) != 0) return -1;
     return g_quitRequested;

@@ -103,6 +103,8 @@ int MarkLayerDirty(ObjectNode* node);
 // Marks the node and every ancestor up to the first node without a record as changed, each over its
 // whole canvas (0, 0, width - 1, height - 1): for a new or resized group. 0.
 int MarkLayerChainDirty(ObjectNode* node);
+// Marks the layer's whole canvas for recomposition and its picture as changed.
+void MarkWholeCanvasChanged(LayerRecord* record);
 
 // Resizes (or, when empty, allocates) the buffer to the PixelBuffer size of width × height, keeping the
 // old bytes as realloc does. The new buffer, or NULL with the buffer left as it was after a fatal report:

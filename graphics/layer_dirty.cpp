@@ -67,6 +67,14 @@ int MarkLayerChainDirty(ObjectNode* node)
     return 0;
 }
 
+void MarkWholeCanvasChanged(LayerRecord* record)
+{
+    record->dirtyRect = {0, 0, int64_t(record->width) - 1, int64_t(record->height) - 1};
+    record->dirtyRectValid = 1;
+    record->fullRedraw = 1;
+    record->changed = 1;
+}
+
 int ResetLayerDirtyRects(ObjectNode* first)
 {
     for (ObjectNode* n = first; n; n = n->nextSibling) {

@@ -90,9 +90,5 @@ void RedrawWindowLayer(WindowRecord* record)
 void MarkRootLayerFullyChanged(WindowRecord* record)
 {
     if (!record || !record->rootLayer || !record->rootLayer->payload) return;
-    auto* layer = static_cast<LayerRecord*>(record->rootLayer->payload);
-    layer->dirtyRect = {0, 0, layer->width - 1, layer->height - 1};
-    layer->dirtyRectValid = 1;
-    layer->fullRedraw = 1;
-    layer->changed = 1;
+    MarkWholeCanvasChanged(static_cast<LayerRecord*>(record->rootLayer->payload));
 }

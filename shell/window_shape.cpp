@@ -1,5 +1,6 @@
 // The shape of window 0 from a layer: its opaque black pixels are holes, row runs of the others are the
 // rectangles the platform cuts the client area to.
+#include <cstring>
 #include <new>
 
 #include "core/window_record.h"
@@ -12,12 +13,54 @@ uint8_t* g_windowShapeBits = nullptr;
 
 namespace {
 
-constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
+// Opaque black as a pixel's bytes B, G, R, A read in the machine's order.
+uint32_t OpaqueBlack()
+{
+    const uint8_t bytes[4] = {0, 0, 0, 0xFF};
+    uint32_t v;
+    std::memcpy(&v, bytes, 4);
+    return v;
+}
 
 uint32_t PixelAt(const uint8_t* row, int32_t x)
 {
-    const uint8_t* p = row + size_t(x) * 4;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    uint32_t v;
+    std::memcpy(&v, row + size_t(x) * 4, 4);
+    return v;
+}
+
+// Sixteen pixels are read as four vectors of four; a block is passed over whole while none of its pixels
+// ends the run, and the run's last pixels are then found one at a time.
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+constexpr int32_t BLOCK = 16;
+
+Pixels4 Load4(const uint8_t* p)
+{
+    Pixels4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+bool AnyLane(Pixels4 lanes)
+{
+    uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The first pixel at or after x whose being opaque black is `black`, or the row's width.
+int32_t RunEnd(const uint8_t* row, int32_t x, int32_t width, uint32_t blackValue, bool black)
+{
+    const Pixels4 k = {blackValue, blackValue, blackValue, blackValue};
+    for (; x + BLOCK <= width; x += BLOCK) {
+        const uint8_t* p = row + size_t(x) * 4;
+        const Pixels4 a = Load4(p), b = Load4(p + 16), c = Load4(p + 32), d = Load4(p + 48);
+        const Pixels4 hits = black ? Pixels4((a == k) | (b == k) | (c == k) | (d == k))
+                                   : Pixels4((a != k) | (b != k) | (c != k) | (d != k));
+        if (AnyLane(hits)) break;
+    }
+    while (x < width && (PixelAt(row, x) == blackValue) != black) x++;
+    return x;
 }
 
 // The layer's colours with an alpha of 255; NULL when there is nothing to copy or no memory.
@@ -55,18 +98,14 @@ std::unique_ptr<WindowRegion> BuildRegionFromBitmap(const ShapeBitmap& bitmap)
     auto region = std::make_unique<WindowRegion>();
     region->width = bitmap.width;
     region->height = bitmap.height;
+    const uint32_t black = OpaqueBlack();
     for (int32_t y = 0; y < bitmap.height; y++) {
         const uint8_t* row = bitmap.pixels.data() + size_t(y) * size_t(bitmap.width) * 4;
-        for (int32_t x = 0; x < bitmap.width;) {
-            if (PixelAt(row, x) == OPAQUE_BLACK) {
-                x++;
-                continue;
-            }
-            int32_t end = x + 1;
-            while (end < bitmap.width && PixelAt(row, end) != OPAQUE_BLACK) end++;
+        for (int32_t x = RunEnd(row, 0, bitmap.width, black, false); x < bitmap.width;) {
+            const int32_t end = RunEnd(row, x + 1, bitmap.width, black, true);
             if (region->rects.size() >= size_t(MAX_REGION_RECTS)) return nullptr;
             region->rects.push_back({x, y, end, y + 1});
-            x = end;
+            x = RunEnd(row, end, bitmap.width, black, false);
         }
     }
     return region;

@@ -1,11 +1,12 @@
 // The compositor's rules one at a time: occlusion, clearing, nested groups, masks, clamping and the
-// source offset of a clipped child, and when a window is not composed.
+// source offset of a clipped child, and when a window is not composed and when it is composed whole.
 #include <cstring>
 #include <utility>
 #include <string>
 
 #include "graphics/blend_tables.h"
 #include "graphics/compositor.h"
+#include "graphics/presentation.h"
 #include "tests/graphics/compositor_test_support.h"
 
 namespace {
@@ -242,6 +243,44 @@ TEST_F(CompositorCases, HiddenWindowsAndRootsAreNotComposed)
         EXPECT_EQ(g_windowRecords[0]->presented, row.presented);
     }
     EXPECT_EQ(ComposeWindowLayers(g_windowRecords[1]), 1);  // no root layer
+}
+
+// While a window or its root is hidden the frames clear the window to black and let the changes below the
+// root go uncomposed; shown again, the root is composed whole from its children as they are then and
+// presented, instead of keeping a canvas from before (or one never drawn).
+TEST_F(CompositorCases, AWindowShownAgainIsComposedWhole)
+{
+    WindowRecord* window = g_windowRecords[0];
+    struct Row {
+        const char* what;
+        uint8_t* hidden;
+    } rows[] = {{"hidden window", &window->visible}, {"hidden root", &Rec(W0())->visible}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FreeLayerChildren(W0());
+        ObjectNode* a = AddImage("W0/a", 64, 48, 0, 0);
+        Fill(Rec(a), RED);
+        MarkLayerDirty(a);
+        ASSERT_EQ(Compose(), 0);
+        PresentWindow(window);
+        Reset();
+        ASSERT_EQ(PixelAt(Rec(W0()), 5, 5), RED);
+        *row.hidden = 0;
+        Fill(Rec(a), BLUE);
+        MarkLayerDirty(a);
+        ASSERT_EQ(Compose(), 0);
+        PresentWindow(window);
+        Reset();
+        EXPECT_EQ(window->presented, 0) << "cleared to black";
+        *row.hidden = 1;
+        ASSERT_EQ(Compose(), 0);
+        EXPECT_EQ(PixelAt(Rec(W0()), 5, 5), BLUE);
+        EXPECT_EQ(PixelAt(Rec(W0()), 63, 47), BLUE);
+        EXPECT_EQ(Rec(W0())->changed, 1) << "the frame presents it";
+        EXPECT_EQ(Rec(W0())->updateRect.right, 63);
+        EXPECT_EQ(Rec(W0())->updateRect.bottom, 47);
+        Reset();
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -304,8 +305,18 @@ Window FindPopup(XReader& x)
     return 0;
 }
 
+// The SDL window of the popup's own window (SDL_WINDOW_POPUP_MENU), 0 when there is none. Read from the
+// test's thread while the popup runs on the main thread and no window is being made or destroyed.
+Uint32 PopupSdlWindow()
+{
+    for (Uint32 id = 1; id < 256; id++)
+        if (SDL_Window* w = SDL_GetWindowFromID(id); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_POPUP_MENU)) return id;
+    return 0;
+}
+
 // Window 0 hidden, a popup asked for: it shows in a window of its own at the point, cut to the menu (its
-// submenu is not open); the program asked to end dismisses it, and its window goes.
+// submenu is not open); a left press on its first item chooses it, and its window goes. The press is put
+// in SDL's queue for the popup's window, as SDL's x11 driver would put a press of the pointer there.
 TEST_F(WindowX11, APopupOfAHiddenWindowShowsInAWindowOfItsOwn)
 {
     const int main = Make("main", 50, 50, 320, 240);
@@ -315,36 +326,60 @@ TEST_F(WindowX11, APopupOfAHiddenWindowShowsInAWindowOfItsOwn)
     MenuAppendItem(sub, {"deeper", 9, 0, 0});
     MenuAppendItem(menu, {"open", 41, 0, 0});
     MenuAppendItem(menu, {"more", 42, 0, sub});
-    std::atomic<bool> seen{false};
+    std::atomic<bool> seen{false}, pressed{false}, ended{false};
     DisplayRect where{};
     size_t shapePixels = 0;
     std::thread user([&] {
         XReader x;
         Window popup = 0;
-        for (int i = 0; i < 300 && x.d && !popup; i++) {
+        for (int i = 0; i < 3000 && x.d && !popup; i++) {
             XSync(x.d, False);
             popup = FindPopup(x);
             if (!popup) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        Uint32 sdlWindow = 0;
         if (popup) {
             seen = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             where = x.Geometry(popup);
-            shapePixels = x.ShapePixels(popup).size();
+            const std::set<std::pair<int, int>> shape = x.ShapePixels(popup);
+            shapePixels = shape.size();
+            sdlWindow = PopupSdlWindow();
+            if (sdlWindow && !shape.empty()) {
+                // Inside the first item, below the menu's top border: the menu's box starts at its shape's
+                // top-left corner.
+                int left = shape.begin()->first, top = shape.begin()->second;
+                for (const auto& [px, py] : shape) left = std::min(left, px), top = std::min(top, py);
+                SDL_Event press{};
+                press.type = SDL_MOUSEBUTTONDOWN;
+                press.button.windowID = sdlWindow;
+                press.button.button = SDL_BUTTON_LEFT;
+                press.button.state = SDL_PRESSED;
+                press.button.clicks = 1;
+                press.button.x = left + 10;
+                press.button.y = top + 10;
+                pressed = SDL_PushEvent(&press) == 1;
+            }
         }
-        // The program is asked to end: that dismisses the popup.
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        // Without a press, or when the press does not end the popup in a minute, the program is asked to
+        // end: that dismisses it, so that the test ends.
+        for (int i = 0; i < 6000 && pressed && !ended; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
     });
     const uint32_t answer = MenuTrackPopup(main, menu, 400, 300);
+    ended = true;
     user.join();
     ASSERT_TRUE(seen) << "no popup window appeared";
     EXPECT_EQ(where.x, 400);
     EXPECT_EQ(where.y, 300);
     EXPECT_GT(where.width, 0);
     EXPECT_LT(shapePixels, size_t(where.width) * size_t(where.height)) << "cut to the menu, the submenu's room empty";
-    EXPECT_EQ(answer, 0u) << "dismissed";
+    ASSERT_TRUE(pressed) << "no SDL window of the popup";
+    EXPECT_EQ(answer, 41u) << "the first item chosen";
     XReader x;
     ASSERT_NE(x.d, nullptr);
     EXPECT_TRUE(Eventually(x, [&] { return FindPopup(x) == 0; })) << "its window is gone";

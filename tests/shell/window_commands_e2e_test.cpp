@@ -2,13 +2,21 @@
 // layer folder holding a picture to it, moves it, changes its game and displayed sizes, retitles, hides,
 // shows and raises it above all, shapes window 0 from a layer with a black hole, shows the tray icon with
 // a layer, a tooltip and a menu path, queries each property and ends at once when all match (after a long
-// wait otherwise). Headless, the run report's clock, window and tray lines and window 2's captured frames
-// say what happened.
+// wait otherwise). Headless, the run report's clock, window and tray lines and the captured frames of both
+// windows say what happened; under an Xvfb of the test's own on the sdl backend, window 2 stands where it
+// was put with its title and its picture, and window 0 shows its picture around the hole of its shape.
 #include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>  // with the clocks: <chrono> itself cannot be read in the Shift-JIS build
 
 #include "platform/text.h"
 #include "tests/support/child_process.h"
@@ -20,6 +28,7 @@
 #include "tests/support/project_writer.h"
 #include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
+#include "tests/support/xvfb_display.h"
 
 namespace {
 
@@ -64,8 +73,9 @@ void Query(ScriptAssembler& s, int n, uint8_t id, int64_t want)
     Check(s, C().Var(OUT).Num(want).Op('='));
 }
 
-// The game: it ends at once when every query matched, after a long wait otherwise.
-ScriptAssembler Game()
+// The game: it ends at once when every query matched, after a long wait otherwise; `endless` keeps it
+// running after the checks instead (for a look at the screen).
+ScriptAssembler Game(bool endless)
 {
     g_checks = 0;
     ScriptAssembler s;
@@ -103,6 +113,10 @@ ScriptAssembler Game()
     Query(s, 3, 2, 0);             // window 3 does not exist
     s.Emit(90, {IntArg(0, 2), ExprArg(1, C().Out(TEXT_OUT)), IntArg(6, 1)});
     Check(s, C().Var(TEXT_OUT).Text("二番目").Op('='));
+    if (endless) {
+        s.Label("IDLE").Wait(1).Goto("IDLE");
+        return s;
+    }
     s.If(C().Var(PASSED).Num((int64_t(1) << g_checks) - 1).Op('=')).Exit().EndIf();
     s.Wait(FAIL_WAIT_FRAMES).Exit();
     return s;
@@ -117,9 +131,9 @@ InitialValue Declared(uint16_t id, uint8_t type)
 }
 
 // The project in a fresh folder with a copy of the program; answers the program's path.
-std::string WriteGame(GameFolder& folder)
+std::string WriteGame(GameFolder& folder, bool endless)
 {
-    const ScriptAssembler s = Game();
+    const ScriptAssembler s = Game(endless);
     CompiledProject project;
     project.scripts.push_back(s.Build());
     for (LabelDef l : s.labels) project.labels.labels.push_back(l);
@@ -143,6 +157,19 @@ std::string WriteGame(GameFolder& folder)
     return CopyProgramInto(folder, ORVANE_BINARY);
 }
 
+// The frame's pixels whose R, G and B are not those `want` gives.
+int DifferentPixels(const PpmFrame& frame, uint32_t (*want)(int, int))
+{
+    int differing = 0;
+    for (int y = 0; y < frame.height; y++)
+        for (int x = 0; x < frame.width; x++) {
+            const uint8_t* p = frame.At(x, y);
+            const uint32_t w = want(x, y);
+            differing += p[0] != uint8_t(w >> 16) || p[1] != uint8_t(w >> 8) || p[2] != uint8_t(w);
+        }
+    return differing;
+}
+
 bool Has(const std::vector<std::string>& lines, const std::string& text)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
@@ -151,7 +178,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& text)
 TEST(WindowCommandsRun, WindowTwoTheShapeTheTrayAndTheQueries)
 {
     GameFolder folder{false};
-    const std::string program = WriteGame(folder);
+    const std::string program = WriteGame(folder, false);
     const std::string reportPath = folder.native + "run_report.txt";
     const std::string capture = folder.native + "frame";
     setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
@@ -183,7 +210,8 @@ TEST(WindowCommandsRun, WindowTwoTheShapeTheTrayAndTheQueries)
     EXPECT_TRUE(Has(ops, " shape 320")) << "window 0: one run a row, two beside the hole";
     EXPECT_TRUE(Has(ops, "tray add icon layer tip \"" + TextCp932ToUtf8("ヒント") + "\""));
     EXPECT_TRUE(Has(ops, "tray remove")) << "window 0 going takes the icon away";
-    // Window 2's frames are captured at its size.
+    // Window 2's last captured frame is its picture at its size (a window shown again after it was hidden
+    // is composed and presented whole).
     PpmFrame frame, next;
     int last = 0;
     for (int n = 1; n <= 8; n++)
@@ -191,6 +219,174 @@ TEST(WindowCommandsRun, WindowTwoTheShapeTheTrayAndTheQueries)
     ASSERT_GT(last, 0) << "no frame of window 2 was captured";
     ASSERT_EQ(frame.width, PIC_W);
     ASSERT_EQ(frame.height, PIC_H);
+    EXPECT_EQ(DifferentPixels(frame, PictureAt), 0) << "window 2's frame " << last << " is not its picture";
+    // Every frame window 0 presented shows its green picture, before the shape and after it.
+    int mainFrames = 0;
+    for (int n = 1; n <= 8; n++) {
+        if (!ReadPpm(capture + std::to_string(n) + ".ppm", &next)) continue;
+        mainFrames++;
+        ASSERT_EQ(next.width, MAIN_W);
+        EXPECT_EQ(DifferentPixels(next, BackgroundAt), 0) << "window 0's frame " << n;
+    }
+    EXPECT_GT(mainFrames, 1);
+}
+
+// ---- The same project on the sdl backend under Xvfb.
+
+// The started program, killed at the end of the test however it ends, so that no child outlives a failed
+// assertion (and holds the test's output open).
+struct ChildGuard {
+    int pid = -1;
+    ~ChildGuard()
+    {
+        if (pid > 0) KillChild(pid);
+    }
+};
+
+// Polls every 50 ms until the test holds or `seconds` of real time passed: generous, for a loaded machine.
+bool PollFor(int seconds, const std::function<bool()>& test)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!test()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+struct XLook {
+    Display* d = XOpenDisplay(nullptr);
+    ~XLook()
+    {
+        if (d) XCloseDisplay(d);
+    }
+    std::string NetName(Window w) const
+    {
+        Atom name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False), type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string out;
+        if (XGetWindowProperty(d, w, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+            data)
+            out.assign(reinterpret_cast<char*>(data), count);
+        if (data) XFree(data);
+        return out;
+    }
+    Window Named(const std::string& utf8) const
+    {
+        Window root = 0, parent = 0, *children = nullptr, found = 0;
+        unsigned n = 0;
+        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n))
+            for (unsigned i = 0; i < n && !found; i++)
+                if (NetName(children[i]) == utf8) found = children[i];
+        if (children) XFree(children);
+        return found;
+    }
+    // Where the window's top-left corner is on the screen, and its size.
+    void Place(Window w, int* x, int* y, int* width, int* height) const
+    {
+        Window root = 0, child = 0;
+        int wx = 0, wy = 0;
+        unsigned ww = 0, wh = 0, border = 0, depth = 0;
+        XGetGeometry(d, w, &root, &wx, &wy, &ww, &wh, &border, &depth);
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, x, y, &child);
+        *width = int(ww);
+        *height = int(wh);
+    }
+    // What the screen shows over the window's area (with `at` given window coordinates): the pixels that
+    // differ from the colour `want` gives them by more than 2 in a channel, or -1 when the screen cannot be
+    // read. Points where `skip` holds are not looked at.
+    long Differing(Window w, uint32_t (*want)(int, int), const std::function<bool(int, int)>& skip) const
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        Place(w, &x, &y, &width, &height);
+        XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image) return -1;
+        long differing = 0;
+        for (int py = 0; py < height; py += 3)
+            for (int px = 0; px < width; px += 3) {
+                if (skip(px, py)) continue;
+                const uint32_t got = uint32_t(XGetPixel(image, px, py)), wanted = want(px, py);
+                for (int shift = 0; shift < 24; shift += 8)
+                    if (std::abs(int(got >> shift & 0xFF) - int(wanted >> shift & 0xFF)) > 2) {
+                        differing++;
+                        break;
+                    }
+            }
+        XDestroyImage(image);
+        return differing;
+    }
+};
+
+// The area of the window's bounding shape, and whether it covers a point inside the hole.
+void ShapeArea(Display* d, Window w, long* area, bool* holeCovered)
+{
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(d, w, ShapeBounding, &count, &ordering);
+    *area = 0;
+    *holeCovered = false;
+    for (int i = 0; i < count; i++) {
+        *area += long(rects[i].width) * rects[i].height;
+        *holeCovered |= rects[i].x <= HOLE_L + 5 && rects[i].x + rects[i].width > HOLE_L + 5 &&
+                        rects[i].y <= HOLE_T + 5 && rects[i].y + rects[i].height > HOLE_T + 5;
+    }
+    if (rects) XFree(rects);
+}
+
+TEST(WindowCommandsRun, UnderXWindowTwoIsPlacedAndWindow0HasItsHole)
+{
+    ScopedXvfb xvfb("1024x768x24");
+    if (!xvfb.ok) GTEST_SKIP() << "Xvfb is not installed or does not start";
+    GameFolder folder{false};
+    const std::string program = WriteGame(folder, true);
+    setenv("ORVANE_PLATFORM", "sdl", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    UseOwnInstanceNamespace("window-commands-x11");
+    ChildGuard child{StartChild({program})};
+    setenv("ORVANE_PLATFORM", "headless", 1);
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_GT(child.pid, 0);
+    XLook x;
+    ASSERT_NE(x.d, nullptr);
+    const std::string title2 = TextCp932ToUtf8("二番目");
+    Window w2 = 0, w0 = 0;
+    int x2 = 0, y2 = 0, width2 = 0, height2 = 0, x0 = 0, y0 = 0, width0 = 0, height0 = 0;
+    // The windows come where they were put, at their sizes.
+    const bool shown = PollFor(240, [&] {
+        if (!ChildRunning(child.pid)) return true;
+        if (!w2) w2 = x.Named(title2);
+        if (!w0) w0 = x.Named("main");
+        if (!w2 || !w0) return false;
+        x.Place(w2, &x2, &y2, &width2, &height2);
+        x.Place(w0, &x0, &y0, &width0, &height0);
+        return width2 == PIC_W && height2 == PIC_H && width0 == MAIN_W;
+    });
+    ASSERT_TRUE(ChildRunning(child.pid)) << "the program ended";
+    ASSERT_TRUE(shown) << "window 2 " << w2 << " at " << x2 << "," << y2 << " " << width2 << "x" << height2
+                       << ", window 0 " << w0;
+    EXPECT_EQ(x2, 300) << "no window manager: no frame, the client where the outer rectangle was put";
+    EXPECT_EQ(y2, 200);
+    // Window 0: its bounding shape leaves out the hole.
+    const long open = long(MAIN_W) * MAIN_H - long(HOLE_R - HOLE_L) * (HOLE_B - HOLE_T);
+    long area = 0;
+    bool holeCovered = true;
+    EXPECT_TRUE(PollFor(120, [&] {
+        ShapeArea(x.d, w0, &area, &holeCovered);
+        return area == open && !holeCovered;
+    })) << "shape area " << area << ", hole covered " << holeCovered;
+    // The pictures on the screen: window 2's own, window 0's green around the hole and beside window 2,
+    // which lies over its lower right corner.
+    long differing2 = -1, differing0 = -1;
+    const int left2 = x2 - x0, top2 = y2 - y0;
+    EXPECT_TRUE(PollFor(120, [&] {
+        differing2 = x.Differing(w2, PictureAt, [](int, int) { return false; });
+        differing0 = x.Differing(w0, BackgroundAt, [&](int px, int py) {
+            return (px >= HOLE_L && px < HOLE_R && py >= HOLE_T && py < HOLE_B) || (px >= left2 && py >= top2);
+        });
+        return differing2 == 0 && differing0 == 0;
+    })) << "pixels unlike the pictures: window 2 " << differing2 << ", window 0 " << differing0;
+    EXPECT_TRUE(ChildRunning(child.pid));
 }
 
 }  // namespace

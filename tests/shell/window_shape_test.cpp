@@ -2,6 +2,7 @@
 // reference, the rectangle limit, and the shape command keeping the old shape when refused.
 #include "tests/shell/window_commands_test_support.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -69,6 +70,15 @@ TEST(WindowRegion, RunsAgainstTheReference)
     for (int32_t y = 0; y < ragged.height; y++)
         for (int32_t x = 0; x < 97 - int32_t(random() % 30); x++)
             if (random() % 4) Put(ragged, x, y, 0xFF000000u | uint32_t(random()));
+    // Runs of 1 to 40 pixels of either kind across wide rows, so that runs start and end at every place in
+    // the blocks the region reads at once, and rows that end inside a run.
+    ShapeBitmap wide = Bitmap(333, 12, BLACK);
+    for (int32_t y = 0; y < wide.height; y++)
+        for (int32_t x = int32_t(random() % 40); x < wide.width;) {
+            const int32_t length = 1 + int32_t(random() % 40);
+            for (int32_t i = x; i < std::min(x + length, wide.width); i++) Put(wide, i, y, 0xFF000001u + uint32_t(i));
+            x += length + 1 + int32_t(random() % 40);
+        }
     ShapeBitmap nearBlack = Bitmap(5, 1, BLACK);
     Put(nearBlack, 1, 0, 0xFE000000u);  // black but not opaque: shown
     Put(nearBlack, 3, 0, 0xFF000001u);
@@ -81,6 +91,7 @@ TEST(WindowRegion, RunsAgainstTheReference)
         {"all white", Bitmap(8, 8, WHITE), 8},
         {"one pixel", Bitmap(1, 1, WHITE), 1},
         {"ragged", ragged, ReferenceRuns(ragged).size()},
+        {"wide", wide, ReferenceRuns(wide).size()},
         {"near black", nearBlack, 2},
         {"1999 runs", Dotted(1999), 1999},
     };

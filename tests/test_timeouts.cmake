@@ -1,0 +1,6 @@
+# Read by ctest after the test programs' discovered tests: the tests that need longer than the default
+# limit. A name not (yet) discovered is passed over.
+#
+# The window run under Xvfb starts the real program on the sdl backend and waits for what the X server
+# shows; with the whole suite running beside it that takes minutes.
+set_tests_properties(WindowCommandsRun.UnderXWindowTwoIsPlacedAndWindow0HasItsHole PROPERTIES TIMEOUT 900)
