@@ -17,6 +17,8 @@
 #include "platform/instance_lock.h"
 #include "platform/process.h"
 #include "tests/installer/installer_test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/run_report.h"
 
 namespace {
 
@@ -220,6 +222,37 @@ TEST(StartUp, ASecondStartEndsSilently)
     EXPECT_FALSE(WindowShown());
     EXPECT_TRUE(HeadlessDialogs().empty());
     InstanceLockRelease(lock);
+}
+
+// The real program while another start holds the lock: it ends with 0 and never shows its window.
+TEST(StartUp, ASecondProcessEndsWithoutShowingItsWindow)
+{
+    StartWorld w;
+    w.WriteDisc(StartScript());
+    int lock = 0;
+    ASSERT_EQ(InstanceLockAcquire("install.setup_controller.セットアップ", &lock), 0);
+    const std::string report = w.root.path + "report.txt";
+    setenv("ORVANE_PLATFORM", "headless", 1);
+    setenv("ORVANE_HEADLESS_REPORT", report.c_str(), 1);
+    char previous[4096];
+    ASSERT_TRUE(getcwd(previous, sizeof previous));
+    ASSERT_EQ(chdir(w.disc.c_str()), 0);
+    int pid = StartChild({INSTALL_BINARY, "/a"});
+    ASSERT_EQ(chdir(previous), 0);
+    ASSERT_GT(pid, 0);
+    int status = WaitChild(pid, 60000);
+    if (status == -1) KillChild(pid);
+    EXPECT_EQ(status, 0);
+    InstanceLockRelease(lock);
+    RunReport run = ReadRunReport(report);
+    ASSERT_TRUE(run.complete);
+    EXPECT_TRUE(run.dialogs.empty());
+    bool created = false;
+    for (const std::string& op : run.windowOps) {
+        EXPECT_EQ(op.find(" show"), std::string::npos) << op;
+        created = created || op.find(" create") != std::string::npos;
+    }
+    EXPECT_TRUE(created);  // the window was made, before the lock was asked for
 }
 
 TEST(StartUp, ARecordWithoutItsGameIsDeletedAndTheNextStartInstalls)
