@@ -199,15 +199,7 @@ TEST(InstallerRun, TheProgramRunsItsPagesFromScriptedInput)
     setenv("ORVANE_HEADLESS_CAPTURE", prefix.c_str(), 1);
     setenv("ORVANE_HEADLESS_CAPTURE_AT", at.c_str(), 1);
     setenv("ORVANE_HEADLESS_REPORT", report.c_str(), 1);
-    char previous[4096];
-    ASSERT_TRUE(getcwd(previous, sizeof previous));
-    ASSERT_EQ(chdir(folder.path.c_str()), 0);
-    int pid = StartChild({INSTALL_BINARY, "/a"});
-    ASSERT_EQ(chdir(previous), 0);
-    ASSERT_GT(pid, 0);
-    int status = WaitChild(pid, 60000);
-    if (status == -1) KillChild(pid);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RunProgramIn(folder.path, {INSTALL_BINARY, "/a"}), 0);
     for (size_t i = 0; i < expected.size(); i++) {
         SCOPED_TRACE("frame " + std::to_string(expected[i].presentCount) + " after step " + std::to_string(i));
         std::ifstream in(prefix + std::to_string(expected[i].presentCount) + ".ppm", std::ios::binary);

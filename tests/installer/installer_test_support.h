@@ -15,6 +15,7 @@
 
 #include "installer/installer.h"
 #include "installer/setup_controller.h"
+#include "tests/support/child_process.h"
 #include "tests/support/headless.h"
 #include "tests/support/install_script_writer.h"
 
@@ -98,4 +99,17 @@ inline int RunWinMainIn(const std::string& folder, SetupController& setup, std::
     int result = WinMain(setup, int(args.size()), argv.data());
     if (chdir(previous) != 0) std::abort();
     return result;
+}
+
+// Runs the real program with the arguments in a folder and waits up to a minute: its exit status, -1 when
+// it did not end (it is killed then), -2 when it could not be started.
+inline int RunProgramIn(const std::string& folder, const std::vector<std::string>& argv)
+{
+    char previous[4096];
+    if (!getcwd(previous, sizeof previous) || chdir(folder.c_str()) != 0) return -2;
+    int pid = StartChild(argv);
+    if (chdir(previous) != 0 || pid <= 0) return -2;
+    int status = WaitChild(pid, 60000);
+    if (status == -1) KillChild(pid);
+    return status;
 }

@@ -17,7 +17,6 @@
 #include "platform/instance_lock.h"
 #include "platform/process.h"
 #include "tests/installer/installer_test_support.h"
-#include "tests/support/child_process.h"
 #include "tests/support/run_report.h"
 
 namespace {
@@ -234,15 +233,7 @@ TEST(StartUp, ASecondProcessEndsWithoutShowingItsWindow)
     const std::string report = w.root.path + "report.txt";
     setenv("ORVANE_PLATFORM", "headless", 1);
     setenv("ORVANE_HEADLESS_REPORT", report.c_str(), 1);
-    char previous[4096];
-    ASSERT_TRUE(getcwd(previous, sizeof previous));
-    ASSERT_EQ(chdir(w.disc.c_str()), 0);
-    int pid = StartChild({INSTALL_BINARY, "/a"});
-    ASSERT_EQ(chdir(previous), 0);
-    ASSERT_GT(pid, 0);
-    int status = WaitChild(pid, 60000);
-    if (status == -1) KillChild(pid);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RunProgramIn(w.disc, {INSTALL_BINARY, "/a"}), 0);
     InstanceLockRelease(lock);
     RunReport run = ReadRunReport(report);
     ASSERT_TRUE(run.complete);
