@@ -216,9 +216,3 @@ void DeleteInstalledFiles(SetupController& s)
         ManifestDeleteFile(FilesResolvePath(folder + e.name));
     }
 }
-
-int CheckInstalledState(SetupController& s, const char* recordPath)
-{
-    s.uninstalling = recordPath && FilesExists(recordPath) ? 1 : 0;
-    return s.uninstalling;
-}

@@ -58,16 +58,7 @@ int PrepareProgressPage(SetupController& s, int uninstall)
 int ReadRecord(SetupController& s)
 {
     const std::string record = InstallRecordPath(s);
-    s.tokenizer.FreeTextBuffer();
-    if (!s.tokenizer.LoadTextFile(record.c_str())) return 0;
-    s.tokenizer.NextToken(s.installPath, PATH_SIZE);
-    for (int k = 0; k < MAX_PRESET_IDS; k++) {
-        char token[TEXT_SIZE];
-        s.tokenizer.NextToken(token, TEXT_SIZE);
-        StringClass number(token);
-        if (number.IsInteger()) s.recordComponentIds[k] = number.ToInt();
-    }
-    s.tokenizer.FreeTextBuffer();
+    if (!ReadRecordFolderAndIds(s, record.c_str())) return 0;
     ManifestLoad(ManifestPathOf(record));
     // A manifest of another folder than the record's names nothing of this installation.
     std::string folder = FilesResolvePath(s.installPath);
@@ -82,13 +73,8 @@ int ReadRecord(SetupController& s)
 int RunInput(SetupController& s)
 {
     int code = s.regions.PollRegions(s.inputLatch & 0xFFFF, s.latchedKey);
-    int hover = code % 1000;
     int result = 1;
-    if (hover != s.hoverRegion) {
-        s.previousHover = s.hoverRegion;
-        s.hoverRegion = hover;
-        RedrawForCursor(s);
-    }
+    TrackHover(s, code);
     if (code >= 1000 && code < 2000) {
         int c = code - 1000;
         s.hitCode = c;
@@ -168,8 +154,6 @@ void ContinueWithDiscs(SetupController& s)
 }
 
 }  // namespace
-
-int FileListDialogProc() { return 1; }
 
 int BeginInstallRun(SetupController& s, int uninstall)
 {

@@ -58,9 +58,17 @@ void DeleteInstalledFiles(SetupController& s);
 std::string InstallRecordText(SetupController& s, const std::string& base);
 // The manifest beside a record: the record's path + ".manifest".
 std::string ManifestPathOf(const std::string& recordPath);
-// 0 without a record file at the path (`uninstalling` 0); else `uninstalling` 1 and 1.
+// The installation's detection: 0 without a record file at the path (`uninstalling` 0). With one,
+// `uninstalling` 1; a game-menu start shows the game menu first (Start starts the game in its folder, Start,
+// Quit and a closed menu end the window and answer 0; Uninstall goes on). The record's folder and
+// component ids are read; a record that cannot be read is deleted with its manifest (0); a game that is
+// missing deletes them too, and a game that cannot be opened answers 2 (the installation cannot be used).
 int CheckInstalledState(SetupController& s, const char* recordPath);
-// Dialog 101, "ファイルリスト追加中・・・": answers at once.
+// The record's installation folder (`installPath`) and its ten component ids; 0 when it cannot be read.
+int ReadRecordFolderAndIds(SetupController& s, const char* recordPath);
+// Dialog 107, the game menu: 1 Start, 2 Uninstall, 3 Quit (and Esc), 0 closed.
+int GameMenuDialogProc(SetupController& s);
+// Dialog 101, "ファイルリスト追加中・・・": closes itself after 1500 ms; 1.
 int FileListDialogProc();
 // Copies a whole file (the model's form) to a destination below the run's destination base, noted in the
 // manifest, keeping its times and permission bits. 1, or 0.

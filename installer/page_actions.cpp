@@ -174,7 +174,8 @@ int ConfirmQuitOrAbort(SetupController& s, int reason)
 int EnterStartPage(SetupController& s)
 {
     RegisterEscapeRegion(s);
-    if (CheckInstalledState(s, InstallRecordPath(s).c_str()) == 2) return 0;
+    // A broken installation, or the game menu's end of the window, ends the start.
+    if (CheckInstalledState(s, InstallRecordPath(s).c_str()) == 2 || g_installerQuit) return 0;
     if (s.history[s.historyDepth] < FIRST_PAGE_ID)
         s.history[s.historyDepth] = s.uninstalling ? s.uninstallerStartPage : s.installerStartPage;
     DrawBackground(s, 1);

@@ -7,6 +7,9 @@
 
 // One input pass in the menu modes.
 void ProcessMenuInput(SetupController& s);
+// The hover of a polled region code: when the region under the cursor changed, the previous and the
+// current one are kept and the cursor frame is redrawn.
+void TrackHover(SetupController& s, int code);
 int ActivateMenuItem(SetupController& s, int index);
 int ToggleOption(SetupController& s, int col);
 int SelectPreset(SetupController& s, int index);

@@ -61,15 +61,19 @@ int EnterPage(SetupController& s, bool check)
 
 }  // namespace
 
+void TrackHover(SetupController& s, int code)
+{
+    int hover = code % 1000;
+    if (hover == s.hoverRegion) return;
+    s.previousHover = s.hoverRegion;
+    s.hoverRegion = hover;
+    RedrawForCursor(s);
+}
+
 void ProcessMenuInput(SetupController& s)
 {
     int code = s.regions.PollRegions(s.inputLatch & 0xFFFF, s.latchedKey);
-    int hover = code % 1000;
-    if (hover != s.hoverRegion) {
-        s.previousHover = s.hoverRegion;
-        s.hoverRegion = hover;
-        RedrawForCursor(s);
-    }
+    TrackHover(s, code);
     if (code >= 1000 && code < 2000) {
         int c = code - 1000;
         s.hitCode = c;

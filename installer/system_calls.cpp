@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -19,6 +20,7 @@ char g_messageCaption[TEXT_SIZE] = {};
 namespace {
 
 FreeSpaceQuery g_freeSpaceQuery = FilesFreeSpaceKb;
+int g_directXResult = -1;
 WritableQuery g_writableQuery = FilesOnWritableFileSystem;
 
 // A logical path that names a folder from the root, as a native path.
@@ -87,4 +89,23 @@ void DestroyInstallerWindow(SetupController& s)
     if (s.window != 0) WindowDestroy(s.window);
     s.window = 0;
     g_installerQuit = 1;
+}
+
+int CompareDirectXVersion(int required, int detected)
+{
+    if (detected == 0) return 2;
+    return detected < required ? 1 : 0;
+}
+
+int GetDirectXVersion(int)
+{
+    return g_directXResult >= 0 ? g_directXResult : 0;
+}
+
+void SetDirectXVersionResult(int result) { g_directXResult = result; }
+
+void ShowLastError()
+{
+    const std::string text = TextUtf8ToCp932(SystemLastErrorText());
+    DialogMessageBox("エラー", text.c_str(), DIALOG_OK, DIALOG_ICON_ERROR);
 }

@@ -1,5 +1,6 @@
 // The installer's small system functions: the message boxes' owner and caption, the folder chooser, the
-// free space and the kind of a folder's file system, the input flush and the end of the window.
+// free space and the kind of a folder's file system, the input flush and the end of the window, the
+// DirectX check and the last error's box.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,6 +31,16 @@ int IsDriveOfType(const char* path, int type);
 void FlushInputMessages(int window);
 // Ends the installer's window: destroys the platform window and sets g_installerQuit.
 void DestroyInstallerWindow(SetupController& s);
+
+// The DirectX check for a required version ((major << 8) | minor): Linux has none of the probe's
+// libraries and the game needs none, so the installed version counts as sufficient: 0.
+int GetDirectXVersion(int required);
+// 2 when nothing was detected (0), 1 when the detected version is below the required one, else 0.
+int CompareDirectXVersion(int required, int detected);
+// Test seam: GetDirectXVersion answers `result` (-1: its own answer again).
+void SetDirectXVersionResult(int result);
+// The system's text of the last failed call's error, in a box captioned "エラー" with the error icon.
+void ShowLastError();
 
 // Test seams: replace the free-space and writable-file-system queries (native paths).
 using FreeSpaceQuery = uint64_t (*)(const std::string& native);

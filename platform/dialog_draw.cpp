@@ -98,6 +98,18 @@ void DrawIcon(BackingImage& image, const DialogView& view)
     DrawText(image, view.face, ICON_GLYPH_PIXELS, sign, int(cx) - w / 2, int(cy) + (m.ascent - m.descent) / 2, r, ink);
 }
 
+void DrawPicture(BackingImage& image, const DialogView& view)
+{
+    const int w = std::min(view.pictureWidth, view.width - view.pictureRect.x);
+    const int h = std::min(view.pictureHeight, view.height - view.pictureRect.y);
+    if (view.picture.size() < size_t(view.pictureWidth) * size_t(view.pictureHeight) * 4) return;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint8_t* p = &view.picture[(size_t(y) * size_t(view.pictureWidth) + size_t(x)) * 4];
+            DrawBlend(image, view.pictureRect.x + x, view.pictureRect.y + y, uint32_t(p[2]) << 16 | p[1] << 8 | p[0], 255);
+        }
+}
+
 void DrawButton(BackingImage& image, const DialogView& view, int index)
 {
     const DialogButton& b = view.buttons[size_t(index)];
@@ -132,6 +144,7 @@ void DialogDraw(const DialogView& view, BackingImage& image)
     bool messageBox = !view.textField;
     DrawFill(image, {0, 0, view.width, view.height}, messageBox ? COLOR_WINDOW : COLOR_FACE);
     DrawFill(image, view.buttonStrip, COLOR_FACE);
+    if (!view.picture.empty()) DrawPicture(image, view);
     if (view.icon != DIALOG_ICON_NONE) DrawIcon(image, view);
     if (view.textField) DrawField(image, view);
     else DrawLines(image, view);

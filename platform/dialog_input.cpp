@@ -172,4 +172,8 @@ DialogResponse DialogOnMouseUp(DialogView& view, int x, int y)
 
 DialogResponse DialogOnWheel(DialogView& view, int notches) { return ScrollBy(view, -notches * WHEEL_LINES); }
 
-DialogResponse DialogOnClose(DialogView& view) { return Press(view, view.cancelButton); }
+DialogResponse DialogOnClose(DialogView& view)
+{
+    if (view.closeAnswer >= 0) return {false, -1, view.closeAnswer};
+    return Press(view, view.cancelButton);
+}

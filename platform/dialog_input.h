@@ -32,6 +32,7 @@ struct DialogKeyInput {
 struct DialogResponse {
     bool redraw = false;
     int pressed = -1;  // the button that was pressed (an index into the buttons), -1 for none
+    int answer = -1;   // 0 or more: the dialog ends with this answer, no button pressed
 };
 
 // Enter presses the focused button (else the default one), Escape the cancel button; Tab and Shift+Tab move
@@ -49,5 +50,6 @@ DialogResponse DialogOnMouseMove(DialogView& view, int x, int y);
 DialogResponse DialogOnMouseUp(DialogView& view, int x, int y);
 // Notches of the wheel, positive away from the user: three lines each, up.
 DialogResponse DialogOnWheel(DialogView& view, int notches);
-// The window's close button: presses the cancel button where there is one.
+// The window's close button: answers the view's closeAnswer where it has one, else presses the cancel
+// button where there is one.
 DialogResponse DialogOnClose(DialogView& view);

@@ -3,6 +3,7 @@
 // Texts here are UTF-8. Internal to platform/.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,14 @@ struct DialogView {
     std::vector<DialogButton> buttons;
     int defaultButton = -1;   // indexes into buttons, -1 for none
     int cancelButton = -1;    // what Escape and the window's close button press; -1: they do nothing
+    int closeAnswer = -1;     // 0 or more: the window's close button answers this and presses no button
+
+    // A picture shown at its own size (B, G, R, X rows), its top left at the rectangle's.
+    std::vector<uint8_t> picture;
+    int pictureWidth = 0, pictureHeight = 0;
+    DialogRect pictureRect;
+    bool captionless = false;   // a window without caption or frame
+    uint32_t closeAfterMs = 0;  // the dialog closes itself this long after it opened, answering OK; 0 never
 
     // What the user is doing.
     int focusButton = -1;

@@ -36,7 +36,8 @@ HandlerLookup g_handlerLookup = nullptr;
 
 // Starts the child with its working folder and, when outFd is 0 or more, its standard output on that
 // descriptor. 0, or -1 when it cannot be started.
-int StartChild(const std::vector<std::string>& argv, const std::string& workingFolder, int outFd, pid_t* pid)
+int StartChild(const std::vector<std::string>& argv, const std::string& workingFolder, int outFd, pid_t* pid,
+               int inheritedFd = -1)
 {
     std::vector<char*> args = ProcessArgPointers(argv);
     posix_spawn_file_actions_t actions;
@@ -44,8 +45,11 @@ int StartChild(const std::vector<std::string>& argv, const std::string& workingF
     int failed = 0;
     if (!workingFolder.empty()) failed |= posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     if (outFd >= 0) failed |= posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    // A descriptor put onto its own number loses its close-on-exec flag in the child alone.
+    if (inheritedFd >= 0) failed |= posix_spawn_file_actions_adddup2(&actions, inheritedFd, inheritedFd);
     if (!failed) failed = posix_spawnp(pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (failed) errno = failed;
     return failed ? -1 : 0;
 }
 
@@ -90,14 +94,14 @@ void ReapChild(pid_t pid, std::shared_ptr<AutoResetEvent> ended)
 
 // Starts the program (or hands it to the recorder or the run report) in its working folder and, with
 // `wait`, waits until it has ended.
-int Spawn(const std::vector<std::string>& argv, const std::string& workingFolder, bool wait)
+int Spawn(const std::vector<std::string>& argv, const std::string& workingFolder, bool wait, int inheritedFd = -1)
 {
     if (argv.empty()) return -1;
     if (g_spawnInRecorder) return g_spawnInRecorder(argv, workingFolder);
     if (g_spawnRecorder) return g_spawnRecorder(argv);
     if (HeadlessRecordSpawn(argv)) return 0;
     pid_t pid;
-    if (StartChild(argv, workingFolder, -1, &pid) != 0) return -1;
+    if (StartChild(argv, workingFolder, -1, &pid, inheritedFd) != 0) return -1;
     std::shared_ptr<AutoResetEvent> ended = wait ? std::make_shared<AutoResetEvent>() : nullptr;
     std::thread(ReapChild, pid, ended).detach();
     if (ended) EventWait(*ended);
@@ -126,9 +130,35 @@ int ProcessWaitStatus(pid_t pid)
 
 void ProcessReapDetached(pid_t pid) { std::thread(ReapChild, pid, nullptr).detach(); }
 
-int ProcessSpawn(const std::vector<std::string>& argv, const std::string& workingFolder)
+int ProcessSpawn(const std::vector<std::string>& argv, const std::string& workingFolder, int inheritedFd)
 {
-    return Spawn(argv, workingFolder, false);
+    return Spawn(argv, workingFolder, false, inheritedFd);
+}
+
+int ProcessMakeEndPipe(int* readFd, int* writeFd)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    *readFd = fds[0];
+    *writeFd = fds[1];
+    return 0;
+}
+
+void ProcessWaitForEndPipe(int fd)
+{
+    struct stat st;
+    if (fd <= 0 || fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+    char byte;
+    for (;;) {
+        ssize_t n = read(fd, &byte, 1);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
+    close(fd);
+}
+
+void ProcessCloseDescriptor(int fd)
+{
+    if (fd >= 0) close(fd);
 }
 
 int ProcessSpawnAndWait(const std::vector<std::string>& argv) { return Spawn(argv, {}, true); }

@@ -5,8 +5,19 @@
 
 // Starts argv[0] (searched on PATH when it holds no '/') with argv, native UTF-8 texts, and does not wait;
 // a working folder that is not empty is the child's current folder. The child inherits no descriptor of
-// ours: every descriptor the platform opens is close-on-exec. 0, or -1 when the program cannot be started.
-int ProcessSpawn(const std::vector<std::string>& argv, const std::string& workingFolder = {});
+// ours (every descriptor the platform opens is close-on-exec) but `inheritedFd` when it is 0 or more: that
+// one it has open under the same number. 0, or -1 when the program cannot be started.
+int ProcessSpawn(const std::vector<std::string>& argv, const std::string& workingFolder = {}, int inheritedFd = -1);
+
+// A pipe by which a started program learns that this process has ended: the child inherits the read end
+// (ProcessSpawn's inheritedFd) and this process keeps the write end until it ends. Both are close-on-exec
+// here. 0, or -1.
+int ProcessMakeEndPipe(int* readFd, int* writeFd);
+// Waits without a time limit until the pipe's write end is closed everywhere (end of file), then closes
+// the descriptor. A descriptor that is not a pipe (0 included) returns at once and is left alone.
+void ProcessWaitForEndPipe(int fd);
+// Closes a descriptor this process holds.
+void ProcessCloseDescriptor(int fd);
 
 // Starts argv[0] as ProcessSpawn does and waits for it to end; with `output` its standard output is
 // collected there. *exitStatus gets the exit status (0..255, 128 + the signal that ended it). 0 when it

@@ -17,13 +17,24 @@ std::string SystemDocumentsFolder();
 std::string SystemDesktopFolder();
 
 // The discs in the drives: a drive letter ('a' to 'z'), the volume label (UTF-8) and the native folder
-// the disc is mounted at. headless: the list HeadlessSetDiscs gave; sdl: none.
+// the disc is mounted at. headless: the list HeadlessSetDiscs gave; sdl: SystemMountedDiscs.
 struct SystemDisc {
     char letter = 0;
     std::string label;
     std::string folder;
 };
 std::vector<SystemDisc> SystemDiscs();
+// The discs the mount table holds: its iso9660 and udf mounts in the table's order, lettered from 'd', each
+// at its mount point (the table's "\040" escapes undone) and labelled by the /dev/disk/by-label entry
+// that leads to its device ("\x20" escapes undone), else by its mount point's last component (desktops
+// mount a disc under its label). ORVANE_MOUNT_TABLE and ORVANE_DISK_BY_LABEL name another table and
+// another label folder (the tests use them).
+std::vector<SystemDisc> SystemMountedDiscs();
+
+// The user's login name from the password database (native); empty when it has none.
+std::string SystemUserName();
+// The system's text of the last failed call's error (native, UTF-8).
+std::string SystemLastErrorText();
 
 // The clipboard's text. The engine's side is CP932; the clipboard holds UTF-8, converted at this edge (a
 // character CP932 lacks becomes '?'). sdl: SDL's clipboard, asked on the main thread; on X11 the text

@@ -38,7 +38,9 @@ void HeadlessPushEvent(const PlatformEvent& event);
 uint32_t HeadlessEventWaits();
 
 // One dialog as it was shown: its texts converted to UTF-8 for reading in tests.
-enum HeadlessDialogKind { HEADLESS_MESSAGE_BOX = 1, HEADLESS_ERROR_DIALOG = 2, HEADLESS_FOLDER_CHOOSER = 3 };
+// A choice dialog's text is its buttons' labels, one a line; a note's its text (platform/template_dialogs.h).
+enum HeadlessDialogKind { HEADLESS_MESSAGE_BOX = 1, HEADLESS_ERROR_DIALOG = 2, HEADLESS_FOLDER_CHOOSER = 3,
+                          HEADLESS_CHOICE_DIALOG = 4, HEADLESS_NOTE_DIALOG = 5 };
 struct HeadlessDialogRecord {
     HeadlessDialogKind kind;
     bool hasCaption;
@@ -53,8 +55,8 @@ struct HeadlessDialogRecord {
     bool scripted;             // the answer (or the edit presses) came from a queued test answer
     int editPresses;           // error dialog: how often its edit button was pressed
 };
-// Answers for the next message boxes, in order. Without one a box answers its first button
-// (OK or Yes).
+// Answers for the next message boxes and choice dialogs, in order. Without one a box answers its first
+// button (OK or Yes), a choice dialog its first button's answer.
 void HeadlessQueueDialogAnswer(int answer);
 // Answers for the next folder choosers, in order: a native folder, or an empty text for a cancel. Without
 // one a chooser is cancelled.

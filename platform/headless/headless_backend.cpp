@@ -905,6 +905,24 @@ void ShowErrorImpl(const ErrorDialogDesc& desc)
     s.dialogs.push_back(record);
 }
 
+}  // namespace
+
+int HeadlessRecordDialog(HeadlessDialogRecord record, int defaultAnswer)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    record.answer = defaultAnswer;
+    if (record.kind == HEADLESS_CHOICE_DIALOG && !s.answers.empty()) {
+        record.answer = s.answers.front();
+        record.scripted = true;
+        s.answers.pop_front();
+    }
+    s.dialogs.push_back(record);
+    return record.answer;
+}
+
+namespace {
+
 // The next scripted folder, recorded with the chooser's title; none queued is a cancel.
 int ChooseFolderImpl(const char* title, const std::string&, std::string& chosen)
 {

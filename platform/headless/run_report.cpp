@@ -99,6 +99,8 @@ void WriteDialogLines(std::FILE* out)
     for (const HeadlessDialogRecord& d : dialogs) {
         if (d.kind == HEADLESS_MESSAGE_BOX) std::fprintf(out, "dialog message-box answer %d", d.answer);
         else if (d.kind == HEADLESS_FOLDER_CHOOSER) std::fprintf(out, "dialog folder-chooser answer %d", d.answer);
+        else if (d.kind == HEADLESS_CHOICE_DIALOG) std::fprintf(out, "dialog choice answer %d", d.answer);
+        else if (d.kind == HEADLESS_NOTE_DIALOG) std::fprintf(out, "dialog note answer %d", d.answer);
         else std::fprintf(out, "dialog error answer quit edits %d", d.editPresses);
         std::fprintf(out, " %s", d.scripted ? "scripted" : "default");
         std::fprintf(out, " caption %s text %s\n", Quoted(d.caption).c_str(), Quoted(d.text).c_str());

@@ -38,10 +38,10 @@ void CloseDialogWindow(DialogWindow& w)
 }
 
 // A centred window of the dialog's size that the user cannot resize, above the engine's windows.
-int OpenDialogWindow(DialogWindow& w, const std::string& title, int width, int height)
+int OpenDialogWindow(DialogWindow& w, const std::string& title, int width, int height, bool captionless = false)
 {
     w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP | (captionless ? SDL_WINDOW_BORDERLESS : 0));
     if (!w.window) return -1;
     w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
@@ -144,22 +144,25 @@ using ButtonAction = bool (*)(const DialogButton& button, void* ctx);
 int RunDialog(DialogView& view, const std::string& title, ButtonAction action, void* ctx)
 {
     DialogWindow w;
-    if (OpenDialogWindow(w, title, view.width, view.height) != 0) {
+    if (OpenDialogWindow(w, title, view.width, view.height, view.captionless) != 0) {
         std::fprintf(stderr, "orvane: a dialog window cannot be made (%s)\n", SDL_GetError());
         CloseDialogWindow(w);
         return -1;
     }
     int answer = -1;
     bool dirty = true;
+    const Uint32 opened = SDL_GetTicks();
     while (answer < 0) {
         if (dirty) Present(w, view);
         dirty = false;
         ServeMainThreadRequests();
+        if (view.closeAfterMs && SDL_GetTicks() - opened >= view.closeAfterMs) answer = DIALOG_ANSWER_OK;
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, WAIT_SLICE_MS)) continue;
+        if (answer >= 0 || !SDL_WaitEventTimeout(&e, WAIT_SLICE_MS)) continue;
         do {
             DialogResponse r = HandleEvent(view, w, e);
             dirty = dirty || r.redraw;
+            if (r.answer >= 0) answer = r.answer;
             if (r.pressed < 0) continue;
             const DialogButton& button = view.buttons[size_t(r.pressed)];
             if (action(button, ctx)) answer = button.id;
@@ -221,6 +224,11 @@ int SdlMessageBox(const char* caption, const char* text, DialogButtons buttons, 
         if (answer >= 0) return answer;
     }
     return SystemMessageBox(title, body, buttons, icon);
+}
+
+int SdlRunDialogView(DialogView& view, const std::string& title)
+{
+    return RunDialog(view, title, AnyButtonEnds, nullptr);
 }
 
 void SdlShowError(const ErrorDialogDesc& desc)

@@ -16,6 +16,10 @@ void SdlDeferEvent(const SDL_Event& e);
 
 int SdlMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);
 void SdlShowError(const ErrorDialogDesc& desc);
+struct DialogView;
+// Shows one of our own dialogs as laid out and runs it until a button, its close button or its own time
+// ends it; that answer, or -1 when no window could be made.
+int SdlRunDialogView(DialogView& view, const std::string& title);
 // Our own folder chooser: a box with the title, a one-line field prefilled with the start folder, OK and
 // Cancel; Enter chooses, Esc cancels. 1 with the field's text in `chosen`, 0 cancelled.
 int SdlChooseFolder(const char* title, const std::string& start, std::string& chosen);

@@ -38,6 +38,7 @@ const std::string INSERT2 = reinterpret_cast<const char*>(u8"ドライブにDisc
 const std::string MISSING2 = reinterpret_cast<const char*>(u8"Disc2が見つかりません！\n\n") + INSERT2;
 const std::string INSERT3 = reinterpret_cast<const char*>(u8"ドライブにDisc3を挿入し\n「OK」を押して下さい。");
 const std::string GIVE_UP = reinterpret_cast<const char*>(u8"インストールを中止します\nよろしいですか？");
+const std::string ADDING = reinterpret_cast<const char*>(u8"ファイルリスト追加中・・・");  // the note after a disc's files
 
 TEST(InstallDiscs, TheSecondDiscIsAskedForUntilItIsFound)
 {
@@ -48,11 +49,11 @@ TEST(InstallDiscs, TheSecondDiscIsAskedForUntilItIsFound)
         std::vector<std::string> texts;
     };
     const std::vector<Case> cases = {
-        {"found at once", 0, {}, {INSERT2}},
-        {"found at the second look", 1, {DIALOG_ANSWER_OK, DIALOG_ANSWER_OK}, {INSERT2, MISSING2}},
+        {"found at once", 0, {}, {INSERT2, ADDING}},
+        {"found at the second look", 1, {DIALOG_ANSWER_OK, DIALOG_ANSWER_OK}, {INSERT2, MISSING2, ADDING}},
         {"Cancel, No, OK", 3,
          {DIALOG_ANSWER_OK, DIALOG_ANSWER_CANCEL, DIALOG_ANSWER_NO, DIALOG_ANSWER_OK, DIALOG_ANSWER_OK},
-         {INSERT2, MISSING2, GIVE_UP, MISSING2, MISSING2}},
+         {INSERT2, MISSING2, GIVE_UP, MISSING2, MISSING2, ADDING}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,7 +98,7 @@ TEST(InstallDiscs, ThreeDiscsAreCopiedInTurn)
     EXPECT_EQ(w.Install(), 1);
     EXPECT_EQ(w->mode, MODE_RUN_SUCCEEDED);
     EXPECT_EQ(w->discsNeeded, 17);
-    EXPECT_EQ(w.Texts(), std::vector<std::string>({INSERT2, INSERT3}));
+    EXPECT_EQ(w.Texts(), std::vector<std::string>({INSERT2, ADDING, INSERT3, ADDING}));
     EXPECT_EQ(w.folder.Read("home/Maker/Game/more/m.bin"), "disc three");
     EXPECT_EQ(g_disc3Done, 1);
 }

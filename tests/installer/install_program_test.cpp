@@ -2,7 +2,9 @@
 // into a temporary home and, started again by its Uninstall entry, removes it.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "tests/installer/run_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/installer_picture_writer.h"
+#include "tests/support/run_report.h"
 
 namespace {
 
@@ -40,25 +43,40 @@ std::u8string ProgramScript(bool pathOption)
     return s;
 }
 
-// Runs the program in a folder with an input file; its exit status.
-int RunProgram(const TempFolder& root, const std::vector<std::string>& argv, const std::string& folder,
-               const std::string& input, const std::string& capture)
+// Runs the program in a folder with an input file and waits for it and for every process it left (this
+// test is a child subreaper, so the relaunched copy is its child too): the exit statuses in the order the
+// processes ended, the first start's first when the copy outlives it. With a report path the run's report
+// goes there (and its spawns are recorded, not made).
+std::vector<int> RunProgram(const TempFolder& root, const std::vector<std::string>& argv, const std::string& folder,
+                            const std::string& input, const std::string& capture, const std::string& report = "")
 {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     setenv("ORVANE_PLATFORM", "headless", 1);
     setenv("ORVANE_HEADLESS_INPUT", root.WriteRaw("input.txt", input).c_str(), 1);
-    unsetenv("ORVANE_HEADLESS_REPORT");
+    if (report.empty()) unsetenv("ORVANE_HEADLESS_REPORT");
+    else setenv("ORVANE_HEADLESS_REPORT", report.c_str(), 1);
     std::string at;
     for (int i = 1; i <= 200; i++) at += (i > 1 ? "," : "") + std::to_string(i);
     if (capture.empty()) unsetenv("ORVANE_HEADLESS_CAPTURE");
     else setenv("ORVANE_HEADLESS_CAPTURE", capture.c_str(), 1);
     setenv("ORVANE_HEADLESS_CAPTURE_AT", at.c_str(), 1);
     char previous[4096];
-    if (!getcwd(previous, sizeof previous) || chdir(folder.c_str()) != 0) return -2;
+    if (!getcwd(previous, sizeof previous) || chdir(folder.c_str()) != 0) return {-2};
     int pid = StartChild(argv);
-    if (chdir(previous) != 0 || pid <= 0) return -2;
-    int status = WaitChild(pid, 240000);
-    if (status == -1) KillChild(pid);
-    return status;
+    if (chdir(previous) != 0 || pid <= 0) return {-2};
+    std::vector<int> statuses;
+    for (int waited = 0; waited < 240000; waited += 5) {
+        int raw = 0;
+        pid_t done = waitpid(-1, &raw, WNOHANG);
+        if (done < 0) break;  // no child left
+        if (done > 0) {
+            statuses.push_back(WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw));
+            continue;
+        }
+        usleep(5000);
+    }
+    if (ChildRunning(pid)) KillChild(pid);
+    return statuses;
 }
 
 // The longest run of pixels in a row of a PPM frame that `match` accepts.
@@ -87,20 +105,36 @@ void InstallAndUninstall(bool pathOption)
     root.WriteRaw("game/bg.cwl", BuildLzExpand(BuildCwd(640, 480, PatternPixels(640, 480, 5))));
     root.WriteRaw("game/data/empty.dat", "");
     root.WriteRaw("game/data/big.bin", std::string(1048576 * 5 / 2, 'g'));
-    root.WriteRaw("game/data/game", "#!/bin/sh\n");
+    root.WriteRaw("game/install.bmp", "");  // the sign that the medium is here
+    // The game: it notes its folder and its arguments' count.
+    root.WriteRaw("game/data/game", "#!/bin/sh\npwd > '" + root.path + "ran.txt'\necho \"$#\" >> '" + root.path + "ran.txt'\n");
+    chmod((game + "data/game").c_str(), 0755);
     root.WriteRaw("game/data/data/bgm/m.ogg", "music");
     std::filesystem::copy_file(INSTALL_BINARY, game + "install");
     chmod((game + "install").c_str(), 0755);
     root.WriteRaw("home/notes.txt", "planted");
     chmod((home + "notes.txt").c_str(), 0600);
     root.WriteRaw("home/.local/share/applications/other.desktop", "[Desktop Entry]\n");
+    root.WriteRaw("home/Desktop/other.desktop", "[Desktop Entry]\n");
+    std::filesystem::create_directories(home + ".local/share/tallowfen");
+    root.WriteRaw("home/.local/share/tallowfen/other.inf", "\"\\elsewhere\\\"\r\n0 \r\n");  // another game's record
+    if (pathOption) {
+        std::filesystem::create_directories(home + "Maker");
+        root.WriteRaw("home/Maker/beside.txt", "beside the base");
+    }
+    std::filesystem::create_directories(root.path + "tmp");
     setenv("HOME", home.substr(0, home.size() - 1).c_str(), 1);
     unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", (root.path + "tmp").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + ".config").c_str(), 1);
+    UseOwnInstanceNamespace(root.path);
     const TreeSnapshot homeBefore = Snapshot(home), gameBefore = Snapshot(game);
 
+    // The first start hands over to its copy; both end with 0.
     const std::string clicks = "click 30 55\nclick 30 55\nclick 30 55\nat 600000 key 27\n";
-    ASSERT_EQ(RunProgram(root, {INSTALL_BINARY}, game, clicks, root.path + "frame"), 0);
+    ASSERT_EQ(RunProgram(root, {game + "install"}, game, clicks, root.path + "frame"), (std::vector<int>{0, 0}));
+    EXPECT_TRUE(std::filesystem::is_empty(root.path + "tmp"));  // the private folder is gone
     const std::string base = pathOption ? home + "Maker/Game/" : home;
     EXPECT_EQ(root.Read(base.substr(root.path.size()) + "big.bin"), std::string(1048576 * 5 / 2, 'g'));
     EXPECT_TRUE(std::filesystem::exists(base + "empty.dat"));
@@ -124,13 +158,31 @@ void InstallAndUninstall(bool pathOption)
     }
     EXPECT_TRUE(bars);
 
+    // "/a": the game menu; its Start runs the game in the base with no arguments.
+    const std::string report = root.path + "report.txt";
+    EXPECT_EQ(RunProgram(root, {game + "install", "/a"}, game, "answer 1\n", "", report), std::vector<int>{0});
+    RunReport run = ReadRunReport(report);
+    ASSERT_EQ(run.dialogs.size(), 1u);
+    EXPECT_EQ(run.dialogs[0].kind, "choice");
+    EXPECT_EQ(run.dialogs[0].caption, reinterpret_cast<const char*>(u8"ゲームメニュー"));
+    EXPECT_EQ(run.dialogs[0].answer, "1");
+    // The game may outlive the installer and end as this test's child.
+    EXPECT_EQ(RunProgram(root, {game + "install", "/a"}, game, "answer 1\n", "").front(), 0);
+    for (int i = 0; i < 400 && !std::filesystem::exists(root.path + "ran.txt"); i++) usleep(10000);
+    std::filesystem::remove(report);
+    std::filesystem::remove(root.path + "input.txt");
+    std::string ran = root.Read("ran.txt");
+    EXPECT_EQ(ran, base.substr(0, base.size() - 1) + "\n0\n");
+    std::filesystem::remove(root.path + "ran.txt");
+
     // Started again by the Uninstall entry's Exec line, in its Path folder.
     const std::string entry = root.Read(group.substr(root.path.size()) + "Uninstall.desktop");
     std::vector<std::string> argv = ParseExec(EntryValue(entry, "Exec"));
     ASSERT_EQ(argv.size(), 1u);
     const std::string path = EntryValue(entry, "Path") + "/";
     EXPECT_EQ(path, base);
-    EXPECT_EQ(RunProgram(root, argv, path, "click 30 55\nat 600000 key 27\n", ""), 0);
+    EXPECT_EQ(RunProgram(root, argv, path, "click 30 55\nat 600000 key 27\n", ""), (std::vector<int>{0, 0}));
+    EXPECT_TRUE(std::filesystem::is_empty(root.path + "tmp"));
     EXPECT_EQ(TreeDiff(homeBefore, Snapshot(home)), "");
     EXPECT_EQ(TreeDiff(gameBefore, Snapshot(game)), "");
 }

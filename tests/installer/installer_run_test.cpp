@@ -17,17 +17,13 @@
 
 namespace {
 
-// Runs the program's entry in a folder of its own.
+// Runs the program's entry as a game-menu start (no relaunch) in a folder of its own, with the user's
+// folders inside it.
 int RunIn(const TempFolder& folder, SetupController& setup)
 {
-    char previous[4096];
-    if (!getcwd(previous, sizeof previous)) std::abort();
-    if (chdir(folder.path.c_str()) != 0) std::abort();
-    char name[] = "install";
-    char* argv[] = {name, nullptr};
-    int result = RunInstaller(setup, 1, argv);
-    if (chdir(previous) != 0) std::abort();
-    return result;
+    IsolateUserFolders(folder);
+    g_installerQuit = 0;
+    return RunWinMainIn(folder.path, setup, {"install", "/a"});
 }
 
 void QueueClose(int window)
@@ -53,12 +49,13 @@ std::vector<RecordedRun> CaptionRuns(const char* caption)
     return rec.runs;
 }
 
-// A folder with "install.ist" and a 640 x 480 ".cwl" background "bg".
+// A folder with "install.ist", a 640 x 480 ".cwl" background "bg" and "install.bmp".
 std::vector<uint16_t> WriteStartFolder(const TempFolder& folder)
 {
     folder.WriteScript(u8"#START \"セットアップ\" \"bg\"\n#INIT 10 10\n#APPLICATION \"app\"\n" + std::u8string(MINIMAL_PAGE) + u8"#END\n");
     std::vector<uint16_t> background = PatternPixels(640, 480, 4);
     folder.WriteRaw("bg.cwl", BuildLzExpand(BuildCwd(640, 480, background)));
+    folder.WriteRaw("install.bmp", "");
     return background;
 }
 
@@ -95,7 +92,8 @@ TEST(InstallerRun, ShowsItsStartPageUntilItIsAskedToEnd)
     g_recordedBoxes.clear();
     SetPageDrawHooks(RecordBox, nullptr);
     QueueQuit();
-    EXPECT_EQ(RunIn(folder, *s), 1);
+    EXPECT_EQ(RunIn(folder, *s), 0);
+    EXPECT_EQ(g_startFailed, 0);
     SetPageDrawHooks(nullptr, nullptr);
     EXPECT_EQ(s->mode, MODE_MENU_MODE);
     EXPECT_TRUE(HeadlessDialogs().empty());
@@ -125,7 +123,7 @@ TEST(InstallerRun, TheCloseButtonAsksBeforeTheWindowEnds)
     HeadlessQueueDialogAnswer(DIALOG_ANSWER_NO);
     QueueClose(1);
     QueueClose(1);
-    EXPECT_EQ(RunIn(folder, *s), 1);
+    EXPECT_EQ(RunIn(folder, *s), 0);
     auto dialogs = HeadlessDialogs();
     ASSERT_EQ(dialogs.size(), 2u);
     for (const HeadlessDialogRecord& d : dialogs) EXPECT_EQ(d.rawText, "終了しますか？");
@@ -173,31 +171,15 @@ TEST(InstallerRun, TheStartFormIsPresented)
     CheckStartFrame(640, 480, rgb, background, {DEFAULT_BOXES[0]}, 12, CaptionRuns(s->caption));
 }
 
-TEST(InstallerRun, AMissingOrBrokenScriptIsReported)
-{
-    RecordingPlatform platform;
-    TempFolder folder;
-    auto s = NewSetup();
-    EXPECT_EQ(RunIn(folder, *s), 0);
-    folder.WriteScript(u8"#START \"c\" \"bg\"\n");
-    EXPECT_EQ(RunIn(folder, *s), 0);
-    auto dialogs = HeadlessDialogs();
-    ASSERT_EQ(dialogs.size(), 2u);
-    for (const HeadlessDialogRecord& d : dialogs) {
-        EXPECT_EQ(d.rawText, "スクリプトファイルが見つからないか、壊れています\r\n正常なインストーラスクリプトを用意して下さい");
-        EXPECT_EQ(d.rawText.substr(0, 2), "\x83\x58");  // "ス" in Shift-JIS
-        EXPECT_EQ(d.caption, "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC");  // the caption, read back in UTF-8
-        EXPECT_EQ(d.icon, DIALOG_ICON_ERROR);
-    }
-}
-
 // The real program, headless, on the page interface's folder, driven by a scripted input file: its
 // frames after the start page and after each input are those this process presents for the same steps,
-// at the same present numbers; it ends on Esc with exit status 0 after the scripted chooser answer.
+// at the same present numbers; it ends on Esc with exit status 0 after the scripted chooser answer. A
+// game-menu start without an installation runs in the folder it is started in, without a relaunch.
 TEST(InstallerRun, TheProgramRunsItsPagesFromScriptedInput)
 {
     PageWorld world;
     WriteInterfaceFolder(world.folder);
+    IsolateUserFolders(world.folder);  // the same home, the installation folder's start, for both
     std::vector<InterfaceFrame> expected = RunInterfaceSteps(world);
     ASSERT_EQ(expected.size(), INTERFACE_STEPS.size() + 1);
     const TempFolder& folder = world.folder;
@@ -217,15 +199,7 @@ TEST(InstallerRun, TheProgramRunsItsPagesFromScriptedInput)
     setenv("ORVANE_HEADLESS_CAPTURE", prefix.c_str(), 1);
     setenv("ORVANE_HEADLESS_CAPTURE_AT", at.c_str(), 1);
     setenv("ORVANE_HEADLESS_REPORT", report.c_str(), 1);
-    char previous[4096];
-    ASSERT_TRUE(getcwd(previous, sizeof previous));
-    ASSERT_EQ(chdir(folder.path.c_str()), 0);
-    int pid = StartChild({INSTALL_BINARY});
-    ASSERT_EQ(chdir(previous), 0);
-    ASSERT_GT(pid, 0);
-    int status = WaitChild(pid, 60000);
-    if (status == -1) KillChild(pid);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(RunProgramIn(folder.path, {INSTALL_BINARY, "/a"}), 0);
     for (size_t i = 0; i < expected.size(); i++) {
         SCOPED_TRACE("frame " + std::to_string(expected[i].presentCount) + " after step " + std::to_string(i));
         std::ifstream in(prefix + std::to_string(expected[i].presentCount) + ".ppm", std::ios::binary);

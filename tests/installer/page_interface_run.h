@@ -30,11 +30,12 @@ inline const std::vector<InterfaceStep> INTERFACE_STEPS = {
     {InterfaceStep::CLICK, 30, 50, "target"},
 };
 
-// The test folder: the script, a 640 x 480 ".cwl" background "bg" and the folder "target".
+// The test folder: the script, a 640 x 480 ".cwl" background "bg", "install.bmp" and the folder "target".
 inline void WriteInterfaceFolder(const TempFolder& folder)
 {
     folder.WriteScript(PAGES_SCRIPT);
     folder.WriteRaw("bg.cwl", BuildLzExpand(BuildCwd(640, 480, PatternPixels(640, 480, 7))));
+    folder.WriteRaw("install.bmp", "");  // the sign that the medium is here
     std::filesystem::create_directory(folder.path + "target");
 }
 

@@ -65,19 +65,15 @@ TEST(PageInterface, AnIdlePageWaitsForItsEvents)
 {
     TempFolder folder;
     WriteInterfaceFolder(folder);
+    IsolateUserFolders(folder);
     const std::string input = folder.WriteRaw("input.txt", "at 10000 key 27\n");
     setenv("ORVANE_HEADLESS_INPUT", input.c_str(), 1);
     RecordingPlatform platform;
     unsetenv("ORVANE_HEADLESS_INPUT");
     auto s = NewSetup();
     g_installerQuit = 0;
-    char previous[4096];
-    ASSERT_TRUE(getcwd(previous, sizeof previous));
-    ASSERT_EQ(chdir(folder.path.c_str()), 0);
-    char name[] = "install";
-    char* argv[] = {name, nullptr};
-    EXPECT_EQ(RunInstaller(*s, 1, argv), 1);
-    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(RunWinMainIn(folder.path, *s, {"install", "/a"}), 0);
+    EXPECT_EQ(g_startFailed, 0);
     EXPECT_GE(ClockNowMs(), 10000u);
     EXPECT_LE(HeadlessEventWaits(), 20u);
     EXPECT_EQ(g_installerQuit, 1);

@@ -4,7 +4,7 @@
 #include <vector>
 
 struct ReportedDialog {
-    std::string kind;     // "message-box" or "error"
+    std::string kind;     // "message-box", "error", "folder-chooser", "choice" or "note"
     std::string answer;   // the message box's answer as a number, "quit" for the error dialog
     int edits = 0;        // error dialog: presses of its edit button
     bool scripted = false;
