@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../dialogs.h"
+#include "../input_dialog.h"
 
 // The Windows virtual-key number of a key, 0 for keys that have none.
 int SdlScancodeToVirtualKey(SDL_Scancode scancode);
@@ -14,7 +15,7 @@ Uint32 SdlEventWindow(const SDL_Event& e);
 // Keeps an event that a dialog's own loop took for another window; the backend's next pump delivers it.
 void SdlDeferEvent(const SDL_Event& e);
 
-int SdlMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);
+int SdlMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon, int defaultButton);
 void SdlShowError(const ErrorDialogDesc& desc);
 // Our own folder chooser: a box with the title, a one-line field prefilled with the start folder, OK and
 // Cancel; Enter chooses, Esc cancels. 1 with the field's text in `chosen`, 0 cancelled.
@@ -22,3 +23,6 @@ int SdlChooseFolder(const char* title, const std::string& start, std::string& ch
 // Keeps the windows shown and serves the main-thread requests until done(ctx).
 void SdlServeWhile(bool (*done)(void* ctx), void* ctx);
 void SdlCloseFonts();
+
+// Our own text-input dialog.
+int SdlInputText(const InputDialogDesc& desc, std::string& result);
