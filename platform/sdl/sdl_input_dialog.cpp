@@ -11,7 +11,15 @@
 
 namespace {
 
-void Draw(BackingImage& image, void* ctx) { InputDialogDraw(*static_cast<const InputDialogView*>(ctx), image); }
+// Draws the dialog and tells the input method where the caret stands, for its candidate window.
+void Draw(BackingImage& image, void* ctx)
+{
+    const auto& view = *static_cast<const InputDialogView*>(ctx);
+    InputDialogDraw(view, image);
+    const DialogRect text = InputDialogFieldText(view);
+    SDL_Rect caret{text.x + InputDialogCaretX(view) - view.field.scrollX, text.y, 1, text.h};
+    SDL_SetTextInputRect(&caret);
+}
 
 bool Take(const SDL_Event& e, DialogResponse* out, void* ctx)
 {
@@ -51,8 +59,6 @@ int SdlInputText(const InputDialogDesc& desc, std::string& result)
     InputDialogLayout(view, face, TextCp932ToUtf8(desc.prompt ? desc.prompt : ""),
                       desc.defaultText ? desc.defaultText : "", desc.limit);
     const SdlDialogHooks hooks{Draw, Take, &view, true};
-    SDL_Rect field{view.fieldRect.x, view.fieldRect.y, view.fieldRect.w, view.fieldRect.h};
-    SDL_SetTextInputRect(&field);
     if (SdlRunDialog(view.dialog, TextCp932ToUtf8(desc.caption ? desc.caption : ""), hooks) < 0) return -1;
     result = view.field.text;
     return 1;
