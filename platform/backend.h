@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "display.h"
 #include "events.h"
+#include "input_dialog.h"
 #include "present.h"
 #include "window.h"
 
@@ -75,13 +76,16 @@ struct BackendOps {
     void (*dropInput)(int window);
 
     // Both are called on the main thread.
-    int (*messageBox)(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);
+    int (*messageBox)(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon,
+                      int defaultButton);
     void (*showError)(const ErrorDialogDesc& desc);
     // The folder chooser where no chooser program runs (headless: always): 1 chosen, 0 cancelled.
     int (*chooseFolder)(const char* title, const std::string& start, std::string& chosen);
     // Main thread: keeps the windows shown (an expose shows the last picture again) and serves the
     // main-thread requests until done(ctx) is true; the other events wait for the next pump.
     void (*serveWhile)(bool (*done)(void* ctx), void* ctx);
+    // The text-input dialog (main thread): 1 with the text at OK, -1 when its window cannot be made.
+    int (*inputText)(const InputDialogDesc& desc, std::string& result);
 };
 
 const BackendOps& Backend();

@@ -148,5 +148,10 @@ void DialogDraw(const DialogView& view, BackingImage& image)
     if (view.icon != DIALOG_ICON_NONE) DrawIcon(image, view);
     if (view.textField) DrawField(image, view);
     else DrawLines(image, view);
+    DialogDrawButtons(view, image);
+}
+
+void DialogDrawButtons(const DialogView& view, BackingImage& image)
+{
     for (size_t i = 0; i < view.buttons.size(); i++) DrawButton(image, view, int(i));
 }

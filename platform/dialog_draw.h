@@ -8,3 +8,5 @@
 
 // Resizes the image to the dialog's client size and draws the whole dialog (bytes B, G, R, 255).
 void DialogDraw(const DialogView& view, BackingImage& image);
+// Draws the buttons alone, as DialogDraw draws them.
+void DialogDrawButtons(const DialogView& view, BackingImage& image);

@@ -19,6 +19,8 @@ enum DialogKey {
     DIALOG_KEY_HOME,
     DIALOG_KEY_END,
     DIALOG_KEY_CHARACTER,  // a letter or digit key: ch
+    DIALOG_KEY_BACKSPACE,  // the text-input dialog's field
+    DIALOG_KEY_DELETE,
 };
 
 struct DialogKeyInput {

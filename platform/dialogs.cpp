@@ -21,13 +21,14 @@ struct MessageBoxCall {
     const char* text;
     DialogButtons buttons;
     DialogIcon icon;
+    int defaultButton;
     int answer;
 };
 
 void RunMessageBox(void* ctx)
 {
     auto* call = static_cast<MessageBoxCall*>(ctx);
-    call->answer = Backend().messageBox(call->caption, call->text, call->buttons, call->icon);
+    call->answer = Backend().messageBox(call->caption, call->text, call->buttons, call->icon, call->defaultButton);
 }
 
 void RunErrorDialog(void* ctx) { Backend().showError(*static_cast<const ErrorDialogDesc*>(ctx)); }
@@ -53,11 +54,17 @@ bool DesktopIsKde()
 
 }  // namespace
 
-int DialogMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon)
+int DialogMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon,
+                     int defaultButton)
 {
-    MessageBoxCall call{caption, text ? text : "", buttons, icon, 0};
+    MessageBoxCall call{caption, text ? text : "", buttons, icon, defaultButton, 0};
     RunOnMainThread(RunMessageBox, &call);
     return call.answer;
+}
+
+int DialogDefaultButtonIndex(int defaultButton, int count)
+{
+    return defaultButton >= 2 && defaultButton <= 3 && defaultButton <= count ? defaultButton - 1 : 0;
 }
 
 void DialogShowError(const ErrorDialogDesc& desc)

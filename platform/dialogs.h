@@ -4,14 +4,19 @@
 #include <string>
 
 enum DialogButtons { DIALOG_OK = 0, DIALOG_OK_CANCEL = 1, DIALOG_YES_NO_CANCEL = 3, DIALOG_YES_NO = 4 };
-enum DialogIcon { DIALOG_ICON_NONE = 0, DIALOG_ICON_ERROR = 1, DIALOG_ICON_QUESTION = 2,
-                  DIALOG_ICON_WARNING = 3, DIALOG_ICON_INFORMATION = 4 };
+// Icons, numbered as the scripts' dialog command numbers them.
+enum DialogIcon { DIALOG_ICON_NONE = 0, DIALOG_ICON_INFORMATION = 1, DIALOG_ICON_QUESTION = 2,
+                  DIALOG_ICON_WARNING = 3, DIALOG_ICON_ERROR = 4 };
 // Answers, numbered as the system's message box numbers them.
 enum DialogAnswer { DIALOG_ANSWER_OK = 1, DIALOG_ANSWER_CANCEL = 2, DIALOG_ANSWER_YES = 6, DIALOG_ANSWER_NO = 7 };
 
 // caption NULL: the default caption "Error". Returns the answer; closing the box answers Cancel where
-// there is one, else the only button.
-int DialogMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);
+// there is one, else the only button. `defaultButton` 2 or 3 makes the second or third button the default
+// with the focus (Enter presses it); 1, or a number past the box's buttons, the first.
+int DialogMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon,
+                     int defaultButton = 1);
+// The index (0-based) of the button that `defaultButton` names in a box of `count` buttons.
+int DialogDefaultButtonIndex(int defaultButton, int count);
 
 // The error dialog: a read-only scrollable text with an edit button and a quit button. It closes only by
 // its quit button, never by the window manager. The edit button runs onEdit (on the main thread) and the

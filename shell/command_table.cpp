@@ -22,6 +22,7 @@
 #include "script/variables.h"
 #include "sound/movie.h"
 #include "sound/sound_script.h"
+#include "shell/system_dialog.h"
 #include "shell/window_script.h"
 
 namespace {
@@ -249,6 +250,14 @@ constexpr CommandParam VAR_QUERY_PARAMS[] = {
     {"intkey", I, 0}, {"realkey", I, 0}, {"textkey", S, 0}, {"from", I, 0},
 };
 
+// The dialog command: 18 the default button (1..3), 19 the icon (0..4, 0 none).
+constexpr CommandParam DIALOG_BOX_PARAMS[] = {
+    {"caption", S, 0}, {"text", S, 0},     {"p2", I, 0},       {"p3", I, 0},      {"p4", I, 0},
+    {"p5", I, 0},      {"p6", I, 0},       {"p7", I, 0},       {"p8", I, 0},      {"default", S, 0},
+    {"input", I, 0},   {"button", I, 0},   {"p12", I, 0},      {"okcancel", I, 0}, {"yesno", I, 0},
+    {"yesnocancel", I, 0}, {"edit", I, 0}, {"limit", I, 0},    {"defbutton", I, 6}, {"icon", I, 7},
+};
+
 #define PARAMS(list) list, std::size(list)
 #define NO_PARAMS nullptr, 0
 
@@ -263,7 +272,7 @@ const CommandRow COMMAND_TABLE[] = {
     {SLOT_CSV_LOAD, "csvload", CmdCsvLoad, PARAMS(CSV_LOAD_PARAMS)},
     {SLOT_CSV_COUNT, "csvcount", CmdCsvCount, PARAMS(CSV_COUNT_PARAMS)},
     {9, "nop9", CmdNoOp, NO_PARAMS},
-    {10, nullptr, nullptr, NO_PARAMS},
+    {SLOT_DIALOG_BOX, "dialog", CmdDialogBox, PARAMS(DIALOG_BOX_PARAMS)},
     {SLOT_ELSE, "else", CmdElse, PARAMS(ELSE_PARAMS)},
     {SLOT_EXIT, "end", CmdExit, PARAMS(EXIT_PARAMS)},
     {SLOT_MISSING_OBJECT_REPORT, "errmode", CmdMissingObjectReport, MISSING_OBJECT.params, 100},

@@ -40,7 +40,7 @@ uint32_t HeadlessEventWaits();
 // One dialog as it was shown: its texts converted to UTF-8 for reading in tests.
 // A choice dialog's text is its buttons' labels, one a line; a note's its text (platform/template_dialogs.h).
 enum HeadlessDialogKind { HEADLESS_MESSAGE_BOX = 1, HEADLESS_ERROR_DIALOG = 2, HEADLESS_FOLDER_CHOOSER = 3,
-                          HEADLESS_CHOICE_DIALOG = 4, HEADLESS_NOTE_DIALOG = 5 };
+                          HEADLESS_CHOICE_DIALOG = 4, HEADLESS_NOTE_DIALOG = 5, HEADLESS_INPUT_DIALOG = 6 };
 struct HeadlessDialogRecord {
     HeadlessDialogKind kind;
     bool hasCaption;
@@ -54,6 +54,12 @@ struct HeadlessDialogRecord {
                                // folder chooser: 1 chosen, 2 cancelled
     bool scripted;             // the answer (or the edit presses) came from a queued test answer
     int editPresses;           // error dialog: how often its edit button was pressed
+    int defaultButton = 1;     // message box: the default button asked for (1 to 3)
+    // The text-input dialog: `text` is its prompt, `answer` 1 (OK) or -1 (no window could be made).
+    std::string defaultText;   // UTF-8
+    int limit = 0;             // the limit asked for, 0 or less for none
+    std::string typed;         // UTF-8: the field's text at OK
+    std::string rawTyped;      // its CP932 bytes
 };
 // Answers for the next message boxes and choice dialogs, in order. Without one a box answers its first
 // button (OK or Yes), a choice dialog its first button's answer.
@@ -63,6 +69,20 @@ void HeadlessQueueDialogAnswer(int answer);
 void HeadlessQueueFolderAnswer(const std::string& nativeFolder);
 // Presses of the edit button for the next error dialog, before its quit button is pressed.
 void HeadlessQueueErrorDialogEdits(int presses);
+// What the user does in the next text-input dialogs, one list each, in order: each step goes through the
+// dialog's own field and keys, and after the last OK is pressed. Without a list the dialog takes its
+// default text. A step types text, presses Escape or Backspace, or presses the window's close button.
+enum HeadlessInputStepKind { HEADLESS_INPUT_TYPE = 0, HEADLESS_INPUT_ESCAPE, HEADLESS_INPUT_BACKSPACE,
+                             HEADLESS_INPUT_CLOSE };
+struct HeadlessInputStep {
+    HeadlessInputStepKind kind = HEADLESS_INPUT_TYPE;
+    std::string text;  // UTF-8, for HEADLESS_INPUT_TYPE
+};
+void HeadlessQueueInputDialog(const std::vector<HeadlessInputStep>& steps);
+// The same for a list of one step: the text typed.
+void HeadlessQueueTypedText(const std::string& utf8);
+// The next text-input dialog cannot make its window (it answers -1, recorded so).
+void HeadlessFailNextInputDialog();
 std::vector<HeadlessDialogRecord> HeadlessDialogs();
 void HeadlessClearDialogs();
 

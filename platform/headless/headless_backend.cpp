@@ -12,6 +12,7 @@
 #include "../clock.h"
 #include "../backing_image.h"
 #include "../child_area_draw.h"
+#include "../dialog_layout.h"
 #include "../fonts.h"
 #include "../menu_state.h"
 #include "../platform.h"
@@ -20,6 +21,7 @@
 #include "../sync.h"
 #include "../text.h"
 #include "control.h"
+#include "dialog_notes.h"
 #include "input_script.h"
 #include "run_report.h"
 
@@ -848,12 +850,14 @@ void DropInput(int window)
     std::erase_if(s.events, [window](const PlatformEvent& ev) { return ev.window == window && EventIsKeyOrMouse(ev.type); });
 }
 
-int FirstButton(DialogButtons buttons)
+// The answer of the button Enter presses: the default one.
+int DefaultAnswer(DialogButtons buttons, int defaultButton)
 {
-    return buttons == DIALOG_YES_NO || buttons == DIALOG_YES_NO_CANCEL ? DIALOG_ANSWER_YES : DIALOG_ANSWER_OK;
+    const MessageButtonList list = DialogMessageButtons(buttons);
+    return list.buttons[DialogDefaultButtonIndex(defaultButton, list.count)].answer;
 }
 
-int MessageBoxImpl(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon)
+int MessageBoxImpl(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon, int defaultButton)
 {
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -865,7 +869,8 @@ int MessageBoxImpl(const char* caption, const char* text, DialogButtons buttons,
     record.rawText = text ? text : "";
     record.buttons = buttons;
     record.icon = icon;
-    record.answer = FirstButton(buttons);
+    record.defaultButton = defaultButton;
+    record.answer = DefaultAnswer(buttons, defaultButton);
     if (!s.answers.empty()) {
         record.answer = s.answers.front();
         record.scripted = true;
@@ -1005,6 +1010,7 @@ const BackendOps g_headlessOps = {
     .showError = ShowErrorImpl,
     .chooseFolder = ChooseFolderImpl,
     .serveWhile = ServeWhileImpl,
+    .inputText = HeadlessInputText,
 };
 
 }  // namespace
@@ -1054,6 +1060,13 @@ std::vector<HeadlessDialogRecord> HeadlessDialogs()
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.dialogs;
+}
+
+void HeadlessNoteDialog(const HeadlessDialogRecord& record)
+{
+    HeadlessState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.dialogs.push_back(record);
 }
 
 void HeadlessClearDialogs()

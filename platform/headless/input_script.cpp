@@ -67,6 +67,12 @@ bool ParseLine(const std::string& text)
         HeadlessQueueFolderAnswer(rest);
         return true;
     }
+    if (word == "type" && !line.timed) {
+        std::string rest;
+        std::getline(in >> std::ws, rest);
+        HeadlessQueueTypedText(rest);
+        return true;
+    }
     if (word == "key") {
         std::string half;
         std::streampos start = in.tellg();

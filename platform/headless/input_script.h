@@ -8,6 +8,8 @@
 //   answer N              the next message box answers N (1 OK, 2 Cancel, 6 Yes, 7 No)
 //   folder PATH           the next folder chooser chooses the native PATH (the rest of the line; none: a
 //                         cancel)
+//   type TEXT             the next text-input dialog gets TEXT (the rest of the line, UTF-8) typed into
+//                         its field, then OK
 // Events go to the focused window, else the first. An event line is handed out one line at a time, to a
 // wait for events or to a pump that finds nothing queued: an untimed one at the next of them, a timed one
 // once the virtual clock reads MS. After the last event line the window is asked to close. A line of

@@ -92,6 +92,16 @@ std::string Quoted(const std::string& text)
     return out + "\"";
 }
 
+const char* ButtonsName(DialogButtons buttons)
+{
+    switch (buttons) {
+    case DIALOG_OK_CANCEL: return "ok-cancel";
+    case DIALOG_YES_NO: return "yes-no";
+    case DIALOG_YES_NO_CANCEL: return "yes-no-cancel";
+    default: return "ok";
+    }
+}
+
 void WriteDialogLines(std::FILE* out)
 {
     const std::vector<HeadlessDialogRecord> dialogs = HeadlessDialogs();
@@ -101,9 +111,16 @@ void WriteDialogLines(std::FILE* out)
         else if (d.kind == HEADLESS_FOLDER_CHOOSER) std::fprintf(out, "dialog folder-chooser answer %d", d.answer);
         else if (d.kind == HEADLESS_CHOICE_DIALOG) std::fprintf(out, "dialog choice answer %d", d.answer);
         else if (d.kind == HEADLESS_NOTE_DIALOG) std::fprintf(out, "dialog note answer %d", d.answer);
+        else if (d.kind == HEADLESS_INPUT_DIALOG) std::fprintf(out, "dialog input answer %d", d.answer);
         else std::fprintf(out, "dialog error answer quit edits %d", d.editPresses);
         std::fprintf(out, " %s", d.scripted ? "scripted" : "default");
-        std::fprintf(out, " caption %s text %s\n", Quoted(d.caption).c_str(), Quoted(d.text).c_str());
+        std::fprintf(out, " caption %s text %s", Quoted(d.caption).c_str(), Quoted(d.text).c_str());
+        if (d.kind == HEADLESS_MESSAGE_BOX)
+            std::fprintf(out, " buttons %s default %d icon %d", ButtonsName(d.buttons), d.defaultButton, int(d.icon));
+        if (d.kind == HEADLESS_INPUT_DIALOG)
+            std::fprintf(out, " default %s limit %d typed %s", Quoted(d.defaultText).c_str(), d.limit,
+                         Quoted(d.typed).c_str());
+        std::fprintf(out, "\n");
     }
 }
 

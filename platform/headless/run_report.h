@@ -34,6 +34,9 @@ void HeadlessNoteRunEnd(int slot, const std::string& how);
 //   dialog message-box answer A scripted|default caption "..." text "..."
 //   dialog error answer quit edits N scripted|default caption "..." text "..."
 //   dialog folder-chooser answer A scripted|default caption "..." text "..."   (A 1 chosen, 2 cancelled)
+//   dialog input answer A scripted|default caption "..." text "..." default "..." limit L typed "..."
+//                                                  (A 1 OK, -1 no window; text the prompt)
+// where a message box's line ends in "buttons ok|ok-cancel|yes-no|yes-no-cancel default D icon I";
 // (texts in UTF-8, with \\, \", \n, \r and \t escaped; the error dialog's caption is its title);
 // then "grace N": how often the virtual clock moved on after a stall (a second of processor time or ten
 // of real time without any change while a thread taking part in it stayed awake; see ClockSleep). A run

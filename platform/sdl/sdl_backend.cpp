@@ -1003,6 +1003,7 @@ const BackendOps g_sdlOps = {
     .showError = SdlShowError,
     .chooseFolder = SdlChooseFolder,
     .serveWhile = SdlServeWhile,
+    .inputText = SdlInputText,
 };
 
 }  // namespace

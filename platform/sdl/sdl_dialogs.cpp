@@ -14,6 +14,7 @@
 #include "../fonts.h"
 #include "../sync.h"
 #include "../text.h"
+#include "sdl_dialog_hooks.h"
 #include "sdl_internal.h"
 
 namespace {
@@ -54,9 +55,10 @@ int OpenDialogWindow(DialogWindow& w, const std::string& title, int width, int h
     return 0;
 }
 
-void Present(DialogWindow& w, const DialogView& view)
+void Present(DialogWindow& w, const DialogView& view, const SdlDialogHooks* hooks = nullptr)
 {
-    DialogDraw(view, w.image);
+    if (hooks) hooks->draw(w.image, hooks->ctx);
+    else DialogDraw(view, w.image);
     SDL_UpdateTexture(w.texture, nullptr, w.image.pixels.data(), w.image.width * 4);
     SDL_RenderClear(w.renderer);
     SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
@@ -78,6 +80,8 @@ DialogKey KeyOf(SDL_Keycode sym)
     case SDLK_PAGEDOWN: return DIALOG_KEY_PAGE_DOWN;
     case SDLK_HOME: return DIALOG_KEY_HOME;
     case SDLK_END: return DIALOG_KEY_END;
+    case SDLK_BACKSPACE: return DIALOG_KEY_BACKSPACE;
+    case SDLK_DELETE: return DIALOG_KEY_DELETE;
     default: break;
     }
     if ((sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9)) return DIALOG_KEY_CHARACTER;
@@ -140,8 +144,9 @@ DialogResponse HandleEvent(DialogView& view, const DialogWindow& w, SDL_Event& e
 using ButtonAction = bool (*)(const DialogButton& button, void* ctx);
 
 // Shows the dialog and runs its loop until a button ends it. Returns that button's id, or -1 when no window
-// could be made.
-int RunDialog(DialogView& view, const std::string& title, ButtonAction action, void* ctx)
+// could be made. With hooks, they draw the dialog and take its window's events first.
+int RunDialog(DialogView& view, const std::string& title, ButtonAction action, void* ctx,
+              const SdlDialogHooks* hooks = nullptr)
 {
     DialogWindow w;
     if (OpenDialogWindow(w, title, view.width, view.height, view.captionless) != 0) {
@@ -149,18 +154,20 @@ int RunDialog(DialogView& view, const std::string& title, ButtonAction action, v
         CloseDialogWindow(w);
         return -1;
     }
+    if (hooks && hooks->textInput) SDL_StartTextInput();
     int answer = -1;
     bool dirty = true;
     const Uint32 opened = SDL_GetTicks();
     while (answer < 0) {
-        if (dirty) Present(w, view);
+        if (dirty) Present(w, view, hooks);
         dirty = false;
         ServeMainThreadRequests();
         if (view.closeAfterMs && SDL_GetTicks() - opened >= view.closeAfterMs) answer = DIALOG_ANSWER_OK;
         SDL_Event e;
         if (answer >= 0 || !SDL_WaitEventTimeout(&e, WAIT_SLICE_MS)) continue;
         do {
-            DialogResponse r = HandleEvent(view, w, e);
+            DialogResponse r;
+            if (!hooks || SdlEventWindow(e) != w.id || !hooks->take(e, &r, hooks->ctx)) r = HandleEvent(view, w, e);
             dirty = dirty || r.redraw;
             if (r.answer >= 0) answer = r.answer;
             if (r.pressed < 0) continue;
@@ -169,6 +176,7 @@ int RunDialog(DialogView& view, const std::string& title, ButtonAction action, v
             dirty = true;  // the action may have covered the dialog
         } while (answer < 0 && SDL_PollEvent(&e));
     }
+    if (hooks && hooks->textInput) SDL_StopTextInput();
     CloseDialogWindow(w);
     return answer;
 }
@@ -185,15 +193,17 @@ bool ErrorDialogButton(const DialogButton& button, void* ctx)
 
 // SDL's own box, for when no window of ours can be had; failing that, the text goes to stderr. Returns the
 // answer of the button pressed, or the one that closing the box gives.
-int SystemMessageBox(const std::string& title, const std::string& body, DialogButtons buttons, DialogIcon icon)
+int SystemMessageBox(const std::string& title, const std::string& body, DialogButtons buttons, DialogIcon icon,
+                     int defaultButton = 1)
 {
     const MessageButtonList list = DialogMessageButtons(buttons);
     std::vector<SDL_MessageBoxButtonData> data;
     int closeAnswer = -1;
+    const int enterButton = DialogDefaultButtonIndex(defaultButton, list.count);
     for (int i = 0; i < list.count; i++) {
         const MessageButton& b = list.buttons[i];
         Uint32 keys = 0;
-        if (b.roles & MESSAGE_BUTTON_DEFAULT) keys |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i == enterButton) keys |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         if (b.roles & MESSAGE_BUTTON_CANCEL) {
             keys |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
             closeAnswer = b.answer;
@@ -211,7 +221,14 @@ int SystemMessageBox(const std::string& title, const std::string& body, DialogBu
 
 }  // namespace
 
-int SdlMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon)
+DialogKeyInput SdlDialogKeyInput(const SDL_KeyboardEvent& key) { return KeyInputOf(key); }
+
+int SdlRunDialog(DialogView& view, const std::string& title, const SdlDialogHooks& hooks)
+{
+    return RunDialog(view, title, AnyButtonEnds, nullptr, &hooks);
+}
+
+int SdlMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon, int defaultButton)
 {
     std::string title = TextCp932ToUtf8(caption ? caption : "Error");
     std::string body = TextCp932ToUtf8(text ? text : "");
@@ -220,10 +237,11 @@ int SdlMessageBox(const char* caption, const char* text, DialogButtons buttons, 
         SDL_GetDisplayUsableBounds(0, &screen);
         DialogView view;
         DialogLayoutMessageBox(view, face, body, buttons, icon, screen.w, screen.h);
+        view.defaultButton = view.focusButton = DialogDefaultButtonIndex(defaultButton, int(view.buttons.size()));
         int answer = RunDialog(view, title, AnyButtonEnds, nullptr);
         if (answer >= 0) return answer;
     }
-    return SystemMessageBox(title, body, buttons, icon);
+    return SystemMessageBox(title, body, buttons, icon, defaultButton);
 }
 
 int SdlRunDialogView(DialogView& view, const std::string& title)

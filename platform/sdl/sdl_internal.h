@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../dialogs.h"
+#include "../input_dialog.h"
 
 // The Windows virtual-key number of a key, 0 for keys that have none.
 int SdlScancodeToVirtualKey(SDL_Scancode scancode);
@@ -14,7 +15,7 @@ Uint32 SdlEventWindow(const SDL_Event& e);
 // Keeps an event that a dialog's own loop took for another window; the backend's next pump delivers it.
 void SdlDeferEvent(const SDL_Event& e);
 
-int SdlMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon);
+int SdlMessageBox(const char* caption, const char* text, DialogButtons buttons, DialogIcon icon, int defaultButton);
 void SdlShowError(const ErrorDialogDesc& desc);
 struct DialogView;
 // Shows one of our own dialogs as laid out and runs it until a button, its close button or its own time
@@ -26,3 +27,6 @@ int SdlChooseFolder(const char* title, const std::string& start, std::string& ch
 // Keeps the windows shown and serves the main-thread requests until done(ctx).
 void SdlServeWhile(bool (*done)(void* ctx), void* ctx);
 void SdlCloseFonts();
+
+// Our own text-input dialog.
+int SdlInputText(const InputDialogDesc& desc, std::string& result);

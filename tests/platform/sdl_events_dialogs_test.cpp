@@ -16,6 +16,8 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/fonts.h"
+#include "platform/input_dialog.h"
+#include "platform/text.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/sync.h"
@@ -243,6 +245,51 @@ TEST_F(ThreadedSdlEventsWait, ARequestIsServedAndTheTimeRunsOut)
     EXPECT_EQ(WaitWhile([] { RunOnMainThread([](void*) { ran = true; }, nullptr); }, 200), 0);
     EXPECT_GE(ClockNowMs() - from, 200u);
     EXPECT_TRUE(ran);
+}
+
+TEST_F(SdlDummy, EnterPressesTheDefaultButtonAskedFor)
+{
+    if (FontUiFace() == 0) GTEST_SKIP() << "no font to draw the box with";
+    struct Case {
+        DialogButtons buttons;
+        int defaultButton;
+        int answer;
+    } cases[] = {
+        {DIALOG_YES_NO_CANCEL, 2, DIALOG_ANSWER_NO},  {DIALOG_YES_NO_CANCEL, 3, DIALOG_ANSWER_CANCEL},
+        {DIALOG_OK_CANCEL, 2, DIALOG_ANSWER_CANCEL},  {DIALOG_YES_NO, 3, DIALOG_ANSWER_YES},
+        {DIALOG_OK, 2, DIALOG_ANSWER_OK},             {DIALOG_YES_NO_CANCEL, 1, DIALOG_ANSWER_YES},
+    };
+    for (const Case& c : cases) {
+        PushKey(NextSdlWindow(), SDLK_RETURN);
+        EXPECT_EQ(DialogMessageBox("caption", "text", c.buttons, DIALOG_ICON_WARNING, c.defaultButton), c.answer)
+            << c.buttons << " " << c.defaultButton;
+    }
+}
+
+void PushText(Uint32 windowId, const char* utf8)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = windowId;
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    SDL_PushEvent(&e);
+}
+
+TEST_F(SdlDummy, TheInputDialogTakesTextInCp932AndEndsOnlyByOk)
+{
+    if (FontUiFace() == 0) GTEST_SKIP() << "no font to draw the dialog with";
+    const Uint32 dialog = NextSdlWindow();
+    PushWindowEvent(dialog, SDL_WINDOWEVENT_CLOSE);
+    PushKey(dialog, SDLK_ESCAPE);
+    PushText(dialog, reinterpret_cast<const char*>(u8"テスト\U0001F600太郎"));  // UTF-8, as SDL gives it
+    PushKey(dialog, SDLK_BACKSPACE);
+    PushKey(dialog, SDLK_LEFT);
+    PushText(dialog, "a");
+    PushKey(dialog, SDLK_RETURN);
+    InputDialogDesc desc{"caption", "名前を入力してください", "名", 9};
+    std::string result = "unchanged";
+    EXPECT_EQ(DialogInputText(desc, result), 1);
+    EXPECT_EQ(result, "名テaス") << TextCp932ToUtf8(result);
 }
 
 }  // namespace

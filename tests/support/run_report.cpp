@@ -35,6 +35,14 @@ ReportedDialog ParseDialog(const std::string& line)
     d.caption = ReadQuoted(in);
     in >> word;
     d.text = ReadQuoted(in);
+    while (in >> word) {
+        if (word == "buttons") in >> d.buttons;
+        else if (word == "default" && d.kind == "message-box") in >> d.defaultButton;
+        else if (word == "default") d.defaultText = ReadQuoted(in);
+        else if (word == "icon") in >> d.icon;
+        else if (word == "limit") in >> d.limit;
+        else if (word == "typed") d.typed = ReadQuoted(in);
+    }
     return d;
 }
 

@@ -4,12 +4,18 @@
 #include <vector>
 
 struct ReportedDialog {
-    std::string kind;     // "message-box", "error", "folder-chooser", "choice" or "note"
+    std::string kind;     // "message-box", "error", "folder-chooser", "choice", "note" or "input"
     std::string answer;   // the message box's answer as a number, "quit" for the error dialog
     int edits = 0;        // error dialog: presses of its edit button
     bool scripted = false;
     std::string caption;  // UTF-8
-    std::string text;     // UTF-8
+    std::string text;     // UTF-8; the text-input dialog's prompt
+    // The message box: its buttons ("ok", "ok-cancel", "yes-no", "yes-no-cancel"), default and icon.
+    std::string buttons;
+    int defaultButton = 0, icon = -1;
+    // The text-input dialog ("input"): its default text, limit and what was typed (UTF-8).
+    std::string defaultText, typed;
+    int limit = 0;
 };
 
 struct RunReport {
