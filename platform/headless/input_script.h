@@ -8,6 +8,7 @@
 //   answer N              the next message box answers N (1 OK, 2 Cancel, 6 Yes, 7 No)
 //   folder PATH           the next folder chooser chooses the native PATH (the rest of the line; none: a
 //                         cancel)
+//   popup ID              the next popup menu chooses the item of command ID (0 dismisses it)
 // Events go to the focused window, else the first. An event line is handed out one line at a time, to a
 // wait for events or to a pump that finds nothing queued: an untimed one at the next of them, a timed one
 // once the virtual clock reads MS. After the last event line the window is asked to close. A line of
