@@ -22,3 +22,8 @@ int DisplayGetMonitors(std::vector<DisplayRect>& monitors);
 int DisplayGetModes(int display, std::vector<DisplayMode>& modes);
 // The mode the display's desktop runs in. 0, or -1 for no such display.
 int DisplayGetDesktopMode(int display, DisplayMode* mode);
+
+// Keeps the desktop's screen saver (and display blanking) off while `inhibit` is true. sdl: SDL's inhibit
+// (the desktop's screen-saver service over D-Bus, else the X screen-saver extension); headless: each
+// change is recorded with its time. Asking for the state it is in changes nothing.
+void DisplaySetScreenSaverInhibited(bool inhibit);

@@ -87,3 +87,15 @@ struct SystemVersionedFile {
 };
 void SystemOverrideFileVersions(int hasFolder, const std::vector<SystemVersionedFile>& files);
 void SystemClearFileVersionOverride();
+
+// Registry values. Linux has no registry: sdl answers every read as a missing value; headless reads the
+// values a test set (HeadlessSetRegistryValue), key and value names compared without ASCII case (the bytes
+// of double-byte characters as they are). The roots, in the order the scripts name them:
+enum RegistryRoot {
+    REGISTRY_CLASSES_ROOT = 0, REGISTRY_CURRENT_USER = 1, REGISTRY_LOCAL_MACHINE = 2, REGISTRY_USERS = 3,
+    REGISTRY_PERFORMANCE_DATA = 4, REGISTRY_CURRENT_CONFIG = 5, REGISTRY_DYN_DATA = 6,
+};
+// Reads the value `name` ("": the key's default value) of key `key` (Shift-JIS, '\' between its parts)
+// into `buffer` of *size bytes; *size becomes the value's length. 0, or -1 for a missing key or value
+// and for a value longer than the buffer (nothing is written then).
+int SystemReadRegistryValue(int root, const char* key, const char* name, uint8_t* buffer, uint32_t* size);

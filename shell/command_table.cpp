@@ -22,6 +22,7 @@
 #include "script/variables.h"
 #include "sound/movie.h"
 #include "sound/sound_script.h"
+#include "shell/system_commands.h"
 #include "shell/system_dialog.h"
 #include "shell/window_script.h"
 
@@ -258,6 +259,30 @@ constexpr CommandParam DIALOG_BOX_PARAMS[] = {
     {"yesnocancel", I, 0}, {"edit", I, 0}, {"limit", I, 0},    {"defbutton", I, 6}, {"icon", I, 7},
 };
 
+// The system commands: frame rate, input switches, the menu tree, the cursor, the registry and the pause
+// settings, parameters by argument id.
+constexpr CommandParam FRAME_RATE_PARAMS[] = {{"fps", I, 0}, {"skip", I, 3}};
+constexpr CommandParam INPUT_ENABLE_PARAMS[] = {{"keyboard", I, 3}, {"p1", I, 0}, {"mouse", I, 3}};
+constexpr CommandParam MENU_SET_PARAMS[] = {
+    {"path", S, 0}, {"text", S, 0}, {"order", I, 0}, {"visible", I, 3}, {"enabled", I, 11}, {"checked", I, 3},
+    {"id", I, 0},
+};
+constexpr CommandParam MENU_SHOW_PARAMS[] = {{"path", S, 0}, {"show", I, 0}};
+constexpr CommandParam MENU_DELETE_PARAMS[] = {{"path", S, 0}};
+constexpr CommandParam MENU_QUERY_PARAMS[] = {
+    {"out", I, 0},   {"path", S, 0},    {"text", I, 0},    {"exists", I, 0}, {"order", I, 0},
+    {"visible", I, 0}, {"enabled", I, 0}, {"checked", I, 0}, {"id", I, 0},
+};
+constexpr CommandParam MOUSE_CURSOR_PARAMS[] = {
+    {"mode", I, 4}, {"delay", I, 1}, {"onmove", I, 3}, {"onclick", I, 3}, {"onwheel", I, 3}, {"x", I, 0},
+    {"y", I, 0},    {"shape", I, 0}, {"hotx", I, 0},   {"hoty", I, 0},    {"layer", S, 0},
+};
+constexpr CommandParam REGISTRY_READ_PARAMS[] = {{"key", S, 0}, {"name", S, 0}, {"out", I, 0}};
+constexpr CommandParam PAUSE_SETTINGS_PARAMS[] = {
+    {"screensaver", I, 3}, {"inactive", I, 3}, {"timer1", I, 3}, {"timer2", I, 3}, {"timer3", I, 3},
+    {"timer4", I, 3},
+};
+
 #define PARAMS(list) list, std::size(list)
 #define NO_PARAMS nullptr, 0
 
@@ -285,7 +310,7 @@ const CommandRow COMMAND_TABLE[] = {
     {SLOT_DECLARE_FLOAT, "real", CmdDeclareFloat, PARAMS(DECLARE_PARAMS)},
     {SLOT_TEXT_STYLE, "font", CmdTextStyle, PARAMS(TEXT_STYLE_PARAMS)},
     {SLOT_TEXT_STYLE_QUERY, "fontquery", CmdTextStyleQuery, PARAMS(TEXT_STYLE_QUERY_PARAMS)},
-    {23, nullptr, nullptr, NO_PARAMS},
+    {SLOT_FRAME_RATE, "framerate", CmdFrameRate, PARAMS(FRAME_RATE_PARAMS)},
     {SLOT_GOTO, "goto", CmdGoto, PARAMS(GOTO_PARAMS)},
     {SLOT_GOSUB, "gosub", CmdGosub, PARAMS(GOSUB_PARAMS)},
     {SLOT_IF, "if", CmdIf, PARAMS(IF_PARAMS)},
@@ -293,7 +318,7 @@ const CommandRow COMMAND_TABLE[] = {
     {SLOT_IF_BREAK, "ifbreak", CmdIfBreak, PARAMS(COUNT_PARAMS)},
     {SLOT_IF_REPEAT, "ifrepeat", CmdIfRepeat, PARAMS(COUNT_PARAMS)},
     {SLOT_IF_END, "endif", CmdIfEnd, NO_PARAMS},
-    {35, nullptr, nullptr, NO_PARAMS},
+    {SLOT_INPUT_ENABLE, "input", CmdInputEnable, PARAMS(INPUT_ENABLE_PARAMS)},
     {SLOT_DECLARE_INT, "int", CmdDeclareInt, PARAMS(DECLARE_PARAMS)},
     {37, "nop37", CmdNoOp, NO_PARAMS},
     {SLOT_LABEL_EXISTS, "labelexist", CmdLabelExists, PARAMS(LABEL_EXISTS_PARAMS)},
@@ -305,20 +330,20 @@ const CommandRow COMMAND_TABLE[] = {
     {SLOT_LOOP_END, "loopend", CmdLoopEnd, NO_PARAMS},
     {SLOT_MATH, "math", CmdMath, PARAMS(MATH_PARAMS)},
     {SLOT_PROJECTION, "projection", CmdProjection, PARAMS(PROJECTION_PARAMS)},
-    {48, nullptr, nullptr, NO_PARAMS},
-    {49, nullptr, nullptr, NO_PARAMS},
-    {50, nullptr, nullptr, NO_PARAMS},
-    {51, nullptr, nullptr, NO_PARAMS},
-    {52, nullptr, nullptr, NO_PARAMS},
-    {53, nullptr, nullptr, NO_PARAMS},
-    {54, nullptr, nullptr, NO_PARAMS},
-    {55, nullptr, nullptr, NO_PARAMS},
+    {SLOT_MENU_SET, "menu", CmdMenuSet, PARAMS(MENU_SET_PARAMS)},
+    {SLOT_MENU_SHOW, "menushow", CmdMenuShow, PARAMS(MENU_SHOW_PARAMS)},
+    {SLOT_MENU_DELETE, "menudelete", CmdMenuDelete, PARAMS(MENU_DELETE_PARAMS)},
+    {SLOT_MENU_QUERY, "menuquery", CmdMenuQuery, PARAMS(MENU_QUERY_PARAMS)},
+    {SLOT_ARGS_ONLY_52, "reserve52", CmdArgsOnly52, PARAMS(RESERVED_PARAMS)},
+    {SLOT_ARGS_ONLY_53, "reserve53", CmdArgsOnly53, PARAMS(RESERVED_PARAMS)},
+    {SLOT_ARGS_ONLY_54, "reserve54", CmdArgsOnly54, PARAMS(RESERVED_PARAMS)},
+    {SLOT_MOUSE_CURSOR, "cursor", CmdMouseCursor, PARAMS(MOUSE_CURSOR_PARAMS)},
     {SLOT_MOVIE_PLAY, "movie", CmdMoviePlay, PARAMS(MOVIE_PLAY_PARAMS)},
     {SLOT_MOVIE_STOP, "moviestop", CmdMovieStop, NO_PARAMS},
     {SLOT_MOVIE_QUERY, "moviequery", CmdMovieQuery, PARAMS(MOVIE_QUERY_PARAMS)},
     {SLOT_MOVIE_ARGS_ONLY, "reserve59", CmdArgsOnly59, PARAMS(RESERVED_PARAMS)},
     {60, "nop60", CmdNoOp, NO_PARAMS},
-    {61, nullptr, nullptr, NO_PARAMS},
+    {SLOT_REGISTRY_READ, "registry", CmdRegistryRead, PARAMS(REGISTRY_READ_PARAMS)},
     {SLOT_RETURN, "return", CmdReturn, GOSUB_PARAMS + 1, std::size(GOSUB_PARAMS) - 1},
     {63, "nop63", CmdNoOp, NO_PARAMS},
     {SLOT_MESSAGE_END, "mesend", CmdMessageEnd, NO_PARAMS},
@@ -332,7 +357,7 @@ const CommandRow COMMAND_TABLE[] = {
     {SLOT_SOUND_DELETE, "sounddelete", CmdSoundDelete, PARAMS(SOUND_DELETE_PARAMS)},
     {SLOT_SOUND_QUERY, "soundquery", CmdSoundQuery, PARAMS(SOUND_QUERY_PARAMS)},
     {SLOT_DECLARE_STRING, "str", CmdDeclareString, PARAMS(DECLARE_PARAMS)},
-    {76, nullptr, nullptr, NO_PARAMS},
+    {SLOT_PAUSE_SETTINGS, "pause", CmdPauseSettings, PARAMS(PAUSE_SETTINGS_PARAMS)},
     {SLOT_THREAD_SET, "thread", CmdThreadSet, PARAMS(THREAD_SET_PARAMS)},
     {SLOT_THREAD_END, "threadend", CmdThreadEnd, PARAMS(THREAD_END_PARAMS)},
     {SLOT_THREAD_QUERY, "threadquery", CmdThreadQuery, PARAMS(THREAD_QUERY_PARAMS)},

@@ -26,10 +26,9 @@ void ApplyCursorVisibility()
     if (request == 2) CursorShow(false);
 }
 
-namespace {
-
-// How long (ms) the armed idle timer runs before the auto-hide hides the cursor.
 uint32_t g_cursorIdleDelay = 2500;
+
+namespace {
 
 bool Held(int slot) { return g_keyCounter[slot] > 0; }
 

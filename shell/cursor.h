@@ -4,6 +4,8 @@
 #include <cstdint>
 
 extern uint8_t g_cursorAutoHide;
+// How long (ms) the armed idle timer runs before the auto-hide hides the cursor (2500 at start).
+extern uint32_t g_cursorIdleDelay;
 // The engine's view of the cursor's visibility.
 extern std::atomic<uint8_t> g_cursorShown;
 // 0 none, 1 show, 2 hide: a change the next ApplyCursorVisibility carries out.

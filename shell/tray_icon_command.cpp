@@ -10,6 +10,7 @@
 #include "platform/tray.h"
 #include "script/arg_access.h"
 #include "script/args.h"
+#include "shell/arg_node.h"
 #include "shell/menu_handles.h"
 #include "shell/window_script.h"
 
@@ -21,19 +22,6 @@ int g_trayIcon = 0;
 namespace {
 
 enum TrayArg { ARG_SHOW = 0, ARG_TOOLTIP = 1, ARG_LAYER = 2, ARG_MENU = 3 };
-
-// A layer or menu node by the tray's walk: resolved against the tree's current folder, folders on the way
-// must exist (100230), the last component of any kind. 0 with *node (NULL when there is none), or -1.
-int FindTrayNode(int param, int tree, ObjectNode** node)
-{
-    *node = nullptr;
-    char path[PATH_SCRATCH_BYTES];
-    if (ResolveNodePath(path, sizeof path, ArgText(param), g_treeBasePaths[tree], 0) < 0) return -1;
-    ObjectNode* root = g_treeRoots[tree];
-    if (!root || !FindParentNodeByPath(path, root)) return -1;
-    *node = FindNodeByPath(root, path, 2);
-    return 0;
-}
 
 void IconBox(const char* text) { DialogMessageBox(nullptr, text, DIALOG_OK, DIALOG_ICON_NONE); }
 
@@ -96,7 +84,7 @@ int CmdTrayIcon()
     if (FetchCommandArgs(SLOT_TRAY_ICON) != 0) return -1;
     ObjectNode* layerNode = nullptr;
     if (ArgGiven(ARG_LAYER)) {
-        if (FindTrayNode(ARG_LAYER, TREE_LAYERS, &layerNode) != 0) return -1;
+        if (FindArgNodeAnyKind(ARG_LAYER, TREE_LAYERS, &layerNode) != 0) return -1;
         if (!layerNode) return 0;
     }
     if (ArgGiven(ARG_TOOLTIP)) {
@@ -109,7 +97,7 @@ int CmdTrayIcon()
     else if (ArgGiven(ARG_SHOW)) RemoveTrayIcon();
     if (ArgGiven(ARG_MENU)) {
         ObjectNode* menu = nullptr;
-        if (FindTrayNode(ARG_MENU, TREE_MENUS, &menu) != 0) return -1;
+        if (FindArgNodeAnyKind(ARG_MENU, TREE_MENUS, &menu) != 0) return -1;
         if (menu) BuildPopupMenuSet(2, menu);
     }
     return 0;

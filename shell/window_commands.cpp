@@ -8,15 +8,13 @@
 #include "shell/frame.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
+#include "shell/system_commands.h"
 #include "core/window_record.h"
 #include "graphics/presentation.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
 
 namespace {
-
-// Blocks the screen saver while set (the system command of the scripts sets it).
-uint8_t g_blockScreenSaver = 0;
 
 // Close mode 1: the frames stop while the box is open. Yes quits.
 int ConfirmClose()

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "core/movie_state.h"
 #include "shell/menu_handles.h"
+#include "shell/system_commands.h"
 #include "shell/window_script.h"
 #include "sound/movie.h"
 
@@ -166,8 +167,16 @@ void EngineWindowProc(WindowRecord* record, const PlatformEvent& event)
 {
     switch (event.type) {
     case EVENT_EXPOSED: RedrawWindowLayer(record); break;
-    case EVENT_FOCUS_GAINED: record->active = 1; RedrawWindowLayer(record); break;
-    case EVENT_FOCUS_LOST: record->active = 0; RedrawWindowLayer(record); break;
+    case EVENT_FOCUS_GAINED:
+        record->active = 1;
+        UpdateScreenSaverInhibit();
+        RedrawWindowLayer(record);
+        break;
+    case EVENT_FOCUS_LOST:
+        record->active = 0;
+        UpdateScreenSaverInhibit();
+        RedrawWindowLayer(record);
+        break;
     case EVENT_MOVED: g_knownRect[record->number] = {}; WindowGetRect(record->hwnd, &g_knownRect[record->number]); HandleMove(record); break;
     case EVENT_RESIZED: OnResized(record); break;
     case EVENT_MINIMIZED: OnShowState(record, WINDOW_STATE_MINIMIZED, SC_MINIMIZE); break;

@@ -209,3 +209,31 @@ struct HeadlessWindowExtras {
 HeadlessWindowExtras HeadlessWindowExtrasOf(int window);
 // The windows from the bottom of the stack to its top.
 std::vector<int> HeadlessStacking();
+
+// The cursor a window shows (platform/cursor.h): a system shape, or a picture with its size, hot spot
+// (as clamped) and premultiplied B, G, R, A bytes. A window without one, or whose picture was destroyed,
+// reads as the arrow shape.
+struct HeadlessWindowCursor {
+    bool picture = false;
+    int shape = 0;                // a CursorShape
+    int cursor = 0;               // the picture's number
+    int width = 0, height = 0, hotX = 0, hotY = 0;
+    std::vector<uint8_t> pixels;
+};
+HeadlessWindowCursor HeadlessCursorOf(int window);
+// Pictures made and not destroyed.
+int HeadlessLiveCursors();
+// The next CursorCreatePicture fails.
+void HeadlessFailNextCursorCreate();
+
+// Each change of the screen-saver inhibit, in order, with the virtual clock's time.
+struct HeadlessScreenSaverChange {
+    bool inhibited;
+    uint32_t at;
+};
+std::vector<HeadlessScreenSaverChange> HeadlessScreenSaverChanges();
+
+// The in-memory registry: sets (or replaces) a value, a root of RegistryRoot; clears every value.
+void HeadlessSetRegistryValue(int root, const std::string& key, const std::string& name,
+                              const std::vector<uint8_t>& bytes);
+void HeadlessClearRegistry();

@@ -73,6 +73,11 @@ bool ParseLine(const std::string& text)
         HeadlessQueueTypedText(rest);
         return true;
     }
+    if (word == "popup" && !line.timed) {
+        if (!ReadNumber(in, &a) || a < 0 || a > long(UINT32_MAX)) return false;
+        HeadlessQueuePopupAnswer(uint32_t(a));
+        return true;
+    }
     if (word == "key") {
         std::string half;
         std::streampos start = in.tellg();

@@ -10,6 +10,7 @@
 //                         cancel)
 //   type TEXT             the next text-input dialog gets TEXT (the rest of the line, UTF-8) typed into
 //                         its field, then OK
+//   popup ID              the next popup menu chooses the item of command ID (0 dismisses it)
 // Events go to the focused window, else the first. An event line is handed out one line at a time, to a
 // wait for events or to a pump that finds nothing queued: an untimed one at the next of them, a timed one
 // once the virtual clock reads MS. After the last event line the window is asked to close. A line of

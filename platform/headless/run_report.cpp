@@ -124,6 +124,43 @@ void WriteDialogLines(std::FILE* out)
     }
 }
 
+// Each popup menu with the point it was asked for, its answer and its items' texts (a separator "-").
+void WritePopupLines(std::FILE* out)
+{
+    const std::vector<HeadlessPopupRecord> popups = HeadlessPopups();
+    std::fprintf(out, "popups %zu\n", popups.size());
+    for (const HeadlessPopupRecord& p : popups) {
+        std::fprintf(out, "popup x %d y %d answer %u %s items %zu", p.x, p.y, p.answer,
+                     p.scripted ? "scripted" : "default", p.items.size());
+        for (const HeadlessMenuItem& item : p.items)
+            std::fprintf(out, " %s", item.separator ? "-" : Quoted(item.text).c_str());
+        std::fprintf(out, "\n");
+    }
+}
+
+// The pointer at the end: shown or hidden, where it is, and the first window's cursor.
+void WriteCursorLine(std::FILE* out)
+{
+    const HeadlessCursorInfo pointer = HeadlessCursor();
+    const HeadlessWindowCursor c = HeadlessCursorOf(1);
+    std::fprintf(out, "cursor %s x %d y %d ", pointer.shown ? "shown" : "hidden", pointer.x, pointer.y);
+    if (!c.picture) {
+        std::fprintf(out, "shape %d\n", c.shape);
+        return;
+    }
+    uint32_t hash = 2166136261u;  // FNV-1a of the premultiplied pixels
+    for (uint8_t b : c.pixels) hash = (hash ^ b) * 16777619u;
+    std::fprintf(out, "picture %dx%d hot %d %d hash %08x\n", c.width, c.height, c.hotX, c.hotY, hash);
+}
+
+void WriteScreenSaverLines(std::FILE* out)
+{
+    const std::vector<HeadlessScreenSaverChange> changes = HeadlessScreenSaverChanges();
+    std::fprintf(out, "screensaver %zu\n", changes.size());
+    for (const HeadlessScreenSaverChange& c : changes)
+        std::fprintf(out, "screensaver %s at %u\n", c.inhibited ? "inhibit" : "allow", c.at);
+}
+
 }  // namespace
 
 std::string HeadlessClassTail(const std::string& className)
@@ -205,5 +242,8 @@ void HeadlessWriteRunReport()
     std::fprintf(out, "%s\n", HeadlessClipboardReportLine().c_str());
     std::fprintf(out, "windowops %zu\n", g_windowOps.size());
     for (const std::string& line : g_windowOps) std::fprintf(out, "%s\n", line.c_str());
+    WritePopupLines(out);
+    WriteCursorLine(out);
+    WriteScreenSaverLines(out);
     std::fclose(out);
 }

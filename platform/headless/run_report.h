@@ -44,5 +44,9 @@ void HeadlessNoteRunEnd(int slot, const std::string& how);
 void HeadlessWriteRunReport();
 // Notes one line of what a window or the notification-area icon was asked to do ("window <class> <op>
 // <values>", "tray <op> <values>"); the report writes them after "grace" as "windowops N" and the lines
-// in order. Nothing is kept without a report file.
+// in order. Nothing is kept without a report file. After them: "popups N" and one line per popup menu
+// ("popup x X y Y answer A scripted|default items N" and the items' texts, "-" a separator), the pointer at
+// the end ("cursor shown|hidden x X y Y" and the first window's "shape S" or "picture WxH hot X Y hash H",
+// H the FNV-1a of its premultiplied pixels), and "screensaver N" with one line per change of the
+// inhibit ("screensaver inhibit|allow at MS").
 void HeadlessNoteWindowOp(const std::string& line);

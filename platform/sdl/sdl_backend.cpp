@@ -13,6 +13,7 @@
 #include "../backend.h"
 #include "../backing_image.h"
 #include "../child_area_draw.h"
+#include "../desktop_host.h"
 #include "../menu_state.h"
 #include "../platform.h"
 #include "../present_log.h"
@@ -686,6 +687,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& w, PlatformEvent& ev)
     case SDL_WINDOWEVENT_CLOSE: ev.type = EVENT_CLOSE; break;
     case SDL_WINDOWEVENT_FOCUS_GAINED: ev.type = EVENT_FOCUS_GAINED; break;
     case SDL_WINDOWEVENT_FOCUS_LOST: ev.type = EVENT_FOCUS_LOST; break;
+    // SDL has one cursor: the window the pointer enters shows its own.
+    case SDL_WINDOWEVENT_ENTER: CursorWindowEntered(ev.window); break;
     case SDL_WINDOWEVENT_MOVED: {
         // SDL reports where the client area went; the event carries the outer position.
         ev.type = EVENT_MOVED;

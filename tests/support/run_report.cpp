@@ -46,6 +46,58 @@ ReportedDialog ParseDialog(const std::string& line)
     return d;
 }
 
+ReportedPopup ParsePopup(const std::string& line)
+{
+    ReportedPopup p;
+    std::istringstream in(line);
+    std::string word, how;
+    size_t items = 0;
+    in >> word >> word >> p.x >> word >> p.y >> word >> p.answer >> how >> word >> items;
+    p.scripted = how == "scripted";
+    for (size_t i = 0; i < items; i++) {
+        in >> std::ws;
+        if (in.peek() == '-') {
+            in.get();
+            p.items.push_back("-");
+        } else {
+            p.items.push_back(ReadQuoted(in));
+        }
+    }
+    return p;
+}
+
+// The sections after the window operations: popups, the cursor line and the screen-saver changes.
+bool ReadDesktopSections(std::istream& in, RunReport& r)
+{
+    std::string key, line, word;
+    size_t popups = 0, changes = 0;
+    if (!(in >> key >> popups) || key != "popups") return false;
+    std::getline(in, line);
+    for (size_t i = 0; i < popups && std::getline(in, line); i++) r.popups.push_back(ParsePopup(line));
+    if (!std::getline(in, line)) return false;
+    std::istringstream c(line);
+    ReportedCursor& cur = r.cursor;
+    c >> key >> word >> key >> cur.x >> key >> cur.y >> key;
+    cur.shown = word == "shown";
+    cur.picture = key == "picture";
+    if (cur.picture) {
+        char by = 0;
+        c >> cur.width >> by >> cur.height >> word >> cur.hotX >> cur.hotY >> word >> cur.hash;
+    } else {
+        c >> cur.shape;
+    }
+    if (!(in >> key >> changes) || key != "screensaver") return false;
+    std::getline(in, line);
+    for (size_t i = 0; i < changes && std::getline(in, line); i++) {
+        std::istringstream l(line);
+        ReportedScreenSaverChange change;
+        l >> word >> word >> key >> change.at;
+        change.inhibited = word == "inhibit";
+        r.screenSaver.push_back(change);
+    }
+    return r.popups.size() == popups && r.screenSaver.size() == changes;
+}
+
 }  // namespace
 
 RunReport ReadRunReport(const std::string& path)
@@ -74,6 +126,7 @@ RunReport ReadRunReport(const std::string& path)
     if (!(in >> key >> ops) || key != "windowops") return r;
     std::getline(in, line);
     for (size_t i = 0; i < ops && std::getline(in, line); i++) r.windowOps.push_back(line);
-    r.complete = r.spawned.size() == spawns && r.ran.size() == ran && r.dialogs.size() == dialogs && r.windowOps.size() == ops;
+    const bool desktop = ReadDesktopSections(in, r);
+    r.complete = desktop && r.spawned.size() == spawns && r.ran.size() == ran && r.dialogs.size() == dialogs && r.windowOps.size() == ops;
     return r;
 }

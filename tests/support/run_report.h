@@ -18,6 +18,27 @@ struct ReportedDialog {
     int limit = 0;
 };
 
+// A popup menu: the screen point it was asked for, its answer and its items' texts ("-" a separator).
+struct ReportedPopup {
+    int x = 0, y = 0;
+    long answer = -1;
+    bool scripted = false;
+    std::vector<std::string> items;  // UTF-8
+};
+// The pointer at the end of the run and the first window's cursor.
+struct ReportedCursor {
+    bool shown = false;
+    int x = 0, y = 0;
+    bool picture = false;
+    int shape = -1;                      // without a picture
+    int width = 0, height = 0, hotX = 0, hotY = 0;
+    std::string hash;                    // FNV-1a of the premultiplied pixels, 8 hex digits
+};
+struct ReportedScreenSaverChange {
+    bool inhibited = false;
+    long at = -1;
+};
+
 struct RunReport {
     long clock = -1, presents = -1;
     long grace = -1;                   // how often the clock moved on after a stall of real time
@@ -29,6 +50,9 @@ struct RunReport {
     bool hasClipboard = false;         // the clipboard held a text at the end
     std::string clipboard;             // that text, UTF-8
     std::vector<std::string> windowOps;  // "window <class> <op> <values>" and "tray ..." lines, in order
+    std::vector<ReportedPopup> popups;
+    ReportedCursor cursor;
+    std::vector<ReportedScreenSaverChange> screenSaver;
     bool complete = false;             // every section was read
 };
 
