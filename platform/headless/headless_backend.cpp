@@ -20,6 +20,7 @@
 #include "../sync.h"
 #include "../text.h"
 #include "control.h"
+#include "gpu_states.h"
 #include "input_script.h"
 #include "run_report.h"
 
@@ -82,6 +83,7 @@ HeadlessState& State()
 int Init()
 {
     HeadlessLoadInputScript();
+    HeadlessLoadGpuStates();
     return 0;
 }
 // The menus draw with the fonts module's faces.

@@ -1,4 +1,4 @@
-// Reading the run report a headless run of the real program writes (ORVANE_HEADLESS_REPORT).
+// Reading the run report a run of the real program writes (ORVANE_HEADLESS_REPORT).
 #pragma once
 #include <string>
 #include <vector>
@@ -24,6 +24,9 @@ struct RunReport {
     std::string clipboard;             // that text, UTF-8
     std::vector<std::string> windowOps;  // "window <class> <op> <values>" and "tray ..." lines, in order
     bool complete = false;             // every section was read
+    long gpuPresents = -1;             // frames the OpenGL devices presented ("gpu" line)
+    long gpuDevices = -1;              // OpenGL devices made (a reset makes another)
+    std::string gpuRenderer;           // the OpenGL renderer's name, "" without a device
 };
 
 RunReport ReadRunReport(const std::string& path);
