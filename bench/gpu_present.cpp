@@ -1,8 +1,9 @@
 // The GPU path on the headless OpenGL device against the processor path, in the same run: a 1920 x 1080
 // frame presented 1:1 (upload, the quad through the level 3 and the level 2 effect, the present read
 // back into the window, until done) against the processor's 1:1 present; and a 1280 x 720 game shown
-// at 1920 x 1080 at level 3 against the processor's bilinear scaling on two render workers. The ratios
-// (GPU time / processor time) are printed with the renderer's name; there is no figure to reach.
+// at 1920 x 1080 at level 3 against the processor's bilinear scaling on two render workers. The rows of
+// the benchmark table (GPU time / processor time, wall clock: the device works on a thread of its own)
+// follow the renderer's name; there is no figure to reach.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -130,11 +131,12 @@ void PrintFigures(RatioReporter& reporter)
 {
     StopWorkers();
     std::printf("renderer: %s\n", GpuRendererName());
-    std::printf("ratios of the GPU path to the processor path\n");
-    reporter.PrintRatio("1920x1080 1:1, level 3", "BM_Gpu1to1/3/real_time", "BM_Processor1to1/real_time");
-    reporter.PrintRatio("1920x1080 1:1, level 2", "BM_Gpu1to1/2/real_time", "BM_Processor1to1/real_time");
-    reporter.PrintRatio("1280x720 at 1920x1080, level 3 / bilinear on 2 workers", "BM_GpuScaled/real_time",
-                        "BM_ProcessorBilinear/real_time");
+    reporter.Row("GPU present 1920x1080 1:1, level 3 / processor 1:1 present", "BM_Gpu1to1/3/real_time",
+                 "BM_Processor1to1/real_time", RatioReporter::WALL, 1e3, "ms", "-");
+    reporter.Row("GPU present 1920x1080 1:1, level 2 / processor 1:1 present", "BM_Gpu1to1/2/real_time",
+                 "BM_Processor1to1/real_time", RatioReporter::WALL, 1e3, "ms", "-");
+    reporter.Row("GPU present 1280x720 at 1920x1080, level 3 / processor bilinear on 2 workers",
+                 "BM_GpuScaled/real_time", "BM_ProcessorBilinear/real_time", RatioReporter::WALL, 1e3, "ms", "-");
 }
 
 }  // namespace

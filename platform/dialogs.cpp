@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "headless/run_report.h"
 #include "events.h"
 #include "platform.h"
 #include "process.h"
@@ -29,9 +30,16 @@ void RunMessageBox(void* ctx)
 {
     auto* call = static_cast<MessageBoxCall*>(ctx);
     call->answer = Backend().messageBox(call->caption, call->text, call->buttons, call->icon, call->defaultButton);
+    if (PlatformGetBackend() != PLATFORM_HEADLESS)
+        ReportNoteShownDialog("message-box", call->caption, call->text, call->answer);
 }
 
-void RunErrorDialog(void* ctx) { Backend().showError(*static_cast<const ErrorDialogDesc*>(ctx)); }
+void RunErrorDialog(void* ctx)
+{
+    const auto* desc = static_cast<const ErrorDialogDesc*>(ctx);
+    Backend().showError(*desc);
+    if (PlatformGetBackend() != PLATFORM_HEADLESS) ReportNoteShownDialog("error", desc->title, desc->text, 0);
+}
 
 struct ChooserCall {
     const char* title;

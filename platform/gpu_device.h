@@ -184,6 +184,10 @@ const GpuDriver* GpuNoDeviceDriver();
 const GpuDriver* GpuGlDriver();
 // The OpenGL renderer's name once a context was made ("" before, or without OpenGL).
 const char* GpuRendererName();
+// How many frames the OpenGL devices presented into windows, and how many devices were made, over the
+// run (the run report's "gpu" line).
+long GpuDevicePresents();
+long GpuDevicesMade();
 // The next answers of the OpenGL devices' state query (GpuDeviceState values), before their own. Used by
-// the headless control.
+// the headless control (platform/headless/gpu_states.h).
 void GpuQueueDeviceStates(const int* states, int count);

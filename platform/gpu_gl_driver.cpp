@@ -3,6 +3,7 @@
 // present parameters' size, row 0 on top, kept across presents. A present reads the source rectangle
 // back and blits it into the window's backing image, which the backend shows.
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -16,6 +17,8 @@ std::mutex g_statesMutex;
 std::deque<int> g_queuedStates;
 std::string g_rendererName;
 std::mutex g_rendererMutex;
+std::atomic<long> g_devicePresents{0};
+std::atomic<long> g_devicesMade{0};
 
 template <class F>
 auto OnDevice(F f) -> decltype(f())
@@ -115,6 +118,7 @@ GpuHandle CreateDevice(GpuHandle context, int window, const GpuPresentParams& pa
         GlRelease(h);
         return 0;
     }
+    g_devicesMade++;
     return h;
 }
 
@@ -305,6 +309,7 @@ int Present(GpuHandle device, const GpuRect* source, const GpuRect* destination)
     BlitSource src{pixels.data(), w, h, w * 4};
     WindowBlit(window, src, 0, 0, w, h, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top,
                PRESENT_NEAREST);
+    g_devicePresents++;
     WindowPresent(window);
     return 0;
 }
@@ -535,6 +540,9 @@ const char* GpuRendererName()
     std::lock_guard<std::mutex> lock(g_rendererMutex);
     return g_rendererName.c_str();
 }
+
+long GpuDevicePresents() { return g_devicePresents; }
+long GpuDevicesMade() { return g_devicesMade; }
 
 void GpuQueueDeviceStates(const int* states, int count)
 {

@@ -19,6 +19,7 @@ std::atomic<int32_t> g_lastMouseButton{0};
 std::atomic<int64_t> g_lastMenuCommand{0};
 std::atomic<uint8_t> g_windowRequests[4] = {0, 0, 0, 0};
 
+std::atomic<uint8_t> g_mainRedrawPending{0};
 std::atomic<uint8_t> g_dragRequestWindow{0};
 std::atomic<uint32_t> g_dragRequestPoint{0};
 
@@ -76,14 +77,26 @@ int32_t CreateEngineWindow(WindowRecord* record, void* /*hInstance*/, const char
 
 void RedrawWindowLayer(WindowRecord* record)
 {
+    // While the engine thread runs frames, the GPU device and the root layer are the frames' own.
+    if (record->number == 0 && g_useGpu && g_engineThreadState == 0) {
+        g_mainRedrawPending = 1;
+        return;
+    }
     if (!record->rootLayer) return;
     auto* layer = static_cast<LayerRecord*>(record->rootLayer->payload);
     if (!layer) return;
     layer->updateRect = {0, 0, layer->width - 1, layer->height - 1};
-    // While the engine thread runs frames, the GPU device is the frames' own: its next frame presents
-    // the root layer again (the changed flag below).
-    bool framesPresentIt = record->number == 0 && g_useGpu && g_engineThreadState == 0;
-    if (!framesPresentIt) PresentRootLayer(record, layer);
+    PresentRootLayer(record, layer);
+    layer->changed = 1;
+}
+
+void TakeMainRedraw()
+{
+    if (!g_mainRedrawPending.exchange(0)) return;
+    WindowRecord* record = g_windowRecords[0];
+    auto* layer = record && record->rootLayer ? static_cast<LayerRecord*>(record->rootLayer->payload) : nullptr;
+    if (!layer) return;
+    layer->updateRect = {0, 0, layer->width - 1, layer->height - 1};
     layer->changed = 1;
 }
 

@@ -110,7 +110,10 @@ uint8_t RunFrame()
     }
     g_lateFrame = g_frameSteps.paceFrame();
     g_frameSteps.updateMenuBarAutoShow();
-    if (DrawingThisFrame() && PresentAllWindows()) return 1;
+    if (DrawingThisFrame()) {
+        TakeMainRedraw();
+        if (PresentAllWindows()) return 1;
+    }
     ShowPendingPopup();
     g_skipDrawing = g_lateFrame;
     return g_quitRequested;

@@ -22,6 +22,7 @@
 #include "../text.h"
 #include "control.h"
 #include "dialog_notes.h"
+#include "gpu_states.h"
 #include "input_script.h"
 #include "run_report.h"
 
@@ -84,6 +85,7 @@ HeadlessState& State()
 int Init()
 {
     HeadlessLoadInputScript();
+    HeadlessLoadGpuStates();
     return 0;
 }
 // The menus draw with the fonts module's faces.

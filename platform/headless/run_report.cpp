@@ -3,13 +3,16 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "../clock.h"
+#include "../gpu_device.h"
 #include "../platform.h"
+#include "../text.h"
 #include "clipboard_headless.h"
 #include "control.h"
 
@@ -24,10 +27,11 @@ struct RanProgram {
     std::string how = "running";
 };
 std::vector<RanProgram> g_ranPrograms;
+std::vector<std::string> g_shownDialogs;  // the sdl backend's dialogs, as report lines
 
+// Both backends write the report; only a headless run records its spawns instead of making them.
 const char* ReportPath()
 {
-    if (PlatformGetBackend() != PLATFORM_HEADLESS) return nullptr;
     const char* path = std::getenv("ORVANE_HEADLESS_REPORT");
     return path && *path ? path : nullptr;
 }
@@ -105,7 +109,8 @@ const char* ButtonsName(DialogButtons buttons)
 void WriteDialogLines(std::FILE* out)
 {
     const std::vector<HeadlessDialogRecord> dialogs = HeadlessDialogs();
-    std::fprintf(out, "dialogs %zu\n", dialogs.size());
+    std::fprintf(out, "dialogs %zu\n", dialogs.size() + g_shownDialogs.size());
+    for (const std::string& line : g_shownDialogs) std::fprintf(out, "%s\n", line.c_str());
     for (const HeadlessDialogRecord& d : dialogs) {
         if (d.kind == HEADLESS_MESSAGE_BOX) std::fprintf(out, "dialog message-box answer %d", d.answer);
         else if (d.kind == HEADLESS_FOLDER_CHOOSER) std::fprintf(out, "dialog folder-chooser answer %d", d.answer);
@@ -170,11 +175,17 @@ std::string HeadlessClassTail(const std::string& className)
     return tail.empty() ? "-" : tail;
 }
 
+bool HeadlessCaptureAsked(int presentNumber)
+{
+    const CaptureRequest& request = Capture();
+    return !request.prefix.empty() && request.numbers.count(presentNumber) != 0;
+}
+
 bool HeadlessCaptureFrame(int window, const std::string& className, int presentNumber, int width, int height,
                           const std::vector<uint8_t>& pixels)
 {
     const CaptureRequest& request = Capture();
-    if (request.prefix.empty() || !request.numbers.count(presentNumber)) return false;
+    if (!HeadlessCaptureAsked(presentNumber)) return false;
     std::string name;
     if (window != 1) {
         const std::string tail = HeadlessClassTail(className);
@@ -191,7 +202,7 @@ void HeadlessCountPresent() { g_presents++; }
 
 bool HeadlessRecordSpawn(const std::vector<std::string>& argv)
 {
-    if (!ReportPath()) return false;
+    if (PlatformGetBackend() != PLATFORM_HEADLESS || !ReportPath()) return false;
     std::lock_guard<std::mutex> lock(g_reportLock);
     g_recordedSpawns.push_back(argv);
     return true;
@@ -216,6 +227,16 @@ void HeadlessNoteWindowOp(const std::string& line)
     if (!ReportPath()) return;
     std::lock_guard<std::mutex> lock(g_reportLock);
     g_windowOps.push_back(line);
+}
+
+void ReportNoteShownDialog(const char* kind, const char* caption, const char* text, int answer)
+{
+    if (!ReportPath()) return;
+    std::string line = std::string("dialog ") + kind + (std::strcmp(kind, "error") == 0 ? " answer quit edits 0" : " answer " + std::to_string(answer));
+    line += " shown caption " + Quoted(TextCp932ToUtf8(caption ? caption : "")) + " text " +
+            Quoted(TextCp932ToUtf8(text ? text : ""));
+    std::lock_guard<std::mutex> lock(g_reportLock);
+    g_shownDialogs.push_back(line);
 }
 
 void HeadlessWriteRunReport()
@@ -245,5 +266,7 @@ void HeadlessWriteRunReport()
     WritePopupLines(out);
     WriteCursorLine(out);
     WriteScreenSaverLines(out);
+    std::fprintf(out, "gpu %ld devices %ld renderer %s\n", GpuDevicePresents(), GpuDevicesMade(),
+                 Quoted(GpuRendererName()).c_str());
     std::fclose(out);
 }

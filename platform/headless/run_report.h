@@ -1,6 +1,7 @@
-// The run report of the headless backend: with ORVANE_HEADLESS_REPORT naming a file, a headless run
-// records the programs it would start instead of starting them, and writes at shutdown how many frames
-// its windows presented and what it would have started. End-to-end tests read it. With
+// The run report: with ORVANE_HEADLESS_REPORT naming a file, a run writes at shutdown how many frames
+// its windows presented and what it started or would have started; a headless run records the programs
+// it would start instead of starting them (the sdl backend starts them, and its clock is the real one).
+// End-to-end tests read it. The capture below works on both backends too. With
 // ORVANE_HEADLESS_CAPTURE naming a file prefix and ORVANE_HEADLESS_CAPTURE_AT a list of present numbers
 // ("3,10,40"), the first window's frames of those numbers are written as <prefix><number>.ppm (and the
 // sub-windows' as <prefix>_sub_<k>_<number>.ppm), and after the first window's last one it is asked to
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+// True when the capture asks for the present of this number.
+bool HeadlessCaptureAsked(int presentNumber);
 // Counts one frame presented by any window (the count outlives the windows).
 void HeadlessCountPresent();
 // Writes the frame when its present number is one asked for (B, G, R, X rows): the first window's as
@@ -38,6 +41,7 @@ void HeadlessNoteRunEnd(int slot, const std::string& how);
 //                                                  (A 1 OK, -1 no window; text the prompt)
 // where a message box's line ends in "buttons ok|ok-cancel|yes-no|yes-no-cancel default D icon I";
 // (texts in UTF-8, with \\, \", \n, \r and \t escaped; the error dialog's caption is its title);
+// (the sdl backend's dialogs, shown for real, say "shown" where a headless one says scripted or default);
 // then "grace N": how often the virtual clock moved on after a stall (a second of processor time or ten
 // of real time without any change while a thread taking part in it stayed awake; see ClockSleep). A run
 // whose timing depends only on the game reports 0.
@@ -50,3 +54,8 @@ void HeadlessWriteRunReport();
 // H the FNV-1a of its premultiplied pixels), and "screensaver N" with one line per change of the
 // inhibit ("screensaver inhibit|allow at MS").
 void HeadlessNoteWindowOp(const std::string& line);
+// After "windowops": "gpu N devices M renderer "..."": the frames the OpenGL devices presented, the
+// devices made (a reset makes another) and the renderer's name ("" without one).
+// Notes a dialog the sdl backend showed: kind "message-box" or "error", Shift-JIS caption and text, the
+// answer (a message box's).
+void ReportNoteShownDialog(const char* kind, const char* caption, const char* text, int answer);

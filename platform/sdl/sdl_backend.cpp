@@ -19,6 +19,7 @@
 #include "../present_log.h"
 #include "../sync.h"
 #include "../text.h"
+#include "../headless/run_report.h"
 #include "sdl_internal.h"
 #include "sdl_x11.h"
 
@@ -45,6 +46,8 @@ struct SdlWindow {
     SDL_Texture* texture = nullptr;
     BackingImage backing;
     bool presentPending = false;  // presented from another thread, not yet shown
+    int presentCount = 0;         // WindowPresent calls, numbered for the capture
+    std::string className;
     WindowDragTest dragTest = nullptr;
     void* dragCtx = nullptr;
     int bar = 0;              // the menu bar's band atop the SDL window, above the client area
@@ -196,6 +199,7 @@ int WindowCreateImpl(const WindowDesc& desc)
     std::string title = TextCp932ToUtf8(desc.title ? desc.title : "");
     SdlWindow w;
     w.popupMenu = (desc.flags & WINDOW_POPUP_MENU) != 0;
+    w.className = desc.className ? desc.className : "";
     w.window = SDL_CreateWindow(title.c_str(), x, y, desc.width, desc.height, flags);
     if (!w.window) return 0;
     w.renderer = SDL_CreateRenderer(w.window, -1, 0);
@@ -274,13 +278,20 @@ void WindowDrawBackingImpl(int id, void (*draw)(BackingImage&, void*), void* ctx
 
 int IdOf(const SdlWindow& w) { return int(intptr_t(SDL_GetWindowData(w.window, "orvane.id"))); }
 
-// The picture as shown: the bar's band above the backing image, the menus drawn over it.
-BackingImage ComposeShown(const SdlWindow& w, int id)
+// The client area's picture: the backing image with the child areas and the menus drawn over it.
+BackingImage ComposeClient(const SdlWindow& w, int id)
 {
-    int bar = BarOf(w);
     BackingImage client = w.backing;
     ChildAreasDraw(id, client);
     MenusDrawOverlay(id, client);
+    return client;
+}
+
+// The picture as shown: the bar's band above the client area's picture.
+BackingImage ComposeShown(const SdlWindow& w, int id)
+{
+    int bar = BarOf(w);
+    BackingImage client = ComposeClient(w, id);
     if (bar == 0) return client;
     BackingImage shown;
     BackingResize(shown, client.width, client.height + bar);
@@ -334,6 +345,21 @@ void WindowRefreshImpl(int id)
     if (SdlWindow* w = Find(id)) ShowBacking(*w);
 }
 
+// Counts a present for the run report and writes it when the capture asks for its number; after the
+// main window's last one the window is asked to close, as the user would close it.
+void NotePresent(SdlWindow& w, int id)
+{
+    HeadlessCountPresent();
+    if (!HeadlessCaptureAsked(++w.presentCount)) return;
+    BackingImage client = ComposeClient(w, id);
+    if (!HeadlessCaptureFrame(id, w.className, w.presentCount, client.width, client.height, client.pixels)) return;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = SDL_GetWindowID(w.window);
+    SDL_PushEvent(&e);
+}
+
 // SDL draws on the main thread only: a present from the engine thread leaves the picture in the
 // backing image for the main thread's next pump, and ends the main thread's wait for it.
 void WindowPresentImpl(int id)
@@ -342,6 +368,7 @@ void WindowPresentImpl(int id)
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         SdlWindow* w = Find(id);
         if (!w) return;
+        NotePresent(*w, id);
         if (PlatformIsMainThread()) {
             ShowBacking(*w);
             return;

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/object_tree.h"
+#include "graphics/layer_commands.h"
 #include "graphics/presentation.h"
+#include "tests/graphics/gpu_effect_reference.h"
 #include "tests/graphics/gpu_gl_test_support.h"
 
 namespace {
@@ -20,64 +23,22 @@ struct Geometry {
 
 class GlPresentTest : public GlDeviceFixture {
 protected:
-    // The frame's pixel (clamped into the texture, 0 past the frame), channel c, 0..1.
-    double Texel(long tx, long ty, int c) const
+    // Checks every pixel of w x h pixels (4 bytes each, rows w x 4 apart) against the reference of the
+    // quad drawn from the root layer's frame; answers the largest difference seen.
+    int ComparePixels(int level, const Geometry& q, const uint8_t* pixels, int w, int h)
     {
-        tx = std::clamp<long>(tx, 0, g_screenTextureSize[0] - 1);
-        ty = std::clamp<long>(ty, 0, g_screenTextureSize[1] - 1);
-        if (tx >= layer_.width || ty >= layer_.height) return 0;
-        return layer_.pixels[(size_t(ty) * size_t(layer_.width) + size_t(tx)) * 4 + size_t(c)] / 255.0;
-    }
-    static void Cubic(double f, double w[4])
-    {
-        w[0] = -f + 2 * f * f - f * f * f;
-        w[1] = 1 - 2 * f * f + f * f * f;
-        w[2] = f + f * f - f * f * f;
-        w[3] = -f * f + f * f * f;
-    }
-    // The effect's output for texture coordinate (u, v), channel c, in 0..255 (clamped as 8-bit storage is).
-    double Reference(int level, double u, double v, int c) const
-    {
-        double tw = g_screenTextureSize[0], th = g_screenTextureSize[1];
-        double px = u * tw, py = v * th;
-        double fx = px - std::floor(px), fy = py - std::floor(py);
-        long bx = long(std::floor(px)), by = long(std::floor(py));
-        double out = 0;
-        if (level == 3) {
-            double wu[4], wv[4];
-            Cubic(fx, wu);
-            Cubic(fy, wv);
-            for (int r = 0; r < 4; r++)
-                for (int k = 0; k < 4; k++) out += wv[r] * wu[k] * Texel(bx - 1 + k, by - 1 + r, c);
-        } else {
-            double wx = std::clamp((fx - 0.5) * 1.25 + 0.5, 0.0, 1.0), wy = std::clamp((fy - 0.5) * 1.25 + 0.5, 0.0, 1.0);
-            double top = Texel(bx, by, c) * (1 - wx) + Texel(bx + 1, by, c) * wx;
-            double bottom = Texel(bx, by + 1, c) * (1 - wx) + Texel(bx + 1, by + 1, c) * wx;
-            out = top * (1 - wy) + bottom * wy;
-        }
-        return std::clamp(out * 255.0, 0.0, 255.0);
-    }
-    static bool NearEdge(double coordinate, double size)
-    {
-        double p = coordinate * size, f = p - std::floor(p);
-        return f < 0.002 || f > 0.998;
-    }
-    // Checks every pixel of the presented frame against the reference of the quad; answers the largest
-    // difference seen.
-    int Compare(int level, const Geometry& q)
-    {
-        HeadlessFrame f = Frame();
-        EXPECT_GT(f.presentCount, 0);
-        const double low = double(-0.00001f), high = double(0.99999f);
+        const EffectSource source{layer_.pixels.get(), layer_.width, layer_.height, 4, g_screenTextureSize[0],
+                                  g_screenTextureSize[1]};
         int worst = 0, checked = 0;
-        for (int y = 0; y < f.height; y++) {
-            for (int x = 0; x < f.width; x++) {
-                const uint8_t* got = At(f, x, y);
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                const uint8_t* got = pixels + (size_t(y) * size_t(w) + size_t(x)) * 4;
                 bool inside = x >= q.x0 && x < q.x0 + q.qw && y >= q.y0 && y < q.y0 + q.qh;
-                double u = low + (x - q.x0) / q.qw * (high - low), v = low + (y - q.y0) / q.qh * (high - low);
-                if (inside && (NearEdge(u, g_screenTextureSize[0]) || NearEdge(v, g_screenTextureSize[1]))) continue;
+                double u = EffectQuadCoordinate(x, q.x0, q.qw), v = EffectQuadCoordinate(y, q.y0, q.qh);
+                if (inside && (EffectNearEdge(u, g_screenTextureSize[0]) || EffectNearEdge(v, g_screenTextureSize[1])))
+                    continue;
                 for (int c = 0; c < 3; c++) {
-                    double want = inside ? Reference(level, u, v, c) : 0;
+                    double want = inside ? EffectReference(source, level, u, v, c) : 0;
                     int diff = int(std::lround(std::fabs(got[c] - want)));
                     worst = std::max(worst, diff);
                     if (diff > 1 && checked++ < 5)
@@ -86,6 +47,13 @@ protected:
             }
         }
         return worst;
+    }
+    // The presented frame against the reference.
+    int Compare(int level, const Geometry& q)
+    {
+        HeadlessFrame f = Frame();
+        EXPECT_GT(f.presentCount, 0);
+        return ComparePixels(level, q, f.pixels.data(), f.width, f.height);
     }
     void FillRandom(uint32_t seed)
     {
@@ -141,6 +109,43 @@ TEST_F(GlPresentTest, FitKindsInFullScreenFollowTheFormulas)
             EXPECT_LE(Compare(level, c.quad), 1);
             ResetDevice();
         }
+    }
+}
+
+TEST_F(GlPresentTest, CapturesInFullScreenTakeThePictureAsAWindowShowsIt)
+{
+    // Game 40 x 30 in a texture of 64 x 32 on a display of 100 x 60 at level 3: the back buffer's
+    // top-left corner is a bar or a corner of the magnified picture, the capture the game-size picture.
+    for (int fit : {1, 2, 3}) {
+        SCOPED_TRACE("fit " + std::to_string(fit));
+        g_gpuQualityLevel = 3;
+        g_screenTextureSize[0] = 64;
+        g_screenTextureSize[1] = 32;
+        Open(0, 100, 60, 40, 30);
+        SetDisplay(100, 60, 100, 60);
+        g_fullScreen = 1;
+        g_fitKind = fit;
+        ASSERT_EQ(InitDirect3D(), 0);
+        FillRandom(uint32_t(70 + fit));
+        ASSERT_EQ(PresentFrameGpu(layer_.pixels.get(), layer_.width, layer_.height), 0);
+        ObjectNode node;
+        LayerRecord target;
+        node.payload = &target;
+        ASSERT_EQ(CaptureScreenToLayer(&node), 0);
+        ASSERT_EQ(target.width, 40);
+        ASSERT_EQ(target.height, 30);
+        EXPECT_LE(ComparePixels(3, {0, 0, 64, 32}, target.pixels.get(), 40, 30), 1);
+        HeadlessFrame shown = Frame();
+        int differing = 0;
+        for (int y = 0; y < 30; y++)
+            for (int x = 0; x < 40; x++) {
+                const uint8_t* p = target.pixels.get() + (size_t(y) * 40 + size_t(x)) * 4;
+                EXPECT_EQ(p[3], 255);
+                differing += std::abs(p[0] - At(shown, x, y)[0]) > 1;
+            }
+        EXPECT_GT(differing, 100);
+        node.payload = nullptr;
+        ResetDevice();
     }
 }
 

@@ -128,5 +128,8 @@ RunReport ReadRunReport(const std::string& path)
     for (size_t i = 0; i < ops && std::getline(in, line); i++) r.windowOps.push_back(line);
     const bool desktop = ReadDesktopSections(in, r);
     r.complete = desktop && r.spawned.size() == spawns && r.ran.size() == ran && r.dialogs.size() == dialogs && r.windowOps.size() == ops;
+    if (in >> key >> r.gpuPresents && key == "gpu" && in >> key >> r.gpuDevices && key == "devices" && in >> key &&
+        key == "renderer")
+        r.gpuRenderer = ReadQuoted(in);
     return r;
 }

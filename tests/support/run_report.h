@@ -1,4 +1,4 @@
-// Reading the run report a headless run of the real program writes (ORVANE_HEADLESS_REPORT).
+// Reading the run report a run of the real program writes (ORVANE_HEADLESS_REPORT).
 #pragma once
 #include <string>
 #include <vector>
@@ -54,6 +54,9 @@ struct RunReport {
     ReportedCursor cursor;
     std::vector<ReportedScreenSaverChange> screenSaver;
     bool complete = false;             // every section was read
+    long gpuPresents = -1;             // frames the OpenGL devices presented ("gpu" line)
+    long gpuDevices = -1;              // OpenGL devices made (a reset makes another)
+    std::string gpuRenderer;           // the OpenGL renderer's name, "" without a device
 };
 
 RunReport ReadRunReport(const std::string& path);
