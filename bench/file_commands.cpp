@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include "bench/ratio_reporter.h"
@@ -29,6 +28,7 @@
 #include "script/variables.h"
 #include "tests/support/command_table.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/image_writers.h"
 #include "tests/support/script_world.h"
 
 namespace {
@@ -225,28 +225,8 @@ void BM_LibjpegIntoMemory(benchmark::State& state)
 {
     FileFixture& f = Fixture();
     for (auto _ : state) {
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr error;
-        cinfo.err = jpeg_std_error(&error);
-        jpeg_create_compress(&cinfo);
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&cinfo, &buffer, &size);
-        cinfo.image_width = EXPORT_W;
-        cinfo.image_height = EXPORT_H;
-        cinfo.input_components = 4;
-        cinfo.in_color_space = JCS_EXT_BGRA;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, 90, TRUE);
-        jpeg_start_compress(&cinfo, TRUE);
-        while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW row = f.layer.pixels.get() + size_t(cinfo.next_scanline) * EXPORT_W * 4;
-            jpeg_write_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-        benchmark::DoNotOptimize(buffer);
-        std::free(buffer);
+        const Bytes jpeg = BuildJpegFromBgra(EXPORT_W, EXPORT_H, f.layer.pixels.get(), 90);
+        benchmark::DoNotOptimize(jpeg.data());
     }
 }
 

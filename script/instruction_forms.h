@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "script/resolved_ints.h"
 #include "script/types.h"
 
 struct ExprProgram;
@@ -26,6 +27,8 @@ enum InstructionFormKind : uint8_t {
     FORM_IF_REPEAT,     // CmdIfRepeat with no record or one numbers-only count
 };
 
+enum : uint8_t { INLINE_NONE, INLINE_ADD, INLINE_COMPARE };
+
 struct InstructionForm {
     InstructionFormKind kind = FORM_UNDECODED;
     uint8_t op = 0;            // FORM_ASSIGN: the target's operator, 0..8
@@ -38,6 +41,19 @@ struct InstructionForm {
     uint32_t end = 0;          // FORM_IF: the block's end
     const ExprProgram* program = nullptr;    // the value, condition or count
     const ScriptArgument* record = nullptr;  // FORM_IF_REPEAT: the count's record (NULL: no record)
+    // The program (and FORM_ASSIGN's target) resolved for integer context, tried when the form is next run
+    // after the variables' shapes changed: `resolvedAt` is the generation of g_variableShapes it holds for,
+    // `triedAt` the last generation it was tried in (0: never).
+    uint64_t resolvedAt = 0;
+    uint64_t triedAt = 0;
+    int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target
+    int32_t namedId = -1;         // the variable the evaluation leaves named (-1: it names none)
+    // A resolved operand and operator with its right operand run in place: an addition (the right operand
+    // negated first for a subtraction) or a comparison (its truth for less, equal and greater).
+    uint8_t inlinePair = 0;       // INLINE_NONE, INLINE_ADD or INLINE_COMPARE
+    uint8_t truthMask = 0;        // INLINE_COMPARE: bit 0 less, bit 1 equal, bit 2 greater
+    uint64_t negate = 0;          // INLINE_ADD: all ones for a subtraction
+    ResolvedInts ints;
 };
 
 struct InstructionForms {

@@ -72,7 +72,93 @@ void NameTarget(const InstructionForm& f)
     g_exprVarElement = 0;
 }
 
-bool RunAssign(const InstructionForm& f, Walk& w)
+// The truths of a comparison for less, equal and greater (0 for another operator).
+uint8_t TruthMask(ExprBinaryOp op)
+{
+    switch (op) {
+    case EXPR_LESS: return 0b001;
+    case EXPR_LESS_EQUAL: return 0b011;
+    case EXPR_EQUAL: return 0b010;
+    case EXPR_NOT_EQUAL: return 0b101;
+    case EXPR_GREATER: return 0b100;
+    case EXPR_GREATER_EQUAL: return 0b110;
+    default: return 0;
+    }
+}
+
+// An addition, a subtraction or a comparison of two operands is run in place.
+void InlinePair(InstructionForm& f)
+{
+    const ResolvedInts& r = f.ints;
+    f.inlinePair = INLINE_NONE;
+    if (r.count != 2 || r.finalDepth != 1 || r.steps[0].action != EXPR_STEP_LOAD) return;
+    if (r.steps[1].action != EXPR_STEP_WITH_OPERAND) return;
+    const ExprBinaryOp op = r.steps[1].op;
+    if (op == EXPR_ADD || op == EXPR_SUB) {
+        f.inlinePair = INLINE_ADD;
+        f.negate = op == EXPR_SUB ? ~uint64_t(0) : 0;
+    } else if ((f.truthMask = TruthMask(op)) != 0) {
+        f.inlinePair = INLINE_COMPARE;
+    }
+}
+
+// The resolved program's value: a pair in place, anything else through its routine. Integers wrap, a
+// comparison gives 1 or 0, as ExprIntBinary gives them.
+[[gnu::always_inline]] inline int64_t RunResolved(const InstructionForm& f)
+{
+    if (f.inlinePair == INLINE_NONE) return f.ints.run(f.ints);
+    const uint64_t a = uint64_t(ResolvedOperand(f.ints.steps[0]));
+    const uint64_t b = uint64_t(ResolvedOperand(f.ints.steps[1]));
+    if (f.inlinePair == INLINE_ADD) return int64_t(a + ((b ^ f.negate) - f.negate));
+    const int order = (int64_t(a) > int64_t(b)) * 2 + (a == b);
+    return (f.truthMask >> order) & 1;
+}
+
+// The form resolved against the present shapes of the variables, when it can run on integers.
+bool ResolveForm(InstructionForm& f)
+{
+    if (f.mode != EXPR_MODE_INT || !f.program) return false;
+    f.namedId = f.program->namesVariable ? int32_t(f.program->lastVarId) : -1;
+    if (f.kind == FORM_ASSIGN) {
+        f.targetAt = ResolvedIntElement(f.targetId);
+        if (!f.targetAt) return false;
+        if (f.namedId < 0) f.namedId = f.targetId;
+    }
+    if (!ResolveInts(*f.program, &f.ints)) return false;
+    InlinePair(f);
+    return true;
+}
+
+// Tries a form once in each generation of the shapes.
+[[gnu::noinline]] bool Resolve(InstructionForm& f)
+{
+    if (f.triedAt == g_variableShapes) return false;
+    f.triedAt = g_variableShapes;
+    if (ResolveForm(f)) f.resolvedAt = g_variableShapes;
+    return f.resolvedAt == g_variableShapes;
+}
+
+[[gnu::always_inline]] inline bool Resolved(InstructionForm& f)
+{
+    return f.resolvedAt == g_variableShapes || Resolve(f);
+}
+
+// The resolved program's value, with the evaluation remembered as Evaluate remembers it (an assignment's
+// target named when the value names no variable, as NameTarget names it).
+[[gnu::always_inline]] inline int64_t EvaluateResolved(const InstructionForm& f, Walk& w)
+{
+    const int64_t v = RunResolved(f);
+    w.evaluation.program = f.program;  // integer context: the floating value is not read
+    w.evaluation.mode = f.mode;
+    w.evaluation.intValue = v;
+    if (f.namedId >= 0) {
+        g_exprVarId = f.namedId;
+        g_exprVarElement = 0;
+    }
+    return v;
+}
+
+bool RunAssignChecked(const InstructionForm& f, Walk& w)
 {
     ScriptVariable* var = FindVariable(f.targetId);
     if (!var || var->elementCount < 1 || !Runnable()) return false;
@@ -91,8 +177,15 @@ bool RunAssign(const InstructionForm& f, Walk& w)
     return false;
 }
 
-// The condition's truth: false when it could not be evaluated on numbers.
-bool Condition(const InstructionForm& f, Walk& w, bool* truth)
+[[gnu::always_inline]] inline bool RunAssign(InstructionForm& f, Walk& w)
+{
+    if (!Runnable() || !Resolved(f)) return RunAssignChecked(f, w);
+    const int64_t v = EvaluateResolved(f, w);
+    *f.targetAt = f.op == 0 ? v : AssignedInt(f.op, *f.targetAt, v);
+    return true;
+}
+
+bool ConditionChecked(const InstructionForm& f, Walk& w, bool* truth)
 {
     if (!Evaluate(*f.program, f.mode, w)) return false;
     const Evaluation& e = w.evaluation;
@@ -101,7 +194,15 @@ bool Condition(const InstructionForm& f, Walk& w, bool* truth)
     return true;
 }
 
-bool RunIf(ScriptThread* t, const InstructionForm& f, int32_t* ip, Walk& w)
+// The condition's truth: false when it could not be evaluated on numbers.
+[[gnu::always_inline]] inline bool Condition(InstructionForm& f, Walk& w, bool* truth)
+{
+    if (!Resolved(f)) return ConditionChecked(f, w, truth);
+    *truth = EvaluateResolved(f, w) != 0;
+    return true;
+}
+
+bool RunIf(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w)
 {
     const int k = t->ifDepth;
     bool truth = false;
@@ -122,7 +223,7 @@ bool InnermostEnd(const ScriptThread* t, int32_t ip, uint32_t* end)
     return *end != IF_END_UNSAVED && *end != uint32_t(ip);
 }
 
-bool RunElse(ScriptThread* t, const InstructionForm& f, int32_t* ip, Walk& w)
+bool RunElse(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w)
 {
     bool truth = false;
     if (t->ifDepth <= 0 || !Runnable() || !Condition(f, w, &truth)) return false;
@@ -154,12 +255,14 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip)
     return true;
 }
 
-bool RunIfRepeat(ScriptThread* t, const InstructionForm& f, int32_t* ip, Walk& w)
+bool RunIfRepeat(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w)
 {
     int64_t n = 1;
     if (f.record) {
-        if (!Runnable() || !Evaluate(*f.program, f.mode, w)) return false;
-        n = IntResult(w.evaluation);
+        if (!Runnable()) return false;
+        if (Resolved(f)) n = EvaluateResolved(f, w);
+        else if (Evaluate(*f.program, f.mode, w)) n = IntResult(w.evaluation);
+        else return false;
         if (CheckArgValue(f.check, n, 0, 0) != 0) return false;
     }
     w.fetch = {true, f.record, n, g_exprVarId, g_exprVarElement};
@@ -175,37 +278,21 @@ bool RunIfRepeat(ScriptThread* t, const InstructionForm& f, int32_t* ip, Walk& w
     return true;
 }
 
-bool RunForm(ScriptThread* t, const InstructionForm& f, int32_t* ip, Walk& w)
+bool RunIfJumpEnd(const ScriptThread* t, int32_t* ip)
 {
-    switch (f.kind) {
-    case FORM_ASSIGN:
-        if (!RunAssign(f, w)) return false;
-        *ip += 1;
-        return true;
-    case FORM_IF: return RunIf(t, f, ip, w);
-    case FORM_ELSE: return RunElse(t, f, ip, w);
-    case FORM_ELSE_PLAIN:
-        if (t->ifDepth <= 0) return false;
-        *ip += 1;
-        return true;
-    case FORM_IF_JUMP_END: {
-        uint32_t end = 0;
-        if (t->ifDepth <= 0 || !InnermostEnd(t, *ip, &end)) return false;
-        *ip = int32_t(end);
-        return true;
-    }
-    case FORM_IF_END:
-        if (t->ifDepth <= 0) return false;
-        t->ifDepth--;
-        t->ifEnd[size_t(t->ifDepth)] = IF_END_UNSAVED;
-        *ip += 1;
-        return true;
-    case FORM_LOOP_END: return RunLoopEnd(t, ip);
-    case FORM_IF_REPEAT: return RunIfRepeat(t, f, ip, w);
-    case FORM_UNDECODED:
-    case FORM_HANDLER: break;
-    }
-    return false;
+    uint32_t end = 0;
+    if (t->ifDepth <= 0 || !InnermostEnd(t, *ip, &end)) return false;
+    *ip = int32_t(end);
+    return true;
+}
+
+bool RunIfEnd(ScriptThread* t, int32_t* ip)
+{
+    if (t->ifDepth <= 0) return false;
+    t->ifDepth--;
+    t->ifEnd[size_t(t->ifDepth)] = IF_END_UNSAVED;
+    *ip += 1;
+    return true;
 }
 
 // The file's forms, made (every one undecoded) the first time a thread walks it; NULL when memory runs
@@ -236,7 +323,11 @@ void Settle(const Walk& w)
 
 }  // namespace
 
-void RunInstructionForms(ScriptThread* t)
+// Each form's routine ends in a jump of its own to the next form's routine, so that the processor
+// predicts each jump from the form it leaves. The quit request and the focus pause are looked at after
+// every jump, so that no walk can run on past them; the step to the next instruction runs on. (Merging
+// the routines' identical ends into one jump would undo that.)
+[[gnu::optimize("no-crossjumping")]] void RunInstructionForms(ScriptThread* t)
 {
     if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return;
     InstructionForms* forms = FormsOf(t);
@@ -245,13 +336,54 @@ void RunInstructionForms(ScriptThread* t)
     InstructionForm* const formAt = forms->byInstruction.data();
     const int32_t count = t->lineCount;
     int32_t ip = t->ip;
-    while (!g_quitRequested) {
-        if (ip < 0 || ip >= count) break;
-        if (!g_runWhileInactive && g_pausedByFocus) break;
-        InstructionForm& f = formAt[ip];
-        if (f.kind == FORM_UNDECODED) f = DecodeInstructionForm(t, ip);
-        if (!RunForm(t, f, &ip, w)) break;
-    }
+    InstructionForm* f = nullptr;
+    static void* const routines[] = {&&undecoded, &&stop,   &&assign,  &&run_if,  &&run_else,
+                                     &&else_plain, &&jump_end, &&if_end, &&loop_end, &&if_repeat};
+    static_assert(sizeof(routines) / sizeof(routines[0]) == FORM_IF_REPEAT + 1, "a routine for every form");
+#define NEXT_FORM()                                                                          \
+    do {                                                                                     \
+        if (uint32_t(ip) >= uint32_t(count)) goto stop;                                      \
+        f = &formAt[ip];                                                                     \
+        goto* routines[f->kind];                                                             \
+    } while (0)
+#define JUMPED()                                                                             \
+    do {                                                                                     \
+        if (g_quitRequested || (!g_runWhileInactive && g_pausedByFocus)) goto stop;         \
+        NEXT_FORM();                                                                         \
+    } while (0)
+    JUMPED();
+undecoded:
+    *f = DecodeInstructionForm(t, ip);
+    goto* routines[f->kind];
+assign:
+    if (!RunAssign(*f, w)) goto stop;
+    ip += 1;
+    NEXT_FORM();
+run_if:
+    if (!RunIf(t, *f, &ip, w)) goto stop;
+    JUMPED();
+run_else:
+    if (!RunElse(t, *f, &ip, w)) goto stop;
+    JUMPED();
+else_plain:
+    if (t->ifDepth <= 0) goto stop;
+    ip += 1;
+    NEXT_FORM();
+jump_end:
+    if (!RunIfJumpEnd(t, &ip)) goto stop;
+    JUMPED();
+if_end:
+    if (!RunIfEnd(t, &ip)) goto stop;
+    NEXT_FORM();
+loop_end:
+    if (!RunLoopEnd(t, &ip)) goto stop;
+    JUMPED();
+if_repeat:
+    if (!RunIfRepeat(t, *f, &ip, w)) goto stop;
+    JUMPED();
+#undef JUMPED
+#undef NEXT_FORM
+stop:
     t->ip = ip;
     Settle(w);
 }

@@ -9,6 +9,7 @@
 
 std::vector<ScriptVariable> g_variables;
 int32_t g_variableTableSize = 0;
+uint64_t g_variableShapes = 1;
 
 int AllocVariableTable(int32_t count)
 {
@@ -21,6 +22,7 @@ int AllocVariableTable(int32_t count)
         return -1;
     }
     g_variableTableSize = count;
+    g_variableShapes++;
     return 0;
 }
 
@@ -71,6 +73,7 @@ void CommitStorage(ScriptVariable& var, uint8_t type, const VarShape& shape, int
     var.ints.swap(built.ints);
     var.reals.swap(built.reals);
     var.texts.swap(built.texts);
+    g_variableShapes++;
 }
 
 // Allocates storage for a shape and fills it through `fill` (which may throw std::bad_alloc), then
@@ -112,6 +115,7 @@ int RecountElements(int32_t id)
     int64_t count = 0;
     if (CountShapeElements(ShapeOf(*var), &count) != 0) return -1;
     var->elementCount = count;
+    g_variableShapes++;
     return 0;
 }
 

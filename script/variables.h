@@ -49,6 +49,10 @@ struct VarShape {
 // Entry id of g_variables is the record of variable id; g_variableTableSize entries.
 extern std::vector<ScriptVariable> g_variables;
 extern int32_t g_variableTableSize;
+// The generation of the variables' shapes, from 1: it moves on at every change of the table or of a
+// variable's type, element count or storage, so that what was resolved against them (a storage address,
+// say) can tell it has gone stale. Only script/variable_store.cpp changes shapes.
+extern uint64_t g_variableShapes;
 
 // Makes a table of `count` undeclared records (every old record is dropped). 0, or -1 after 100010.
 int AllocVariableTable(int32_t count);

@@ -327,7 +327,11 @@ Bytes BuildPng(const PngImage& image)
     return ok ? out : Bytes{};
 }
 
-Bytes BuildJpeg(uint32_t width, uint32_t height, int components, const Bytes& data, int quality, bool progressive)
+namespace {
+
+// libjpeg into memory from rows of `components` bytes a pixel in the colour space.
+Bytes CompressJpeg(uint32_t width, uint32_t height, int components, J_COLOR_SPACE space, const uint8_t* data,
+                   int quality, bool progressive)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
@@ -339,13 +343,13 @@ Bytes BuildJpeg(uint32_t width, uint32_t height, int components, const Bytes& da
     cinfo.image_width = width;
     cinfo.image_height = height;
     cinfo.input_components = components;
-    cinfo.in_color_space = components == 3 ? JCS_RGB : components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < height) {
-        JSAMPROW row = const_cast<JSAMPROW>(data.data() + size_t(cinfo.next_scanline) * width * components);
+        JSAMPROW row = const_cast<JSAMPROW>(data + size_t(cinfo.next_scanline) * width * size_t(components));
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -353,4 +357,17 @@ Bytes BuildJpeg(uint32_t width, uint32_t height, int components, const Bytes& da
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
     return out;
+}
+
+}  // namespace
+
+Bytes BuildJpeg(uint32_t width, uint32_t height, int components, const Bytes& data, int quality, bool progressive)
+{
+    const J_COLOR_SPACE space = components == 3 ? JCS_RGB : components == 4 ? JCS_CMYK : JCS_GRAYSCALE;
+    return CompressJpeg(width, height, components, space, data.data(), quality, progressive);
+}
+
+Bytes BuildJpegFromBgra(uint32_t width, uint32_t height, const uint8_t* bgra, int quality)
+{
+    return CompressJpeg(width, height, 4, JCS_EXT_BGRA, bgra, quality, false);
 }

@@ -83,3 +83,5 @@ Bytes BuildPng(const PngImage& image);
 // 0..100, baseline or progressive.
 Bytes BuildJpeg(uint32_t width, uint32_t height, int components, const Bytes& data, int quality = 90,
                 bool progressive = false);
+// Baseline JPEG from width × height pixels of B, G, R, A bytes (the fourth byte unread).
+Bytes BuildJpegFromBgra(uint32_t width, uint32_t height, const uint8_t* bgra, int quality = 90);

@@ -1,0 +1,44 @@
+// A numbers-only program resolved for integer context against the present shapes of the variables: each
+// operand is the address of its value (a literal's own, element 0 of a user integer) or the loop counter,
+// and the program's shape picks a routine of its own (one operand, an operator on two, a chain of
+// operators with their right operands, or the general accumulator). A resolution holds while
+// g_variableShapes stays what it was when it was made.
+#pragma once
+#include <cstdint>
+
+#include "script/expr_ops.h"
+#include "script/expr_program.h"
+#include "script/system_values_flow.h"
+
+struct ResolvedIntStep {
+    ExprStepAction action = EXPR_STEP_LOAD;
+    ExprBinaryOp op = EXPR_NOT_BINARY;
+    bool spill = false;
+    const int64_t* at = nullptr;  // NULL: the current thread's loop counter
+};
+
+constexpr int RESOLVED_INT_STEPS = 6;
+
+struct ResolvedInts;
+using ResolvedIntRun = int64_t (*)(const ResolvedInts& r);
+
+struct ResolvedInts {
+    ResolvedIntRun run = nullptr;
+    uint8_t count = 0;
+    uint8_t finalDepth = 0;
+    ResolvedIntStep steps[RESOLVED_INT_STEPS];
+};
+
+// Resolves the program: false, with `r` unusable, when it cannot run on resolved integers now (a user
+// variable it reads is not an integer with an element, the loop counter's record is not one, or it has
+// more steps than a resolution holds). Run, it gives what ExprRunSteps<int64_t> gives.
+bool ResolveInts(const ExprProgram& p, ResolvedInts* r);
+
+// An operand's value.
+[[gnu::always_inline]] inline int64_t ResolvedOperand(const ResolvedIntStep& s)
+{
+    return s.at ? *s.at : LoopCounterOf(g_currentThread);
+}
+
+// Element 0 of a user integer variable, NULL when the variable is not an integer with an element.
+int64_t* ResolvedIntElement(int32_t id);
