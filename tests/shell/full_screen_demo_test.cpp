@@ -57,6 +57,9 @@ struct FullScreenDemo : ::testing::Test {
         main = g_windowRecords[0];
         g_aspectMode = 1;
         g_changeDisplayResolution = 0;
+        // Every frame draws: on a loaded machine a late frame would make the next skip its drawing, and
+        // the checks read what each switch presented.
+        g_frameSkipAllowed = 0;
         // A menu bar for the strip to carry.
         ObjectNode* bar = CreateNode(g_treeRoots[TREE_MENUS], "M0/bar", 0, 1);
         AttachNamedRecord(bar, "bar");
@@ -65,7 +68,11 @@ struct FullScreenDemo : ::testing::Test {
         ASSERT_EQ(SetWindowMenuFromNode(main->menuPath, main->hwnd), 0);
         Frames(3);
     }
-    void TearDown() override { ShutdownEngineWithin(); }
+    void TearDown() override
+    {
+        ShutdownEngineWithin();
+        g_frameSkipAllowed = 1;
+    }
     void Frames(int n)
     {
         for (int i = 0; i < n; i++) {
