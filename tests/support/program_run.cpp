@@ -50,7 +50,8 @@ bool ProgramResult::Frame(int n, PpmFrame* frame, const std::string& window) con
 
 int StartProgram(GameFolder& folder, const ProgramRun& run)
 {
-    const std::string program = CopyProgramInto(folder, run.program);
+    const std::string copy = folder.native + "orvane";
+    const std::string program = run.program == copy ? copy : CopyProgramInto(folder, run.program);
     ScopedEnvironment environment;
     if (run.report) environment.Set("ORVANE_HEADLESS_REPORT", folder.native + REPORT_NAME);
     if (!run.input.empty()) environment.Set("ORVANE_HEADLESS_INPUT", folder.Write("input.txt", run.input));

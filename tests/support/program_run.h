@@ -14,7 +14,10 @@
 struct GameFolder;
 
 struct ProgramRun {
-    std::string program;   // the built program (ORVANE_BINARY), copied into the folder as "orvane"
+    // The built program (ORVANE_BINARY), copied into the folder as "orvane" when the run starts; a
+    // program already copied there (CopyProgramInto) is started as it is, so that runs started side by
+    // side are not held apart by copies.
+    std::string program;
     std::string tag;       // the single-instance namespace of the run (UseOwnInstanceNamespace)
     int limitMs = 120000;  // real milliseconds the run may take
     // ORVANE_PLATFORM for the run; "" keeps the test's own. "sdl" also takes SDL's dummy audio driver.
