@@ -142,12 +142,7 @@ void WriteGame(GameFolder& folder, const std::vector<Result>& results, bool chec
     s.WaitMs(MISMATCH_WAIT_MS);
     s.Exit();
     CompiledProject project = OneScriptProject(s);
-    for (uint16_t v = FIRST_VAR; v < FIRST_VAR + 15; v++) {
-        InitialValue value;
-        value.id = v;
-        value.intValue = -2;
-        project.initialValues.push_back(value);
-    }
+    for (uint16_t v = FIRST_VAR; v < FIRST_VAR + 15; v++) project.initialValues.push_back(IntegerVariable(v, -2));
     WriteProject(folder, project);
     ProjectConfigFile config;
     config.width = WINDOW_W;

@@ -111,12 +111,7 @@ ProgramResult RunLayerGame()
     s.WaitMs(MISMATCH_WAIT_MS);
     s.Exit();
     CompiledProject project = OneScriptProject(s);
-    for (uint16_t v = FIRST_VAR; v < var; v++) {
-        InitialValue value;
-        value.id = v;
-        value.intValue = -2;
-        project.initialValues.push_back(value);
-    }
+    for (uint16_t v = FIRST_VAR; v < var; v++) project.initialValues.push_back(IntegerVariable(v, -2));
     WriteProject(folder, project);
     WriteProjectConfig(folder, ProjectConfigFile{});
     ProgramRun run;

@@ -39,10 +39,7 @@ TEST(MovieEndToEndTest, PlaysTheMovieToItsEndThenTheGameAndEnds)
     s.Wait(5);
     s.Exit();
     CompiledProject project = OneScriptProject(s);
-    InitialValue value;
-    value.id = 1000;
-    value.intValue = -2;
-    project.initialValues.push_back(value);
+    project.initialValues.push_back(IntegerVariable(1000, -2));
     WriteProject(folder, project);
     WriteProjectConfig(folder, ProjectConfigFile{});
     ProgramRun run;

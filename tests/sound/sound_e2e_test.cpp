@@ -68,12 +68,7 @@ void Prepare(PreparedGame& game, const ScriptAssembler& s, uint32_t toneMs)
 {
     game.folder.Write("tone.wav", ToneWav(toneMs));
     CompiledProject project = OneScriptProject(s);
-    for (uint16_t v = 1000; v < 1010; v++) {
-        InitialValue value;
-        value.id = v;
-        value.intValue = -2;
-        project.initialValues.push_back(value);
-    }
+    for (uint16_t v = 1000; v < 1010; v++) project.initialValues.push_back(IntegerVariable(v, -2));
     WriteProject(game.folder, project);
     ProjectConfigFile config;
     config.soundOrder[0] = 2;  // .wav first

@@ -72,6 +72,13 @@ InitialValue DeclaredVariable(uint16_t id, uint8_t type, std::vector<uint32_t> d
     return v;
 }
 
+InitialValue IntegerVariable(uint16_t id, int64_t value)
+{
+    InitialValue v = DeclaredVariable(id, 1);
+    v.intValue = value;
+    return v;
+}
+
 std::vector<uint8_t> BuildInitialValueFile(const std::vector<InitialValue>& records)
 {
     ByteWriter w;
