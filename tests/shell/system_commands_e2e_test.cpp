@@ -8,7 +8,9 @@
 // dialog, popup, cursor and screen-saver lines say what happened.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
 #include "tests/support/config_writers.h"

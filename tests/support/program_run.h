@@ -33,11 +33,11 @@ struct ProgramRun {
 };
 
 struct ProgramResult {
-    int status = -2;  // WaitChild's answer (0..255, 128 + a signal, -1 killed at the limit); -2 not started
-    RunReport report;  // read from the run's report when it asked for one
-    std::string folder;   // the game folder, ending in '/'
+    int status = -2;         // WaitChild's (0..255, 128 + a signal, -1 killed at the limit); -2 not started
+    RunReport report;        // read from the run's report when it asked for one
+    std::string folder;      // the game folder, ending in '/'
     std::string reportPath;  // the run's report, "" when it asked for none
-    std::string capture;  // the run's ProgramRun::capture
+    std::string capture;     // the run's ProgramRun::capture
     // The captured present `n` of the main window, or of another window by its class's part of the file
     // name ("_sub_2_"). False when there is no such frame.
     bool Frame(int n, PpmFrame* frame, const std::string& window = "") const;
