@@ -1,5 +1,6 @@
 #include "dialog_draw.h"
 
+#include "dialog_colors.h"
 #include "image_draw.h"
 
 #include <algorithm>
@@ -7,22 +8,6 @@
 #include <cstdint>
 
 namespace {
-
-// Colours, 0xRRGGBB.
-constexpr uint32_t COLOR_FACE = 0xF0F0F0;      // the dialog's own grey
-constexpr uint32_t COLOR_WINDOW = 0xFFFFFF;    // the message box's upper part, the text field
-constexpr uint32_t COLOR_TEXT = 0x000000;
-constexpr uint32_t COLOR_GREY_TEXT = 0xA0A0A0;
-constexpr uint32_t COLOR_BUTTON = 0xE1E1E1;
-constexpr uint32_t COLOR_BUTTON_BORDER = 0xADADAD;
-constexpr uint32_t COLOR_BUTTON_PUSHED = 0xCCE4F7;
-constexpr uint32_t COLOR_BUTTON_DISABLED = 0xCCCCCC;
-constexpr uint32_t COLOR_BORDER_DISABLED = 0xBFBFBF;
-constexpr uint32_t COLOR_ACCENT = 0x0078D7;
-constexpr uint32_t COLOR_FIELD_BORDER = 0x7A7A7A;
-constexpr uint32_t COLOR_THUMB = 0xCDCDCD;
-constexpr uint32_t COLOR_ARROW = 0x606060;
-constexpr uint32_t COLOR_ARROW_DISABLED = 0xBFBFBF;
 
 constexpr int ICON_GLYPH_PIXELS = 22;
 
@@ -51,7 +36,7 @@ void DrawLines(BackingImage& image, const DialogView& view)
     for (size_t k = size_t(std::max(first, 0)); k < view.lines.size(); k++) {
         int top = area.y + int(k - size_t(first)) * view.metrics.lineHeight;
         if (top >= area.y + area.h) break;
-        TextLine(image, view, view.lines[k], area.x, top, area, COLOR_TEXT);
+        TextLine(image, view, view.lines[k], area.x, top, area, DIALOG_COLOR_TEXT);
     }
 }
 
@@ -67,15 +52,15 @@ void Arrow(BackingImage& image, const DialogRect& r, bool up, uint32_t rgb)
 
 void DrawField(BackingImage& image, const DialogView& view)
 {
-    DrawFill(image, view.textRect, COLOR_WINDOW);
-    DrawFrame(image, view.textRect, COLOR_FIELD_BORDER);
+    DrawFill(image, view.textRect, DIALOG_COLOR_WINDOW);
+    DrawFrame(image, view.textRect, DIALOG_COLOR_FIELD_BORDER);
     DrawLines(image, view);
     DialogScrollBar bar = DialogScrollBarOf(view);
-    DrawFill(image, bar.bar, COLOR_FACE);
-    uint32_t arrow = bar.hasThumb ? COLOR_ARROW : COLOR_ARROW_DISABLED;
+    DrawFill(image, bar.bar, DIALOG_COLOR_FACE);
+    uint32_t arrow = bar.hasThumb ? DIALOG_COLOR_ARROW : DIALOG_COLOR_ARROW_DISABLED;
     Arrow(image, bar.up, true, arrow);
     Arrow(image, bar.down, false, arrow);
-    if (bar.hasThumb) DrawFill(image, DrawInset(bar.thumb, 1), COLOR_THUMB);
+    if (bar.hasThumb) DrawFill(image, DrawInset(bar.thumb, 1), DIALOG_COLOR_THUMB);
 }
 
 // The icon: a disc in the kind's colour with its sign in the middle.
@@ -84,7 +69,7 @@ void DrawIcon(BackingImage& image, const DialogView& view)
     const char* sign = view.icon == DIALOG_ICON_ERROR ? "\xC3\x97"  // U+00D7 multiplication sign
                      : view.icon == DIALOG_ICON_WARNING ? "!" : view.icon == DIALOG_ICON_QUESTION ? "?" : "i";
     uint32_t disc = view.icon == DIALOG_ICON_ERROR ? 0xD83B2C : view.icon == DIALOG_ICON_WARNING ? 0xF2B705 : 0x1E64C8;
-    uint32_t ink = view.icon == DIALOG_ICON_WARNING ? COLOR_TEXT : COLOR_WINDOW;
+    uint32_t ink = view.icon == DIALOG_ICON_WARNING ? DIALOG_COLOR_TEXT : DIALOG_COLOR_WINDOW;
     const DialogRect& r = view.iconRect;
     double cx = r.x + r.w / 2.0, cy = r.y + r.h / 2.0, radius = std::min(r.w, r.h) / 2.0 - 0.5;
     for (int y = r.y; y < r.y + r.h; y++)
@@ -116,14 +101,19 @@ void DrawButton(BackingImage& image, const DialogView& view, int index)
     bool focusUsable = view.focusButton >= 0 && view.focusButton < int(view.buttons.size()) &&
                        view.buttons[size_t(view.focusButton)].enabled;
     bool enterTarget = b.enabled && index == (focusUsable ? view.focusButton : view.defaultButton);
-    uint32_t face = !b.enabled ? COLOR_BUTTON_DISABLED : index == view.pressedButton ? COLOR_BUTTON_PUSHED : COLOR_BUTTON;
+    uint32_t face = !b.enabled                  ? DIALOG_COLOR_BUTTON_DISABLED
+                    : index == view.pressedButton ? DIALOG_COLOR_BUTTON_PUSHED
+                                                  : DIALOG_COLOR_BUTTON;
     DrawFill(image, b.rect, face);
-    DrawFrame(image, b.rect, !b.enabled ? COLOR_BORDER_DISABLED : enterTarget ? COLOR_ACCENT : COLOR_BUTTON_BORDER);
-    if (enterTarget) DrawFrame(image, DrawInset(b.rect, 1), COLOR_ACCENT);
-    if (index == view.focusButton && b.enabled) DottedFrame(image, DrawInset(b.rect, 3), COLOR_TEXT);
+    uint32_t border = !b.enabled    ? DIALOG_COLOR_BORDER_DISABLED
+                      : enterTarget ? DIALOG_COLOR_ACCENT
+                                    : DIALOG_COLOR_BUTTON_BORDER;
+    DrawFrame(image, b.rect, border);
+    if (enterTarget) DrawFrame(image, DrawInset(b.rect, 1), DIALOG_COLOR_ACCENT);
+    if (index == view.focusButton && b.enabled) DottedFrame(image, DrawInset(b.rect, 3), DIALOG_COLOR_TEXT);
 
     DialogLabel label = DialogParseLabel(b.label);
-    uint32_t ink = b.enabled ? COLOR_TEXT : COLOR_GREY_TEXT;
+    uint32_t ink = b.enabled ? DIALOG_COLOR_TEXT : DIALOG_COLOR_GREY_TEXT;
     int width = FontMeasure(view.face, view.pixelSize, label.shown);
     int x = b.rect.x + (b.rect.w - width) / 2;
     int top = b.rect.y + (b.rect.h - view.metrics.ascent - view.metrics.descent) / 2;
@@ -142,8 +132,8 @@ void DialogDraw(const DialogView& view, BackingImage& image)
 {
     BackingResize(image, view.width, view.height);
     bool messageBox = !view.textField;
-    DrawFill(image, {0, 0, view.width, view.height}, messageBox ? COLOR_WINDOW : COLOR_FACE);
-    DrawFill(image, view.buttonStrip, COLOR_FACE);
+    DrawFill(image, {0, 0, view.width, view.height}, messageBox ? DIALOG_COLOR_WINDOW : DIALOG_COLOR_FACE);
+    DrawFill(image, view.buttonStrip, DIALOG_COLOR_FACE);
     if (!view.picture.empty()) DrawPicture(image, view);
     if (view.icon != DIALOG_ICON_NONE) DrawIcon(image, view);
     if (view.textField) DrawField(image, view);

@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "platform/fonts.h"
-#include "tests/support/child_process.h"
 #include "tests/support/demo_project.h"
 #include "tests/support/demo_scene.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_pictures.h"
-#include "tests/support/ppm_frame.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -48,25 +47,21 @@ protected:
     // Runs the program in the copied folder until the backend has closed its window; the exit status.
     int Run()
     {
-        const std::string program = CopyProgramInto(folder_, ORVANE_BINARY);
-        std::string at;
-        for (int n : CAPTURED) at += (at.empty() ? "" : ",") + std::to_string(n);
-        setenv("ORVANE_HEADLESS_CAPTURE", (folder_.native + "present").c_str(), 1);
-        setenv("ORVANE_HEADLESS_CAPTURE_AT", at.c_str(), 1);
-        setenv("ORVANE_HEADLESS_AUDIO_WAV", (folder_.native + "mixed.wav").c_str(), 1);
-        UseOwnInstanceNamespace("demo");
-        const int pid = StartChild({program});
-        const int status = pid > 0 ? WaitChild(pid, 120000) : -2;
-        if (status == -1) KillChild(pid);
-        unsetenv("ORVANE_HEADLESS_CAPTURE");
-        unsetenv("ORVANE_HEADLESS_CAPTURE_AT");
-        unsetenv("ORVANE_HEADLESS_AUDIO_WAV");
-        return status;
+        ProgramRun run;
+        run.program = ORVANE_BINARY;
+        run.tag = "demo";
+        run.report = false;
+        run.capture = "present";
+        for (int n : CAPTURED) run.captureAt += (run.captureAt.empty() ? "" : ",") + std::to_string(n);
+        run.audioWav = "mixed.wav";
+        result_ = RunProgram(folder_, run);
+        return result_.status;
     }
 
     void ExpectTheTuneInTheOutput();
 
     GameFolder folder_{false};
+    ProgramResult result_;
     DemoScenePictures pictures_;
 };
 
@@ -77,7 +72,7 @@ TEST_F(DemoEndToEndTest, PresentedFramesShowTheSceneWithTheSpriteMovingAStepAFra
     for (int present : CAPTURED) {
         SCOPED_TRACE("present " + std::to_string(present));
         PpmFrame frame;
-        ASSERT_TRUE(ReadPpm(folder_.native + "present" + std::to_string(present) + ".ppm", &frame));
+        ASSERT_TRUE(result_.Frame(present, &frame));
         ASSERT_EQ(frame.width, DEMO_WIDTH);
         ASSERT_EQ(frame.height, DEMO_HEIGHT);
         const int spriteX = DemoSpriteX(CounterOfPresent(present));

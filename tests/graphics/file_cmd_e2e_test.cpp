@@ -13,15 +13,14 @@
 
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_pictures.h"
 #include "tests/support/image_writers.h"
 #include "tests/support/ogg_writer.h"
 #include "tests/support/pack_writer.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
@@ -107,28 +106,21 @@ TEST(FileCommandsEndToEndTest, TheScriptsFileWorkMatches)
     s.EndIf();
     s.Exit();
 
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
+    CompiledProject project = OneScriptProject(s);
     for (InitialValue v : {Declared(EXISTS, 1), Declared(SIZE, 1), Declared(PASTED, 3), Declared(COUNT, 1),
                            Declared(ELEMENTS, 3, {10}), Declared(MATCHED, 1)})
         project.initialValues.push_back(v);
     WriteProject(folder, project);
     WriteProjectConfig(folder, ProjectConfigFile{});
-    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
-    const std::string reportPath = folder.native + "run_report.txt";
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    setenv("ORVANE_HEADLESS_CLIPBOARD", startText.c_str(), 1);
-    UseOwnInstanceNamespace("filecommands");
-    const int pid = StartChild({program});
-    const int status = pid > 0 ? WaitChild(pid, 60000) : -2;
-    if (status == -1) KillChild(pid);
-    unsetenv("ORVANE_HEADLESS_REPORT");
-    unsetenv("ORVANE_HEADLESS_CLIPBOARD");
-    const RunReport report = ReadRunReport(reportPath);
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "filecommands";
+    run.limitMs = 60000;
+    run.environment = {{"ORVANE_HEADLESS_CLIPBOARD", startText}};
+    const ProgramResult result = RunProgram(folder, run);
+    const RunReport& report = result.report;
 
-    EXPECT_EQ(status, 0) << "the end command ends the run cleanly";
+    EXPECT_EQ(result.status, 0) << "the end command ends the run cleanly";
     ASSERT_TRUE(report.complete) << "the run wrote its whole report";
     EXPECT_LT(report.clock, MISMATCH_WAIT_MS) << "a value the script read differs";
     for (const ReportedDialog& d : report.dialogs)

@@ -6,19 +6,16 @@
 // the sdl backend under an X server of the test's own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "graphics/layer.h"
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_pictures.h"
 #include "tests/support/image_writers.h"
-#include "tests/support/ppm_frame.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 #include "tests/support/xvfb_display.h"
 
@@ -52,11 +49,7 @@ void WriteGame(GameFolder& folder)
     s.Emit(1, {TextArg(0, "shot"), TextArg(29, "q.png"), IntArg(7, 2), IntArg(3, PIC_W), IntArg(4, 0), IntArg(13, 1)});
     s.Loop(5).Wait(1).EndLoop();
     s.Exit();
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
-    WriteProject(folder, project);
+    WriteProject(folder, OneScriptProject(s));
     ProjectConfigFile config;
     config.width = GAME_W;
     config.height = PIC_H;
@@ -74,30 +67,19 @@ void RunAndCheck(const char* backend)
     WriteGame(folder);
     LayerRecord picture;
     ASSERT_EQ(LoadGamePicture(folder, "p.png", &picture), 0);
-    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
-    const std::string reportPath = folder.native + "run_report.txt";
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("LP_NUM_THREADS", "2", 1);
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE", (folder.native + "frame").c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE_AT", "1,2,3,4,5,6,7,8,1000000", 1);
-    setenv("ORVANE_PLATFORM", backend, 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "gpu-script";
+    run.limitMs = 240000;
+    run.backend = backend;
+    run.capture = "frame";
+    run.captureAt = "1,2,3,4,5,6,7,8,1000000";
     // On sdl, libdbus keeps a block of its bus connection's until exit; the leak checker is told so.
-    const std::string rule = "leak:libdbus-1.so\n";
-    setenv("LSAN_OPTIONS", ("suppressions=" + folder.Write("lsan.supp", rule)).c_str(), 1);
-    UseOwnInstanceNamespace("gpu-script");
-    const int pid = StartChild({program});
-    setenv("ORVANE_PLATFORM", "headless", 1);
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("LSAN_OPTIONS");
-    unsetenv("ORVANE_HEADLESS_REPORT");
-    unsetenv("ORVANE_HEADLESS_CAPTURE");
-    unsetenv("ORVANE_HEADLESS_CAPTURE_AT");
-    const int status = pid > 0 ? WaitChild(pid, 240000) : -2;
-    if (status == -1) KillChild(pid);
-    ASSERT_EQ(status, 0);
-    const RunReport report = ReadRunReport(reportPath);
+    run.leakRules = "leak:libdbus-1.so\n";
+    run.environment = {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"LP_NUM_THREADS", "2"}};
+    const ProgramResult result = RunProgram(folder, run);
+    ASSERT_EQ(result.status, 0);
+    const RunReport& report = result.report;
     ASSERT_TRUE(report.complete);
     for (const ReportedDialog& d : report.dialogs) ADD_FAILURE() << "box: " << d.caption << " " << d.text;
     EXPECT_GT(report.presents, 1);
@@ -106,12 +88,12 @@ void RunAndCheck(const char* backend)
     // Present 1 is the first frame's; the last is the capture's frame (nothing changes after it; a redraw
     // that the window's showing asks for may come in between).
     PpmFrame before, after;
-    ASSERT_TRUE(ReadPpm(folder.native + "frame1.ppm", &before));
+    ASSERT_TRUE(result.Frame(1, &before));
     int last = 0;
     for (int n = 2; n <= 8; n++)
-        if (ReadPpm(folder.native + "frame" + std::to_string(n) + ".ppm", &after)) last = n;
+        if (result.Frame(n, &after)) last = n;
     ASSERT_GT(last, 1);
-    ASSERT_TRUE(ReadPpm(folder.native + "frame" + std::to_string(last) + ".ppm", &after));
+    ASSERT_TRUE(result.Frame(last, &after));
     ASSERT_EQ(after.width, GAME_W);
     ASSERT_EQ(after.height, PIC_H);
     int wrong = 0;

@@ -18,14 +18,12 @@
 #include "tests/graphics/layer_ops_reference.h"
 #include "tests/graphics/pixel_filter_reference.h"
 #include "tests/graphics/resample_reference.h"
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_pictures.h"
 #include "tests/support/image_writers.h"
-#include "tests/support/ppm_frame.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
@@ -143,16 +141,8 @@ void WriteGame(GameFolder& folder, const std::vector<Result>& results, bool chec
     }
     s.WaitMs(MISMATCH_WAIT_MS);
     s.Exit();
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
-    for (uint16_t v = FIRST_VAR; v < FIRST_VAR + 15; v++) {
-        InitialValue value;
-        value.id = v;
-        value.intValue = -2;
-        project.initialValues.push_back(value);
-    }
+    CompiledProject project = OneScriptProject(s);
+    for (uint16_t v = FIRST_VAR; v < FIRST_VAR + 15; v++) project.initialValues.push_back(IntegerVariable(v, -2));
     WriteProject(folder, project);
     ProjectConfigFile config;
     config.width = WINDOW_W;
@@ -165,24 +155,18 @@ void WriteGame(GameFolder& folder, const std::vector<Result>& results, bool chec
     WriteEngineSettings(folder, words);
 }
 
-struct GameRun {
-    int status = -2;
-    RunReport report;
-};
-
-GameRun RunGame(GameFolder& folder, const char* name)
+// A run of the game, with the presents of the numbers `captureAt` captured as "frameN.ppm" when given.
+ProgramResult RunGame(GameFolder& folder, const char* name, const std::string& captureAt = "")
 {
-    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
-    const std::string reportPath = folder.native + "run_report.txt";
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    UseOwnInstanceNamespace(name);
-    GameRun run;
-    const int pid = StartChild({program});
-    run.status = pid > 0 ? WaitChild(pid, 60000) : -2;
-    if (run.status == -1) KillChild(pid);
-    unsetenv("ORVANE_HEADLESS_REPORT");
-    run.report = ReadRunReport(reportPath);
-    return run;
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = name;
+    run.limitMs = 60000;
+    if (!captureAt.empty()) {
+        run.capture = "frame";
+        run.captureAt = captureAt;
+    }
+    return RunProgram(folder, run);
 }
 
 struct ImageOpEndToEnd : ::testing::Test {
@@ -199,7 +183,7 @@ struct ImageOpEndToEnd : ::testing::Test {
 TEST_F(ImageOpEndToEnd, TheResultsReadBackAsTheReferencesGiveThem)
 {
     WriteGame(folder, results, true);
-    const GameRun run = RunGame(folder, "imgops");
+    const ProgramResult run = RunGame(folder, "imgops");
     EXPECT_EQ(run.status, 0);
     ASSERT_TRUE(run.report.complete) << "the run wrote its report";
     EXPECT_TRUE(run.report.dialogs.empty()) << run.report.dialogs[0].text;
@@ -209,17 +193,13 @@ TEST_F(ImageOpEndToEnd, TheResultsReadBackAsTheReferencesGiveThem)
 TEST_F(ImageOpEndToEnd, TheWindowShowsEveryResult)
 {
     WriteGame(folder, results, false);
-    setenv("ORVANE_HEADLESS_CAPTURE", (folder.native + "frame").c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE_AT", std::to_string(CAPTURED_FRAME).c_str(), 1);
-    const GameRun run = RunGame(folder, "imgframe");
-    unsetenv("ORVANE_HEADLESS_CAPTURE");
-    unsetenv("ORVANE_HEADLESS_CAPTURE_AT");
+    const ProgramResult run = RunGame(folder, "imgframe", std::to_string(CAPTURED_FRAME));
     EXPECT_EQ(run.status, 0);
     ASSERT_TRUE(run.report.complete) << "the run wrote its report";
     for (const ReportedDialog& d : run.report.dialogs) EXPECT_NE(d.kind, "error") << d.text;
     EXPECT_LT(run.report.clock, MISMATCH_WAIT_MS) << "the capture closed the window";
     PpmFrame frame;
-    ASSERT_TRUE(ReadPpm(folder.native + "frame" + std::to_string(CAPTURED_FRAME) + ".ppm", &frame));
+    ASSERT_TRUE(run.Frame(CAPTURED_FRAME, &frame));
     ASSERT_EQ(frame.width, WINDOW_W);
     ASSERT_EQ(frame.height, WINDOW_H);
     for (const Result& r : results) {

@@ -5,16 +5,14 @@
 // own pixels and the alpha kernel's rule (tests/support/demo_scene.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/demo_scene.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/jpeg_set_writer.h"
-#include "tests/support/ppm_frame.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
 #include "tests/support/script_assembler.h"
 #include "jpeg_set_test_support.h"
@@ -114,11 +112,7 @@ TEST(JpegSetEndToEndTest, CapturedFramesShowThePartsOverTheBackground)
     s.Emit(SLOT_JPEG_SET_SHOW, {TextArg(0, "a"), TextArg(1, "set/alpha.dat"), IntArg(2, 1)});
     s.Emit(SLOT_JPEG_SET_SHOW, {TextArg(0, "b"), TextArg(1, "plain.dat"), IntArg(2, 99)});
     s.Loop(-1).Wait(1).EndLoop();
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
-    WriteProject(folder, project);
+    WriteProject(folder, OneScriptProject(s));
     ProjectConfigFile config;
     config.width = WIDTH;
     config.height = HEIGHT;
@@ -129,16 +123,15 @@ TEST(JpegSetEndToEndTest, CapturedFramesShowThePartsOverTheBackground)
     words[4] = 1;  // two render workers
     WriteEngineSettings(folder, words);
 
-    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
-    setenv("ORVANE_HEADLESS_CAPTURE", (folder.native + "present").c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE_AT", "2,3", 1);
-    UseOwnInstanceNamespace("jpegset");
-    const int pid = StartChild({program});
-    const int status = pid > 0 ? WaitChild(pid, 60000) : -2;
-    if (status == -1) KillChild(pid);
-    unsetenv("ORVANE_HEADLESS_CAPTURE");
-    unsetenv("ORVANE_HEADLESS_CAPTURE_AT");
-    ASSERT_EQ(status, 0);
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "jpegset";
+    run.limitMs = 60000;
+    run.report = false;
+    run.capture = "present";
+    run.captureAt = "2,3";
+    const ProgramResult result = RunProgram(folder, run);
+    ASSERT_EQ(result.status, 0);
 
     const std::vector<std::vector<Shown>> scenes = {
         {ShownPart(A_X, A_Y, withAlpha.parts[0].colour, &withAlpha.parts[0].alpha),
@@ -152,7 +145,7 @@ TEST(JpegSetEndToEndTest, CapturedFramesShowThePartsOverTheBackground)
     for (size_t k = 0; k < 2; k++) {
         SCOPED_TRACE("present " + std::to_string(presents[k]));
         PpmFrame frame;
-        ASSERT_TRUE(ReadPpm(folder.native + "present" + std::to_string(presents[k]) + ".ppm", &frame));
+        ASSERT_TRUE(result.Frame(presents[k], &frame));
         ASSERT_EQ(frame.width, WIDTH);
         ASSERT_EQ(frame.height, HEIGHT);
         EXPECT_EQ(Differences(frame, scenes[k]), "");

@@ -6,18 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_pictures.h"
 #include "tests/support/image_writers.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
 #include "tests/support/script_assembler.h"
 
@@ -84,16 +82,10 @@ void QueryPixel(ScriptAssembler& s, const std::string& path, int64_t x, int64_t 
     s.Emit(4, {TextArg(0, path), ExprArg(19, ExprCode().Out(var)), IntArg(17, 1), IntArg(20, x), IntArg(21, y)});
 }
 
-struct RunResult {
-    int status = -2;
-    long clock = -1, presents = -1;
-};
-
-RunResult RunLayerGame()
+ProgramResult RunLayerGame()
 {
     GameFolder folder(false);
     std::vector<Picture> pictures = Pictures();
-    CompiledProject project;
     ScriptAssembler s;
     s.Label("SYSTEM_START");
     std::vector<int64_t> expected;
@@ -118,41 +110,26 @@ RunResult RunLayerGame()
     s.EndLoop();
     s.WaitMs(MISMATCH_WAIT_MS);
     s.Exit();
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
-    for (uint16_t v = FIRST_VAR; v < var; v++) {
-        InitialValue value;
-        value.id = v;
-        value.intValue = -2;
-        project.initialValues.push_back(value);
-    }
+    CompiledProject project = OneScriptProject(s);
+    for (uint16_t v = FIRST_VAR; v < var; v++) project.initialValues.push_back(IntegerVariable(v, -2));
     WriteProject(folder, project);
     WriteProjectConfig(folder, ProjectConfigFile{});
-    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
-    const std::string reportPath = folder.native + "run_report.txt";
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    UseOwnInstanceNamespace("layers");
-    RunResult result;
-    const int pid = StartChild({program});
-    result.status = pid > 0 ? WaitChild(pid, 60000) : -2;
-    if (result.status == -1) KillChild(pid);
-    unsetenv("ORVANE_HEADLESS_REPORT");
-    std::ifstream in(reportPath);
-    std::string key;
-    in >> key >> result.clock >> key >> result.presents;
-    return result;
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "layers";
+    run.limitMs = 60000;
+    return RunProgram(folder, run);
 }
 
 TEST(LayerEndToEndTest, FourImageTypesReadBackFromLayersAndTheRootCanvas)
 {
-    const RunResult run = RunLayerGame();
+    const ProgramResult run = RunLayerGame();
     EXPECT_EQ(run.status, 0);
-    ASSERT_GE(run.clock, 0) << "the run wrote its report";
+    ASSERT_GE(run.report.clock, 0) << "the run wrote its report";
     // A match ends the run within a few frames; a mismatch only after the long wait.
-    EXPECT_LT(run.clock, MISMATCH_WAIT_MS) << "some pixel read back differs";
-    EXPECT_GE(run.presents, 1);
-    std::printf("frames presented %ld, virtual clock at exit %ld ms\n", run.presents, run.clock);
+    EXPECT_LT(run.report.clock, MISMATCH_WAIT_MS) << "some pixel read back differs";
+    EXPECT_GE(run.report.presents, 1);
+    std::printf("frames presented %ld, virtual clock at exit %ld ms\n", run.report.presents, run.report.clock);
 }
 
 }  // namespace

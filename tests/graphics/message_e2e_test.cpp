@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "platform/fonts.h"
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/glyph_reference.h"
 #include "tests/support/image_writers.h"
-#include "tests/support/ppm_frame.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
@@ -40,7 +38,6 @@ void WriteGame(GameFolder& folder, const std::string& text, After after)
     box.colourType = 6;
     box.data.assign(size_t(LAYER_WIDTH) * LAYER_HEIGHT * 4, 0);
     folder.Write("box.png", BuildPng(box));
-    CompiledProject project;
     ScriptAssembler s;
     s.Label("SYSTEM_START");
     s.Emit(1, {TextArg(0, "text"), TextArg(29, "box.png"), IntArg(7, 1), IntArg(3, 0), IntArg(4, 0)});
@@ -49,33 +46,32 @@ void WriteGame(GameFolder& folder, const std::string& text, After after)
     s.Emit(64);
     if (after == After::End) s.Exit();
     else s.Loop(-1).Wait(1).EndLoop();
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
-    WriteProject(folder, project);
+    WriteProject(folder, OneScriptProject(s));
     WriteProjectConfig(folder, ProjectConfigFile{});
 }
 
-// Runs the program in the folder with these variables set; its exit status.
-int RunGame(GameFolder& folder, const std::vector<std::pair<std::string, std::string>>& env)
+// A run of the game in the folder, with its report or with present `captured` captured as "presentN.ppm".
+ProgramResult RunGame(GameFolder& folder, bool report, int captured = 0)
 {
-    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    UseOwnInstanceNamespace("message");
-    const int pid = StartChild({program});
-    const int status = pid > 0 ? WaitChild(pid, 60000) : -2;
-    if (status == -1) KillChild(pid);
-    for (const auto& entry : env) unsetenv(entry.first.c_str());
-    return status;
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "message";
+    run.limitMs = 60000;
+    run.report = report;
+    if (captured > 0) {
+        run.capture = "present";
+        run.captureAt = std::to_string(captured);
+    }
+    return RunProgram(folder, run);
 }
 
 RunReport RunToEnd(const std::string& text)
 {
     GameFolder folder(false);
     WriteGame(folder, text, After::End);
-    const std::string report = folder.native + "report.txt";
-    EXPECT_EQ(RunGame(folder, {{"ORVANE_HEADLESS_REPORT", report}}), 0);
-    return ReadRunReport(report);
+    const ProgramResult run = RunGame(folder, true);
+    EXPECT_EQ(run.status, 0);
+    return run.report;
 }
 
 }  // namespace
@@ -102,12 +98,10 @@ TEST(MessageEndToEndTest, TheFrameOfTheTenthCharacterHasInkInEachCellAndNowhereE
     // Only frames with changes are presented, and the first frame twice: presents 1 and 2 show the empty
     // layer, each later one the next character (50 ms apart, several frames).
     const int present = 2 + CHARACTERS;
-    ASSERT_EQ(RunGame(folder, {{"ORVANE_HEADLESS_CAPTURE", folder.native + "present"},
-                               {"ORVANE_HEADLESS_CAPTURE_AT", std::to_string(present)}}),
-              0)
-        << "the capture closes the window";
+    const ProgramResult run = RunGame(folder, false, present);
+    ASSERT_EQ(run.status, 0) << "the capture closes the window";
     PpmFrame frame;
-    ASSERT_TRUE(ReadPpm(folder.native + "present" + std::to_string(present) + ".ppm", &frame));
+    ASSERT_TRUE(run.Frame(present, &frame));
     const int width = frame.width;
     const std::vector<uint8_t>& rgb = frame.rgb;
     // The cells follow one another by each character's measured advance.

@@ -10,17 +10,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/game_pictures.h"
 #include "tests/support/image_writers.h"
-#include "tests/support/ppm_frame.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
@@ -42,39 +41,30 @@ InitialValue Declared(uint16_t id, uint8_t type, std::vector<uint32_t> dims = {}
     return v;
 }
 
-struct GameRun {
-    int status = -2;
-    RunReport report;
+struct GameRun : ProgramResult {
+    explicit GameRun(ProgramResult run) : ProgramResult(std::move(run)) {}
     PpmFrame frame;
 };
 
+// A run of the game in the folder, with present 2 captured, read and removed again (an earlier run's
+// report is removed before the run).
 GameRun RunGame(GameFolder& folder, const ScriptAssembler& s, std::vector<InitialValue> values)
 {
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
+    CompiledProject project = OneScriptProject(s);
     for (InitialValue& v : values) project.initialValues.push_back(std::move(v));
     WriteProject(folder, project);
     WriteProjectConfig(folder, ProjectConfigFile{});
-    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
-    const std::string reportPath = folder.native + "run_report.txt";
-    std::filesystem::remove(reportPath);
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE", (folder.native + "frame").c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE_AT", "2", 1);
-    UseOwnInstanceNamespace("savedata");
-    GameRun run;
-    const int pid = StartChild({program});
-    run.status = pid > 0 ? WaitChild(pid, 60000) : -2;
-    if (run.status == -1) KillChild(pid);
-    unsetenv("ORVANE_HEADLESS_REPORT");
-    unsetenv("ORVANE_HEADLESS_CAPTURE");
-    unsetenv("ORVANE_HEADLESS_CAPTURE_AT");
-    run.report = ReadRunReport(reportPath);
-    EXPECT_TRUE(ReadPpm(folder.native + "frame2.ppm", &run.frame));
+    std::filesystem::remove(folder.native + "run_report.txt");
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "savedata";
+    run.limitMs = 60000;
+    run.capture = "frame";
+    run.captureAt = "2";
+    GameRun result(RunProgram(folder, run));
+    EXPECT_TRUE(result.Frame(2, &result.frame));
     std::filesystem::remove(folder.native + "frame2.ppm");
-    return run;
+    return result;
 }
 
 // The texts of the run's error dialogs (the window's close confirmation is no error).

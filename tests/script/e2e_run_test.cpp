@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
@@ -23,25 +20,17 @@ constexpr int LOOPS = 30;
 int RunScript(ScriptAssembler& s, const std::string& tag, RunReport* report)
 {
     GameFolder folder(false);
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
-    InitialValue counter;
-    counter.id = 1000;
-    project.initialValues.push_back(counter);
+    CompiledProject project = OneScriptProject(s);
+    project.initialValues.push_back(DeclaredVariable(1000, 1));
     WriteProject(folder, project);
     WriteProjectConfig(folder, ProjectConfigFile{});
-    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
-    const std::string reportPath = folder.native + "run_report.txt";
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    UseOwnInstanceNamespace("e2e" + tag);
-    const int pid = StartChild({program});
-    const int status = pid > 0 ? WaitChild(pid, 60000) : -2;
-    if (status == -1) KillChild(pid);
-    unsetenv("ORVANE_HEADLESS_REPORT");
-    *report = ReadRunReport(reportPath);
-    return status;
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "e2e" + tag;
+    run.limitMs = 60000;
+    ProgramResult result = RunProgram(folder, run);
+    *report = std::move(result.report);
+    return result.status;
 }
 
 // A script that waits LOOPS single frames, then ends (with the restart parameter when given).

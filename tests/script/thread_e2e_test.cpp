@@ -9,20 +9,16 @@
 // thread's layer standing still.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "script/command_slots.h"
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/image_writers.h"
-#include "tests/support/ppm_frame.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
@@ -59,15 +55,6 @@ struct Checks {
         s.Set(C().Var(PASSED), C(condition).Num(int64_t(1) << bit++).Op('*'), 1);
     }
 };
-
-InitialValue Declared(uint16_t id, uint8_t type, std::vector<uint32_t> dims = {})
-{
-    InitialValue v;
-    v.id = id;
-    v.type = type;
-    v.dims = std::move(dims);
-    return v;
-}
 
 void ShowLayer(ScriptAssembler& s, const LayerSpec& layer)
 {
@@ -157,59 +144,38 @@ Bytes SolidPng(const LayerSpec& layer)
     return BuildPng(png);
 }
 
-struct GameRun {
-    int status = -2;
-    RunReport report;
-};
-
 // Runs the game in the folder; with `capture`, frames 1 .. CAPTURED_FRAMES are written as frame<n>.ppm.
-GameRun RunGame(GameFolder& folder, bool capture)
+ProgramResult RunGame(GameFolder& folder, bool capture)
 {
-    const ScriptAssembler s = Game();
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
-    project.initialValues = {Declared(0, 1, {16}),  Declared(48, 1),     Declared(49, 1),     Declared(76, 1),
-                             Declared(58, 1, {11}), Declared(109, 1, {1024}), Declared(PASSED, 1),
-                             Declared(ORDER, 1),    Declared(OUT, 1),    Declared(STATE, 3),  Declared(TURNS, 1),
-                             Declared(SAVED, 1),    Declared(XA, 1),     Declared(XB, 1),     Declared(COPY, 3)};
+    CompiledProject project = OneScriptProject(Game());
+    project.initialValues = {
+        DeclaredVariable(0, 1, {16}), DeclaredVariable(48, 1), DeclaredVariable(49, 1), DeclaredVariable(76, 1),
+        DeclaredVariable(58, 1, {11}), DeclaredVariable(109, 1, {1024}), DeclaredVariable(PASSED, 1),
+        DeclaredVariable(ORDER, 1), DeclaredVariable(OUT, 1), DeclaredVariable(STATE, 3), DeclaredVariable(TURNS, 1),
+        DeclaredVariable(SAVED, 1), DeclaredVariable(XA, 1), DeclaredVariable(XB, 1), DeclaredVariable(COPY, 3)};
     WriteProject(folder, project);
     ProjectConfigFile config;
     config.width = 160;
     config.height = 32;
     WriteProjectConfig(folder, config);
     for (const LayerSpec* layer : {&LAYER_A, &LAYER_B, &LAYER_C, &MARKER}) folder.Write(layer->file, SolidPng(*layer));
-    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
-    const std::string reportPath = folder.native + "run_report.txt";
-    const std::string inputPath = folder.native + "input.txt";
-    std::filesystem::remove(reportPath);
+    std::filesystem::remove(folder.native + "run_report.txt");
     std::filesystem::remove_all(folder.native + "save");
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "thread-e2e";
     // The far line keeps the window from being asked to close after the press.
-    std::ofstream(inputPath) << "at 200 key down 65\nat 3600000 key up 65\n";
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    setenv("ORVANE_HEADLESS_INPUT", inputPath.c_str(), 1);
-    setenv("ORVANE_HEADLESS_LOCAL_TIME", "2024-02-29 10:00:00.000", 1);
-    std::string frames;
-    for (int n = 1; n <= CAPTURED_FRAMES; n++) frames += (n > 1 ? "," : "") + std::to_string(n);
+    run.input = "at 200 key down 65\nat 3600000 key up 65\n";
+    run.environment = {{"ORVANE_HEADLESS_LOCAL_TIME", "2024-02-29 10:00:00.000"}};
     if (capture) {
-        setenv("ORVANE_HEADLESS_CAPTURE", (folder.native + "frame").c_str(), 1);
-        setenv("ORVANE_HEADLESS_CAPTURE_AT", frames.c_str(), 1);
+        run.capture = "frame";
+        run.captureAt = PresentsUpTo(CAPTURED_FRAMES);
     }
-    UseOwnInstanceNamespace("thread-e2e");
-    GameRun run;
-    const int pid = StartChild({program});
-    run.status = pid > 0 ? WaitChild(pid, 120000) : -2;
-    if (run.status == -1) KillChild(pid);
-    for (const char* name : {"ORVANE_HEADLESS_REPORT", "ORVANE_HEADLESS_INPUT", "ORVANE_HEADLESS_LOCAL_TIME",
-                             "ORVANE_HEADLESS_CAPTURE", "ORVANE_HEADLESS_CAPTURE_AT"})
-        unsetenv(name);
-    run.report = ReadRunReport(reportPath);
-    return run;
+    return RunProgram(folder, run);
 }
 
 // The run exited with 0, without a dialog, and wrote its whole report (the result).
-bool EndedCleanly(const GameRun& run)
+bool EndedCleanly(const ProgramResult& run)
 {
     EXPECT_EQ(run.status, 0);
     std::string texts;
@@ -221,7 +187,7 @@ bool EndedCleanly(const GameRun& run)
 TEST(ThreadEndToEnd, ThreadsSystemValuesAndAStateStringCarriedThroughASaveFile)
 {
     GameFolder folder(false);
-    const GameRun run = RunGame(folder, false);
+    const ProgramResult run = RunGame(folder, false);
     ASSERT_TRUE(EndedCleanly(run));
     // A failed check waits FAIL_WAIT_FRAMES frames (about 50 s of the virtual clock) before it ends.
     EXPECT_LT(run.report.clock, 20000) << "a check failed";
@@ -250,12 +216,12 @@ int64_t Moved(int from, int to) { return ((to - from) % SPAN + SPAN) % SPAN; }
 TEST(ThreadEndToEnd, CapturedFramesShowTheLayersMovingAcrossTheHandOver)
 {
     GameFolder folder(false);
-    const GameRun run = RunGame(folder, true);
+    const ProgramResult run = RunGame(folder, true);
     ASSERT_TRUE(EndedCleanly(run));
     std::vector<Places> frames;
     for (int n = 1; n <= CAPTURED_FRAMES; n++) {
         PpmFrame frame;
-        if (!ReadPpm(folder.native + "frame" + std::to_string(n) + ".ppm", &frame)) break;
+        if (!run.Frame(n, &frame)) break;
         frames.push_back({LayerX(frame, LAYER_A), LayerX(frame, LAYER_B), LayerX(frame, LAYER_C),
                           LayerX(frame, MARKER) >= 0});
     }

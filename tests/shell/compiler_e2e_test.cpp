@@ -4,17 +4,15 @@
 // The captured frame tells which scripts booted and which folder was current.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+#include <utility>
 
-#include "tests/support/child_process.h"
 #include "tests/support/compiler_layout.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/image_writers.h"
-#include "tests/support/ppm_frame.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
@@ -33,47 +31,37 @@ Bytes SolidPng(uint8_t r, uint8_t g, uint8_t b)
 // A development project whose script shows pic.png at (0, 0), waits a few frames and ends the run.
 CompiledProject PictureProject(int waitFrames)
 {
-    CompiledProject project;
-    project.releaseMarker = false;
     ScriptAssembler s;
     s.Label("SYSTEM_START");
     s.Emit(1, {TextArg(0, "p"), TextArg(29, "pic.png"), IntArg(7, 1), IntArg(3, 0), IntArg(4, 0)});
     s.Wait(waitFrames);
     s.Exit();
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
+    CompiledProject project = OneScriptProject(s);
+    project.releaseMarker = false;
     return project;
 }
 
-struct ProgramRun {
-    int status = -2;
+// A run with its pid and the last of presents 1 to CAPTURED that was captured.
+struct CompilerRun : ProgramResult {
+    explicit CompilerRun(ProgramResult run) : ProgramResult(std::move(run)) {}
     long pid = -1;
-    RunReport report;
     PpmFrame frame;
     bool captured = false;
 };
 
-ProgramRun RunProgram(GameFolder& folder, const std::string& tag)
+CompilerRun RunGame(GameFolder& folder, const std::string& tag)
 {
-    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
-    const std::string reportPath = folder.native + "run_report.txt";
-    std::string at;
-    for (int n = 1; n <= CAPTURED; n++) at += (n > 1 ? "," : "") + std::to_string(n);
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE", (folder.native + "frame").c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE_AT", at.c_str(), 1);
-    UseOwnInstanceNamespace("compiler-" + tag);
     ProgramRun run;
-    const int pid = StartChild({program});
-    run.pid = pid;
-    run.status = pid > 0 ? WaitChild(pid, 60000) : -2;
-    if (run.status == -1) KillChild(pid);
-    for (const char* v : {"ORVANE_HEADLESS_REPORT", "ORVANE_HEADLESS_CAPTURE", "ORVANE_HEADLESS_CAPTURE_AT"}) unsetenv(v);
-    run.report = ReadRunReport(reportPath);
-    for (int n = CAPTURED; n >= 1 && !run.captured; n--)
-        run.captured = ReadPpm(folder.native + "frame" + std::to_string(n) + ".ppm", &run.frame);
-    return run;
+    run.program = ORVANE_BINARY;
+    run.tag = "compiler-" + tag;
+    run.limitMs = 60000;
+    run.capture = "frame";
+    run.captureAt = PresentsUpTo(CAPTURED);
+    const int pid = StartProgram(folder, run);
+    CompilerRun result(WaitProgram(folder, run, pid));
+    result.pid = pid;
+    for (int n = CAPTURED; n >= 1 && !result.captured; n--) result.captured = result.Frame(n, &result.frame);
+    return result;
 }
 
 TEST(CompilerEndToEndTest, HandedOverProjectRunsInItsProjectFolder)
@@ -91,7 +79,7 @@ TEST(CompilerEndToEndTest, HandedOverProjectRunsInItsProjectFolder)
     folder.Write("work\\pic.png", SolidPng(200, 0, 0));
     InstallStandInCompiler(folder, {"source = " + source, "folder = " + folder.logical + "work\\"});
 
-    ProgramRun run = RunProgram(folder, "dev");
+    CompilerRun run = RunGame(folder, "dev");
     EXPECT_EQ(run.status, 0);
     ASSERT_TRUE(run.report.complete);
     ASSERT_EQ(run.report.ran.size(), 1u);
@@ -111,7 +99,7 @@ TEST(CompilerEndToEndTest, WithoutCompilerOrReleaseDataTheRunEndsAtOnce)
     WriteProject(folder, PictureProject(3000));
     WriteProjectConfig(folder, ProjectConfigFile{});
     folder.Write("pic.png", SolidPng(0, 0, 200));
-    ProgramRun run = RunProgram(folder, "none");
+    CompilerRun run = RunGame(folder, "none");
     ASSERT_GE(run.status, 0);
     ASSERT_TRUE(run.report.complete);
     EXPECT_EQ(run.report.presents, 0);

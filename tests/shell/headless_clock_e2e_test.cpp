@@ -4,7 +4,6 @@
 // line in every run report, with no grace of real time used.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +11,8 @@
 #include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
@@ -48,28 +47,25 @@ const ClockCase CASES[] = {
     {"WaitFiveSecondsOnTheEngineThreadWithoutSound", WaitFiveSeconds, 1, 0, false, 5000},
 };
 
-// One run's folder: the project, the program copy and where its report goes.
+// One run's folder with its project, and the run.
 struct PreparedRun {
     GameFolder folder{false};
-    std::string program, reportPath;
-    int pid = -1, status = -2;
+    ProgramRun run;
+    int pid = -1;
 };
 
-void Prepare(PreparedRun& run, const ClockCase& c)
+void Prepare(PreparedRun& run, const ClockCase& c, const std::string& tag)
 {
     ScriptAssembler s;
     c.script(s);
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
-    WriteProject(run.folder, project);
+    WriteProject(run.folder, OneScriptProject(s));
     ProjectConfigFile config;
     config.engineThread = c.engineThread;
     config.sound = c.sound;
     WriteProjectConfig(run.folder, config);
-    run.program = CopyProgramInto(run.folder, ORVANE_BINARY);
-    run.reportPath = run.folder.native + "run_report.txt";
+    run.run.program = CopyProgramInto(run.folder, ORVANE_BINARY);
+    run.run.tag = tag;
+    run.run.limitMs = RUN_LIMIT_MS;
 }
 
 class HeadlessClockRuns : public ::testing::TestWithParam<ClockCase> {};
@@ -78,28 +74,21 @@ TEST_P(HeadlessClockRuns, EveryRunReportsTheSameClock)
 {
     const ClockCase& c = GetParam();
     std::vector<std::unique_ptr<PreparedRun>> runs;
+    // The single-instance lock follows the project, so each run has a namespace of its own.
     for (int i = 0; i < RUNS; i++) {
         runs.push_back(std::make_unique<PreparedRun>());
-        Prepare(*runs.back(), c);
+        Prepare(*runs.back(), c, std::string("clock-") + c.name + "-" + std::to_string(i));
     }
-    // All started before any is awaited, so they compete for the processors. The single-instance lock
-    // follows the project, so each run has a namespace of its own.
-    for (size_t i = 0; i < runs.size(); i++) {
-        setenv("ORVANE_HEADLESS_REPORT", runs[i]->reportPath.c_str(), 1);
-        UseOwnInstanceNamespace(std::string("clock-") + c.name + "-" + std::to_string(i));
-        runs[i]->pid = StartChild({runs[i]->program});
-    }
-    unsetenv("ORVANE_HEADLESS_REPORT");
-    for (auto& run : runs) {
-        if (run->pid > 0) run->status = WaitChild(run->pid, RUN_LIMIT_MS);
-        if (run->status == -1) KillChild(run->pid);
-    }
+    // All started before any is awaited, so they compete for the processors.
+    for (auto& run : runs) run->pid = StartProgram(run->folder, run->run);
+    std::vector<ProgramResult> results;
+    for (auto& run : runs) results.push_back(WaitProgram(run->folder, run->run, run->pid));
 
     std::vector<long> clocks;
     for (size_t i = 0; i < runs.size(); i++) {
         SCOPED_TRACE("run " + std::to_string(i));
-        ASSERT_EQ(runs[i]->status, 0) << "the run ended by itself";
-        const RunReport report = ReadRunReport(runs[i]->reportPath);
+        ASSERT_EQ(results[i].status, 0) << "the run ended by itself";
+        const RunReport& report = results[i].report;
         ASSERT_TRUE(report.complete) << "the run wrote its whole report";
         EXPECT_EQ(report.grace, 0) << "no grace of real time moved the clock";
         EXPECT_EQ(report.dialogs.size(), c.bootError ? 1u : 0u);

@@ -20,6 +20,7 @@
 #include "shell/process_shell.h"
 #include "shell/project_config.h"
 #include "shell/root_objects.h"
+#include "tests/shell/main_window_record_setup.h"
 #include "tests/support/error_checks.h"
 #include "tests/support/headless.h"
 
@@ -33,23 +34,7 @@ struct ScreenModeTest : ::testing::Test {
     {
         UseCodeTexts({100230, 101250, 105210}, " [%s] [%s]", CODE_MARKER);
         InitPathSpecialChars();
-        ASSERT_EQ(AllocWindowRecords(), 0);
-        main = g_windowRecords[0];
-        main->width = 800;
-        main->height = 600;
-        SetupWindowRecord(main, "game");
-        ASSERT_EQ(CreateRootObjects(), 0);
-        g_framedMainWindow = 1;
-        g_resizableMainWindow = 0;
-        g_aspectMode = 1;
-        g_changeDisplayResolution = 0;
-        g_displayBpp = 32;
-        g_monitorSize[0] = 1920;
-        g_monitorSize[1] = 1080;
-        g_displaySize[0] = g_scaledSize[0] = 800;
-        g_displaySize[1] = g_scaledSize[1] = 600;
-        ReallocScreenBuffer(800, 600);
-        g_windowSlotState[0] = 1;
+        ASSERT_NO_FATAL_FAILURE(SetUpMainWindowRecord(&main));
         ClearReports();
         g_errorShown = 0;
     }

@@ -1,36 +1,40 @@
-// The real program, headless, on a generated game whose script times 40 frames at 20 frames a second,
-// turns the keyboard off across a key press and on for another, shows a menu popup and reads its choice,
-// deletes and queries a menu folder, hides the cursor, warps it, sets a shape and a cursor made from a
-// 16 x 16 PNG layer, reads a registry value that is not there, clears the screen-saver block and stops
-// script timer 2 for a second. It ends at once when every check holds, after a long wait otherwise; the
-// exit status and the run report's clock, spawns, popup, cursor and screen-saver lines say what happened.
+// The real program, headless, on a generated game whose script shows a Yes/No/Cancel box (answered No
+// from the scripted-input file) and a text-input dialog with a limit of 8 bytes ("テスト太郎" typed,
+// "テスト太" stored), times 40 frames at 20 frames a second, turns the keyboard off across a key press and
+// on for another, shows a menu popup and reads its choice, deletes and queries a menu folder, hides the
+// cursor, warps it, sets a shape and a cursor made from a 16 x 16 PNG layer, reads a registry value that is
+// not there, clears the screen-saver block and stops script timer 2 for a second. It ends at once when
+// every check holds, after a long wait otherwise; the exit status and the run report's clock, spawns,
+// dialog, popup, cursor and screen-saver lines say what happened.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <sstream>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/text.h"
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/error_text_writer.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/image_writers.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
 
 using C = ExprCode;
-constexpr uint16_t PASSED = 1000, OUT = 1001, TEXT_OUT = 1002, T0 = 1003, T1 = 1004;
+constexpr uint16_t PASSED = 1000, OUT = 1001, TEXT_OUT = 1002, T0 = 1003, T1 = 1004, BUTTON = 1005, TYPED = 1006,
+                   OK = 1007;
 constexpr int FAIL_WAIT_FRAMES = 3000;  // 150 s at 20 frames a second
 constexpr int CURSOR_SIDE = 16, HOT_X = 3, HOT_Y = 4;
 constexpr int64_t POPUP_ID = 70000;
-constexpr uint8_t SLOT_FRAME_RATE = 23, SLOT_INPUT = 35, SLOT_MENU_SET = 48, SLOT_MENU_SHOW = 49,
+constexpr uint8_t SLOT_DIALOG = 10, SLOT_FRAME_RATE = 23, SLOT_INPUT = 35, SLOT_MENU_SET = 48, SLOT_MENU_SHOW = 49,
                   SLOT_MENU_DELETE = 50, SLOT_MENU_QUERY = 51, SLOT_CURSOR = 55, SLOT_REGISTRY = 61,
                   SLOT_PAUSE = 76;
+
+// Plain literals here are CP932; u8 ones UTF-8.
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 int g_checks = 0;
 // An assigned value that begins with a variable's element would be read as a reference: each value
@@ -54,6 +58,15 @@ ScriptAssembler Game()
     ScriptAssembler s;
     s.Label("SYSTEM_START");
     s.Emit(1, {TextArg(0, "cur"), TextArg(29, "cur.png"), IntArg(7, 1), IntArg(1, 0)});
+    // A Yes/No/Cancel box with No the default, then a text-input dialog that takes 8 bytes.
+    s.Wait(1);
+    s.Emit(SLOT_DIALOG, {TextArg(0, "確認"), TextArg(1, "セーブしますか？"), IntArg(15, 1),
+                         IntArg(18, 2), IntArg(19, 2), ExprArg(11, C().Out(BUTTON))});
+    s.Emit(SLOT_DIALOG, {IntArg(16, 1), TextArg(0, "名前"), TextArg(1, "名前を入力してください"),
+                         IntArg(17, 8), ExprArg(10, C().Out(TYPED)), ExprArg(11, C().Out(OK))});
+    Check(s, C().Var(BUTTON).Num(2).Op('='));
+    Check(s, C().Var(OK).Num(1).Op('='));
+    Check(s, C().Var(TYPED).Text("テスト太").Op('='));
     // 40 frames at 20 frames a second: 2000 ms, within a frame's interval.
     s.Emit(SLOT_FRAME_RATE, {IntArg(0, 20)});
     s.Wait(1);
@@ -111,15 +124,6 @@ ScriptAssembler Game()
     return s;
 }
 
-InitialValue Declared(uint16_t id, uint8_t type, std::vector<uint32_t> dims = {})
-{
-    InitialValue v;
-    v.id = id;
-    v.type = type;
-    v.dims = std::move(dims);
-    return v;
-}
-
 // B, G, R, A bytes of the cursor picture's pixel (opaque, so premultiplying keeps it).
 uint32_t CursorPixel(int x, int y) { return 0xFF000000u | uint32_t(x * 16) << 16 | uint32_t(y * 16) << 8 | 0x80u; }
 
@@ -149,16 +153,14 @@ std::string CursorHash()
     return text;
 }
 
-std::string WriteGame(GameFolder& folder)
+void WriteGame(GameFolder& folder)
 {
-    const ScriptAssembler s = Game();
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
+    CompiledProject project = OneScriptProject(Game());
     // The system values read: the timers, the last menu command and the key slots.
-    project.initialValues = {Declared(1, 1, {5}), Declared(97, 1), Declared(109, 1, {1024}), Declared(PASSED, 1), Declared(OUT, 1), Declared(TEXT_OUT, 3), Declared(T0, 1),
-                             Declared(T1, 1)};
+    project.initialValues = {
+        DeclaredVariable(1, 1, {5}), DeclaredVariable(97, 1), DeclaredVariable(109, 1, {1024}),
+        DeclaredVariable(PASSED, 1), DeclaredVariable(OUT, 1), DeclaredVariable(TEXT_OUT, 3), DeclaredVariable(T0, 1),
+        DeclaredVariable(T1, 1), DeclaredVariable(BUTTON, 1), DeclaredVariable(TYPED, 3), DeclaredVariable(OK, 1)};
     WriteProject(folder, project);
     ProjectConfigFile config;
     config.width = 320;
@@ -168,38 +170,55 @@ std::string WriteGame(GameFolder& folder)
     WriteProjectConfig(folder, config);
     ErrorTextFile texts;
     // The engine keeps 256 texts: the commands' codes and the internal ones.
-    for (int32_t code = 100000; code < 101260; code += 10) texts.records.push_back({code, "#" + std::to_string(code)});
-    for (int32_t code = 900000; code < 901260; code += 10) texts.records.push_back({code, "#" + std::to_string(code)});
+    AddNumberedTexts(texts, 100000, 101260);
+    AddNumberedTexts(texts, 900000, 901260);
     WriteErrorTextFile(folder, texts);
     folder.Write("cur.png", CursorPng());
-    const std::string input = "popup 70000\n"
-                              "at 2500 key down 65\nat 2600 key up 65\n"
-                              "at 3500 key down 66\nat 3600 key up 66\n"
-                              // The window is asked to close after the last line: not before the game ends.
-                              "at 1000000 move 1 1\n";
-    folder.Write("input.txt", Bytes(input.begin(), input.end()));
-    return CopyProgramInto(folder, ORVANE_BINARY);
 }
 
-TEST(SystemCommandsRun, PacingInputMenusCursorRegistryAndPause)
+// A dialog of the report answered from the scripted input, with its caption and text (UTF-8).
+void ExpectScriptedDialog(const ReportedDialog& d, const char* kind, const char* answer, const char8_t* caption,
+                          const char8_t* text)
+{
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(d.kind, kind);
+    EXPECT_EQ(d.answer, answer);
+    EXPECT_TRUE(d.scripted);
+    EXPECT_EQ(d.caption, U8(caption));
+    EXPECT_EQ(d.text, U8(text));
+}
+
+TEST(SystemCommandsRun, DialogsPacingInputMenusCursorRegistryAndPause)
 {
     GameFolder folder{false};
-    const std::string program = WriteGame(folder);
-    const std::string reportPath = folder.native + "run_report.txt";
-    const std::string inputPath = folder.native + "input.txt";
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    setenv("ORVANE_HEADLESS_INPUT", inputPath.c_str(), 1);
-    UseOwnInstanceNamespace("system-commands-run");
-    const int pid = StartChild({program});
-    unsetenv("ORVANE_HEADLESS_REPORT");
-    unsetenv("ORVANE_HEADLESS_INPUT");
-    ASSERT_GT(pid, 0);
-    const int status = WaitChild(pid, 120000);
-    if (status == -1) KillChild(pid);
-    ASSERT_EQ(status, 0);
-    const RunReport report = ReadRunReport(reportPath);
+    WriteGame(folder);
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "system-commands-run";
+    run.input = "answer 7\n"
+                "type " + U8(u8"テスト太郎") + "\n"
+                "popup 70000\n"
+                "at 2500 key down 65\nat 2600 key up 65\n"
+                "at 3500 key down 66\nat 3600 key up 66\n"
+                // The window is asked to close after the last line: not before the game ends.
+                "at 1000000 move 1 1\n";
+    const ProgramResult result = RunProgram(folder, run);
+    ASSERT_EQ(result.status, 0);
+    const RunReport& report = result.report;
     ASSERT_TRUE(report.complete);
-    EXPECT_TRUE(report.dialogs.empty()) << report.dialogs.front().text;
+    std::string shown;
+    for (const ReportedDialog& d : report.dialogs) shown += " [" + d.kind + "] " + d.text;
+    ASSERT_EQ(report.dialogs.size(), 2u) << "the box and the input dialog, nothing else:" << shown;
+    const ReportedDialog& box = report.dialogs[0];
+    ExpectScriptedDialog(box, "message-box", "7", u8"確認", u8"セーブしますか？");
+    EXPECT_EQ(box.buttons, "yes-no-cancel");
+    EXPECT_EQ(box.defaultButton, 2);
+    EXPECT_EQ(box.icon, 2);
+    const ReportedDialog& input = report.dialogs[1];
+    ExpectScriptedDialog(input, "input", "1", u8"名前", u8"名前を入力してください");
+    EXPECT_EQ(input.defaultText, "");
+    EXPECT_EQ(input.limit, 8);
+    EXPECT_EQ(input.typed, U8(u8"テスト太"));
     EXPECT_GT(report.clock, 4500) << "past the key press at 3500 ms and the second of the stopped timer";
     EXPECT_LT(report.clock, 20000) << "a check failed: the run waited";
     EXPECT_TRUE(report.spawned.empty());

@@ -10,15 +10,13 @@
 #include <random>
 #include <string>
 
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/decimal_comma_locale.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/image_writers.h"
-#include "tests/support/ppm_frame.h"
+#include "tests/support/program_run.h"
 #include "tests/support/projection_reference.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
@@ -56,7 +54,6 @@ ProjectionInputs Projection()
 
 struct Game {
     GameFolder folder{false};
-    std::string program;
     double projected[4] = {};
 };
 
@@ -158,38 +155,35 @@ void WriteGame(Game& game)
     sprite.width = sprite.height = SPRITE_SIDE;
     for (int i = 0; i < SPRITE_SIDE * SPRITE_SIDE; i++) sprite.data.insert(sprite.data.end(), {250, 20, 30});
     game.folder.Write("sprite.png", BuildPng(sprite));
-    game.program = CopyProgramInto(game.folder, ORVANE_BINARY);
 }
 
-RunReport RunGame(Game& game, const std::string& tag)
+// A run in the locale with a decimal comma, with the presents of the numbers `captureAt` captured as
+// "frameN.ppm" when given.
+ProgramResult RunGame(Game& game, const std::string& tag, const std::string& captureAt = "")
 {
-    const std::string reportPath = game.folder.native + "run_report_" + tag + ".txt";
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    setenv("LC_ALL", DECIMAL_COMMA_LOCALE, 1);
-    setenv("LOCPATH", ORVANE_TEST_LOCPATH, 1);
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "varmath" + tag;
+    run.limitMs = 60000;
+    run.environment = {{"LC_ALL", DECIMAL_COMMA_LOCALE}, {"LOCPATH", ORVANE_TEST_LOCPATH}};
     // With LOCPATH set, glibc's newlocale keeps the path list it splits (__argz_add_sep) when a library's
     // initialiser (p11-kit's, loaded with the system libraries) asks for a locale; the leak checker is
     // told so.
-    const std::string rule = "leak:__argz_add_sep\n";
-    const std::string suppressions = game.folder.Write("lsan.supp", Bytes(rule.begin(), rule.end()));
-    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-    UseOwnInstanceNamespace("varmath" + tag);
-    const int pid = StartChild({game.program});
-    const int status = pid > 0 ? WaitChild(pid, 60000) : -2;
-    if (status == -1) KillChild(pid);
-    unsetenv("ORVANE_HEADLESS_REPORT");
-    unsetenv("LC_ALL");
-    unsetenv("LOCPATH");
-    unsetenv("LSAN_OPTIONS");
-    EXPECT_EQ(status, 0);
-    return ReadRunReport(reportPath);
+    run.leakRules = "leak:__argz_add_sep\n";
+    if (!captureAt.empty()) {
+        run.capture = "frame";
+        run.captureAt = captureAt;
+    }
+    ProgramResult result = RunProgram(game.folder, run);
+    EXPECT_EQ(result.status, 0);
+    return result;
 }
 
 TEST(VarMathEndToEndTest, TablesMatchInTheRealProgram)
 {
     Game game;
     WriteGame(game);
-    const RunReport run = RunGame(game, "check");
+    const RunReport run = RunGame(game, "check").report;
     ASSERT_GE(run.clock, 0) << "the run wrote its report";
     EXPECT_LT(run.clock, MISMATCH_WAIT_MS) << "some result differs from the test's value";
     EXPECT_TRUE(run.dialogs.empty()) << run.dialogs.front().text;
@@ -201,14 +195,10 @@ TEST(VarMathEndToEndTest, SpriteStandsWhereTheProjectionPutsIt)
     WriteGame(game);
     const int x = int(std::trunc(game.projected[0])), y = int(std::trunc(game.projected[1]));
     ASSERT_TRUE(x > 0 && y > 0 && x + SPRITE_SIDE < 800 && y + SPRITE_SIDE < 600) << x << ", " << y;
-    setenv("ORVANE_HEADLESS_CAPTURE", (game.folder.native + "frame").c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE_AT", "3", 1);
-    const RunReport run = RunGame(game, "sprite");
-    unsetenv("ORVANE_HEADLESS_CAPTURE");
-    unsetenv("ORVANE_HEADLESS_CAPTURE_AT");
-    EXPECT_LT(run.clock, MISMATCH_WAIT_MS);
+    const ProgramResult run = RunGame(game, "sprite", "3");
+    EXPECT_LT(run.report.clock, MISMATCH_WAIT_MS);
     PpmFrame frame;
-    ASSERT_TRUE(ReadPpm(game.folder.native + "frame3.ppm", &frame));
+    ASSERT_TRUE(run.Frame(3, &frame));
     auto red = [&](int px, int py) { return frame.At(px, py)[0] == 250 && frame.At(px, py)[1] == 20; };
     for (int dy = 0; dy < SPRITE_SIDE; dy++)
         for (int dx = 0; dx < SPRITE_SIDE; dx++) EXPECT_TRUE(red(x + dx, y + dy)) << dx << ", " << dy;

@@ -24,9 +24,8 @@
 #include "tests/support/error_text_writer.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/image_writers.h"
-#include "tests/support/ppm_frame.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 #include "tests/support/xvfb_display.h"
 
@@ -122,23 +121,11 @@ ScriptAssembler Game(bool endless)
     return s;
 }
 
-InitialValue Declared(uint16_t id, uint8_t type)
+// The project in a fresh folder.
+void WriteGame(GameFolder& folder, bool endless)
 {
-    InitialValue v;
-    v.id = id;
-    v.type = type;
-    return v;
-}
-
-// The project in a fresh folder with a copy of the program; answers the program's path.
-std::string WriteGame(GameFolder& folder, bool endless)
-{
-    const ScriptAssembler s = Game(endless);
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
-    project.initialValues = {Declared(PASSED, 1), Declared(OUT, 1), Declared(TEXT_OUT, 3)};
+    CompiledProject project = OneScriptProject(Game(endless));
+    project.initialValues = {DeclaredVariable(PASSED, 1), DeclaredVariable(OUT, 1), DeclaredVariable(TEXT_OUT, 3)};
     WriteProject(folder, project);
     ProjectConfigFile config;
     config.width = MAIN_W;
@@ -148,13 +135,12 @@ std::string WriteGame(GameFolder& folder, bool endless)
     WriteProjectConfig(folder, config);
     // Error texts that name their codes, so that a dialog says which error it was.
     ErrorTextFile texts;
-    for (int32_t code = 100000; code < 160020; code += 10) texts.records.push_back({code, "#" + std::to_string(code)});
+    AddNumberedTexts(texts, 100000, 160020);
     WriteErrorTextFile(folder, texts);
     folder.Write("pic.bmp", Bmp(PIC_W, PIC_H, PictureAt));
     folder.Write("bg.bmp", Bmp(MAIN_W, MAIN_H, BackgroundAt));
     folder.Write("shape.bmp", Bmp(MAIN_W, MAIN_H, ShapeAt));
     folder.Write("icon.bmp", Bmp(16, 16, IconAt));
-    return CopyProgramInto(folder, ORVANE_BINARY);
 }
 
 // The frame's pixels whose R, G and B are not those `want` gives.
@@ -178,23 +164,16 @@ bool Has(const std::vector<std::string>& lines, const std::string& text)
 TEST(WindowCommandsRun, WindowTwoTheShapeTheTrayAndTheQueries)
 {
     GameFolder folder{false};
-    const std::string program = WriteGame(folder, false);
-    const std::string reportPath = folder.native + "run_report.txt";
-    const std::string capture = folder.native + "frame";
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE", capture.c_str(), 1);
+    WriteGame(folder, false);
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "window-commands-run";
+    run.capture = "frame";
     // Window 0 never reaches its last number, so the script ends the run.
-    setenv("ORVANE_HEADLESS_CAPTURE_AT", "1,2,3,4,5,6,7,8,100000", 1);
-    UseOwnInstanceNamespace("window-commands-run");
-    const int pid = StartChild({program});
-    unsetenv("ORVANE_HEADLESS_REPORT");
-    unsetenv("ORVANE_HEADLESS_CAPTURE");
-    unsetenv("ORVANE_HEADLESS_CAPTURE_AT");
-    ASSERT_GT(pid, 0);
-    const int status = WaitChild(pid, 120000);
-    if (status == -1) KillChild(pid);
-    ASSERT_EQ(status, 0);
-    const RunReport report = ReadRunReport(reportPath);
+    run.captureAt = "1,2,3,4,5,6,7,8,100000";
+    const ProgramResult result = RunProgram(folder, run);
+    ASSERT_EQ(result.status, 0);
+    const RunReport& report = result.report;
     ASSERT_TRUE(report.complete);
     EXPECT_TRUE(report.dialogs.empty()) << report.dialogs.front().text;
     EXPECT_LT(report.clock, 5000) << "a query did not match: the run waited";
@@ -215,7 +194,7 @@ TEST(WindowCommandsRun, WindowTwoTheShapeTheTrayAndTheQueries)
     PpmFrame frame, next;
     int last = 0;
     for (int n = 1; n <= 8; n++)
-        if (ReadPpm(capture + "_sub_2_" + std::to_string(n) + ".ppm", &next)) frame = next, last = n;
+        if (result.Frame(n, &next, "_sub_2_")) frame = next, last = n;
     ASSERT_GT(last, 0) << "no frame of window 2 was captured";
     ASSERT_EQ(frame.width, PIC_W);
     ASSERT_EQ(frame.height, PIC_H);
@@ -223,7 +202,7 @@ TEST(WindowCommandsRun, WindowTwoTheShapeTheTrayAndTheQueries)
     // Every frame window 0 presented shows its green picture, before the shape and after it.
     int mainFrames = 0;
     for (int n = 1; n <= 8; n++) {
-        if (!ReadPpm(capture + std::to_string(n) + ".ppm", &next)) continue;
+        if (!result.Frame(n, &next)) continue;
         mainFrames++;
         ASSERT_EQ(next.width, MAIN_W);
         EXPECT_EQ(DifferentPixels(next, BackgroundAt), 0) << "window 0's frame " << n;
@@ -339,13 +318,13 @@ TEST(WindowCommandsRun, UnderXWindowTwoIsPlacedAndWindow0HasItsHole)
     ScopedXvfb xvfb("1024x768x24");
     if (!xvfb.ok) GTEST_SKIP() << "Xvfb is not installed or does not start";
     GameFolder folder{false};
-    const std::string program = WriteGame(folder, true);
-    setenv("ORVANE_PLATFORM", "sdl", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    UseOwnInstanceNamespace("window-commands-x11");
-    ChildGuard child{StartChild({program})};
-    setenv("ORVANE_PLATFORM", "headless", 1);
-    unsetenv("SDL_AUDIODRIVER");
+    WriteGame(folder, true);
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "window-commands-x11";
+    run.backend = "sdl";
+    run.report = false;
+    ChildGuard child{StartProgram(folder, run)};
     ASSERT_GT(child.pid, 0);
     XLook x;
     ASSERT_NE(x.d, nullptr);

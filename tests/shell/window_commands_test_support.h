@@ -26,6 +26,7 @@
 #include "shell/project_config.h"
 #include "shell/root_objects.h"
 #include "shell/window_script.h"
+#include "tests/shell/main_window_record_setup.h"
 #include "tests/support/command_table.h"
 #include "tests/support/error_checks.h"
 #include "tests/support/script_world.h"
@@ -39,24 +40,8 @@ struct WindowCmdTest : ::testing::Test {
     {
         InitEngineTables();
         NameErrorCodes({100230, 101140, 101210, 101220, 101250, 101310, 101320, 101330, 105210});
-        ASSERT_EQ(AllocWindowRecords(), 0);
-        main = g_windowRecords[0];
-        main->width = 800;
-        main->height = 600;
-        SetupWindowRecord(main, "game");
-        ASSERT_EQ(CreateRootObjects(), 0);
+        ASSERT_NO_FATAL_FAILURE(SetUpMainWindowRecord(&main));
         std::strcpy(g_instanceName, "orvane-test");
-        g_framedMainWindow = 1;
-        g_resizableMainWindow = 0;
-        g_aspectMode = 1;
-        g_changeDisplayResolution = 0;
-        g_displayBpp = 32;
-        g_monitorSize[0] = 1920;
-        g_monitorSize[1] = 1080;
-        g_displaySize[0] = g_scaledSize[0] = 800;
-        g_displaySize[1] = g_scaledSize[1] = 600;
-        ReallocScreenBuffer(800, 600);
-        g_windowSlotState[0] = 1;
         ASSERT_EQ(CreateEngineWindow(main, nullptr, "orvane-test", "game"), 1);
         WindowShow(main->hwnd, true);
         CreateMenuPopupWindow();

@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/movie_writer.h"
-#include "tests/support/ppm_frame.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 
 namespace {
@@ -40,34 +38,20 @@ TEST(MovieEndToEndTest, PlaysTheMovieToItsEndThenTheGameAndEnds)
     s.EndLoop();
     s.Wait(5);
     s.Exit();
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
-    InitialValue value;
-    value.id = 1000;
-    value.intValue = -2;
-    project.initialValues.push_back(value);
+    CompiledProject project = OneScriptProject(s);
+    project.initialValues.push_back(IntegerVariable(1000, -2));
     WriteProject(folder, project);
     WriteProjectConfig(folder, ProjectConfigFile{});
-    const std::string program = CopyProgramInto(folder, ORVANE_BINARY);
-    const std::string reportPath = folder.native + "run_report.txt", wavPath = folder.native + "mixed.wav";
-    std::string at;
-    for (int n = 1; n <= CAPTURED; n++) at += (n > 1 ? "," : "") + std::to_string(n);
-    setenv("ORVANE_HEADLESS_REPORT", reportPath.c_str(), 1);
-    setenv("ORVANE_HEADLESS_AUDIO_WAV", wavPath.c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE", (folder.native + "frame").c_str(), 1);
-    setenv("ORVANE_HEADLESS_CAPTURE_AT", at.c_str(), 1);
-    UseOwnInstanceNamespace("movie-e2e");
-    const int pid = StartChild({program});
-    for (const char* v : {"ORVANE_HEADLESS_REPORT", "ORVANE_HEADLESS_AUDIO_WAV", "ORVANE_HEADLESS_CAPTURE",
-                          "ORVANE_HEADLESS_CAPTURE_AT"})
-        unsetenv(v);
-    ASSERT_GT(pid, 0);
-    const int status = WaitChild(pid, 120000);
-    if (status == -1) KillChild(pid);
-    EXPECT_EQ(status, 0);
-    const RunReport report = ReadRunReport(reportPath);
+    ProgramRun run;
+    run.program = ORVANE_BINARY;
+    run.tag = "movie-e2e";
+    run.audioWav = "mixed.wav";
+    run.capture = "frame";
+    run.captureAt = PresentsUpTo(CAPTURED);
+    const ProgramResult result = RunProgram(folder, run);
+    ASSERT_NE(result.status, -2) << "the program started";
+    EXPECT_EQ(result.status, 0);
+    const RunReport& report = result.report;
     ASSERT_TRUE(report.complete);
     EXPECT_TRUE(report.dialogs.empty());
     for (const ReportedDialog& d : report.dialogs) ADD_FAILURE() << "dialog: " << d.text;
@@ -79,7 +63,7 @@ TEST(MovieEndToEndTest, PlaysTheMovieToItsEndThenTheGameAndEnds)
     bool gameAfter = false;
     for (int n = 1; n <= CAPTURED; n++) {
         PpmFrame f;
-        if (!ReadPpm(folder.native + "frame" + std::to_string(n) + ".ppm", &f)) break;
+        if (!result.Frame(n, &f)) break;
         const uint8_t* p = f.At(f.width / 2, f.height / 2);
         const uint32_t c = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
         size_t next = colours.size();
@@ -89,7 +73,7 @@ TEST(MovieEndToEndTest, PlaysTheMovieToItsEndThenTheGameAndEnds)
     EXPECT_EQ(colours.size(), MOVIE_COLOURS.size()) << "every colour of the movie, in order";
     EXPECT_TRUE(gameAfter) << "the game shows again after the movie";
 
-    std::ifstream in(wavPath, std::ios::binary);
+    std::ifstream in(result.folder + run.audioWav, std::ios::binary);
     std::vector<uint8_t> wav{std::istreambuf_iterator<char>(in), {}};
     ASSERT_GT(wav.size(), 44u);
     std::vector<int16_t> stereo((wav.size() - 44) / 2);

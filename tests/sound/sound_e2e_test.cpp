@@ -10,14 +10,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
-#include "tests/support/run_report.h"
 #include "tests/support/script_assembler.h"
 #include "tests/support/wav_writer.h"
 
@@ -51,59 +53,44 @@ ExprCode Between(uint16_t var, int64_t low, int64_t high)
     return ExprCode().Var(var).Num(low).Op('>').Var(var).Num(high).Op('<').Op('&');
 }
 
-struct SoundRun {
-    int status = -2;
-    RunReport report;
+struct SoundRun : ProgramResult {
+    explicit SoundRun(ProgramResult run) : ProgramResult(std::move(run)) {}
     std::vector<uint8_t> wav;
 };
 
 struct PreparedGame {
     GameFolder folder{false};
-    std::string program, reportPath, wavPath;
+    ProgramRun run;
     int pid = -1;
 };
 
 void Prepare(PreparedGame& game, const ScriptAssembler& s, uint32_t toneMs)
 {
     game.folder.Write("tone.wav", ToneWav(toneMs));
-    CompiledProject project;
-    project.scripts.push_back(s.Build());
-    for (LabelDef l : s.labels) project.labels.labels.push_back(l);
-    project.list.entries.push_back({0, "start.txt"});
-    for (uint16_t v = 1000; v < 1010; v++) {
-        InitialValue value;
-        value.id = v;
-        value.intValue = -2;
-        project.initialValues.push_back(value);
-    }
+    CompiledProject project = OneScriptProject(s);
+    for (uint16_t v = 1000; v < 1010; v++) project.initialValues.push_back(IntegerVariable(v, -2));
     WriteProject(game.folder, project);
     ProjectConfigFile config;
     config.soundOrder[0] = 2;  // .wav first
     config.soundOrder[1] = 1;
     WriteProjectConfig(game.folder, config);
-    game.program = CopyProgramInto(game.folder, ORVANE_BINARY);
-    game.reportPath = game.folder.native + "run_report.txt";
-    game.wavPath = game.folder.native + "mixed.wav";
+    game.run.program = CopyProgramInto(game.folder, ORVANE_BINARY);
+    game.run.audioWav = "mixed.wav";
 }
 
 // Starts every game before waiting for any, each with its report, its output file and its namespace.
 std::vector<SoundRun> RunGames(std::vector<std::unique_ptr<PreparedGame>>& games, const std::string& name)
 {
     for (size_t i = 0; i < games.size(); i++) {
-        setenv("ORVANE_HEADLESS_REPORT", games[i]->reportPath.c_str(), 1);
-        setenv("ORVANE_HEADLESS_AUDIO_WAV", games[i]->wavPath.c_str(), 1);
-        UseOwnInstanceNamespace(name + std::to_string(i));
-        games[i]->pid = StartChild({games[i]->program});
+        games[i]->run.tag = name + std::to_string(i);
+        games[i]->pid = StartProgram(games[i]->folder, games[i]->run);
     }
-    unsetenv("ORVANE_HEADLESS_REPORT");
-    unsetenv("ORVANE_HEADLESS_AUDIO_WAV");
-    std::vector<SoundRun> runs(games.size());
-    for (size_t i = 0; i < games.size(); i++) {
-        runs[i].status = games[i]->pid > 0 ? WaitChild(games[i]->pid, 120000) : -2;
-        if (runs[i].status == -1) KillChild(games[i]->pid);
-        runs[i].report = ReadRunReport(games[i]->reportPath);
-        std::ifstream in(games[i]->wavPath, std::ios::binary);
-        runs[i].wav.assign(std::istreambuf_iterator<char>(in), {});
+    std::vector<SoundRun> runs;
+    for (const auto& game : games) {
+        SoundRun run(WaitProgram(game->folder, game->run, game->pid));
+        std::ifstream in(run.folder + game->run.audioWav, std::ios::binary);
+        run.wav.assign(std::istreambuf_iterator<char>(in), {});
+        runs.push_back(std::move(run));
     }
     return runs;
 }
@@ -206,7 +193,7 @@ TEST(SoundEndToEndTest, PlayToTheEndTwiceGivesTheSameRun)
         EXPECT_GE(run.report.clock, 1500) << "played to its end";
         EXPECT_LT(run.report.clock, 1700) << "and stopped there";
     }
-    std::ifstream a(games[0]->reportPath), b(games[1]->reportPath);
+    std::ifstream a(runs[0].reportPath), b(runs[1].reportPath);
     const std::string reportA((std::istreambuf_iterator<char>(a)), {}), reportB((std::istreambuf_iterator<char>(b)), {});
     EXPECT_EQ(reportA, reportB);
     EXPECT_GT(runs[0].wav.size(), size_t(1500 * RATE / 1000 * 4));

@@ -17,6 +17,11 @@ std::vector<uint8_t> BuildErrorTextFile(const ErrorTextFile& file)
     return w.bytes;
 }
 
+void AddNumberedTexts(ErrorTextFile& file, int32_t first, int32_t end)
+{
+    for (int32_t code = first; code < end; code += 10) file.records.push_back({code, "#" + std::to_string(code)});
+}
+
 std::string WriteErrorTextFile(GameFolder& folder, const ErrorTextFile& file)
 {
     return folder.Write("ovbin\\ove.obn", BuildErrorTextFile(file));

@@ -21,5 +21,8 @@ struct ErrorTextFile {
 };
 
 std::vector<uint8_t> BuildErrorTextFile(const ErrorTextFile& file);
+// Appends records whose texts name their codes ("#100010"), for every tenth code from `first` below `end`,
+// so that a box says which error it was. The engine keeps the first 256.
+void AddNumberedTexts(ErrorTextFile& file, int32_t first, int32_t end);
 // Writes ovbin\ove.obn into the game folder; returns its native path.
 std::string WriteErrorTextFile(GameFolder& folder, const ErrorTextFile& file);

@@ -95,11 +95,8 @@ void ProjectWorld::AddScript(const ScriptAssembler& script, const std::string& n
 
 void ProjectWorld::DeclareInt(uint16_t id, int64_t value, std::vector<uint32_t> dims)
 {
-    InitialValue v;
-    v.id = id;
-    v.type = VAR_INT;
+    InitialValue v = DeclaredVariable(id, VAR_INT, std::move(dims));
     v.intValue = value;
-    v.dims = std::move(dims);
     project.initialValues.push_back(v);
 }
 

@@ -63,6 +63,22 @@ std::vector<uint8_t> BuildScriptListFile(const ScriptListFile& file)
     return w.bytes;
 }
 
+InitialValue DeclaredVariable(uint16_t id, uint8_t type, std::vector<uint32_t> dims)
+{
+    InitialValue v;
+    v.id = id;
+    v.type = type;
+    v.dims = std::move(dims);
+    return v;
+}
+
+InitialValue IntegerVariable(uint16_t id, int64_t value)
+{
+    InitialValue v = DeclaredVariable(id, 1);
+    v.intValue = value;
+    return v;
+}
+
 std::vector<uint8_t> BuildInitialValueFile(const std::vector<InitialValue>& records)
 {
     ByteWriter w;

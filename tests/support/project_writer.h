@@ -52,6 +52,10 @@ struct InitialValue {
     ExprCode text;
 };
 std::vector<uint8_t> BuildInitialValueFile(const std::vector<InitialValue>& records);
+// A global variable declared without a value (0, 0.0 or no text bytes), with its dimensions.
+InitialValue DeclaredVariable(uint16_t id, uint8_t type, std::vector<uint32_t> dims = {});
+// A global integer variable with its start value.
+InitialValue IntegerVariable(uint16_t id, int64_t value);
 // The records that declare the system variables the script machine reads: integers 48..56, 76, 89..91,
 // floating 51 and 55, texts 52 and 56, each with 11 elements where a sub-index selects a slot.
 std::vector<InitialValue> SystemVariablePreset();

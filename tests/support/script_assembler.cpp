@@ -129,3 +129,12 @@ ScriptAssembler& ScriptAssembler::Wait(int64_t frames) { return Emit(SLOT_WAIT, 
 ScriptAssembler& ScriptAssembler::WaitMs(int64_t ms) { return Emit(SLOT_WAIT, {IntArg(1, ms)}); }
 ScriptAssembler& ScriptAssembler::Exit() { return Emit(SLOT_EXIT); }
 ScriptAssembler& ScriptAssembler::Exit(int64_t restart) { return Emit(SLOT_EXIT, {IntArg(0, restart)}); }
+
+CompiledProject OneScriptProject(const ScriptAssembler& script)
+{
+    CompiledProject project;
+    project.scripts.push_back(script.Build());
+    for (const LabelDef& l : script.labels) project.labels.labels.push_back(l);
+    project.list.entries.push_back({0, "start.txt"});
+    return project;
+}

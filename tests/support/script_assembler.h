@@ -70,3 +70,7 @@ private:
     std::vector<size_t> loops_;
     int32_t line_ = 1;
 };
+
+// A project of the one script as file 0 ("start.txt"), with its labels; every other file as
+// CompiledProject has it.
+CompiledProject OneScriptProject(const ScriptAssembler& script);
