@@ -17,6 +17,7 @@
 
 #include <png.h>
 
+#include "bench/locate_misses.h"
 #include "bench/ratio_reporter.h"
 #include "core/config.h"
 #include "core/object_tree.h"
@@ -117,15 +118,7 @@ void BM_LocateMisses(benchmark::State& state)
 {
     Fixture();
     SetBankCounts(int32_t(state.range(0)));
-    std::vector<std::string> names;
-    for (int i = 0; i < LOCATE_NAMES; i++) names.push_back("cg/miss" + std::to_string(i));
-    for (auto _ : state) {
-        for (const std::string& name : names) {
-            FileRecord r;
-            char out[MAX_FILE_NAME_BYTES];
-            if (LocateMediaFile(&r, out, name.c_str(), 0) != 1) std::abort();
-        }
-    }
+    LocateEveryMiss(state, MissNames(LOCATE_NAMES));
     SetBankCounts(0);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/locate_misses.h"
 #include "bench/ratio_reporter.h"
 #include "common/le_load.h"
 #include "core/config.h"
@@ -127,15 +128,7 @@ void BM_LocateMisses(benchmark::State& state)
     Fixture();
     const uint8_t order[4] = {1, 2, 3, 4};
     std::memcpy(g_imageExtensionOrder, order, 4);
-    std::vector<std::string> names;
-    for (int i = 0; i < LOCATE_NAMES; i++) names.push_back("cg/miss" + std::to_string(i));
-    for (auto _ : state) {
-        for (const std::string& name : names) {
-            FileRecord r;
-            char out[MAX_FILE_NAME_BYTES];
-            if (LocateMediaFile(&r, out, name.c_str(), 0) != 1) std::abort();
-        }
-    }
+    LocateEveryMiss(state, MissNames(LOCATE_NAMES));
 }
 
 // One stat call for each candidate the locator tries (four extensions per name).
@@ -143,9 +136,8 @@ void BM_StatMisses(benchmark::State& state)
 {
     PackFixture& f = Fixture();
     std::vector<std::string> paths;
-    for (int i = 0; i < LOCATE_NAMES; i++)
-        for (const char* ext : {".png", ".bmp", ".jpg", ".gif"})
-            paths.push_back(f.folder.native + "cg/miss" + std::to_string(i) + ext);
+    for (const std::string& name : MissNames(LOCATE_NAMES))
+        for (const char* ext : {".png", ".bmp", ".jpg", ".gif"}) paths.push_back(f.folder.native + name + ext);
     for (auto _ : state) {
         for (const std::string& p : paths) {
             struct stat st;

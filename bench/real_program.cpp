@@ -1,7 +1,8 @@
 // The real program against a plain SDL program: the built `orvane` runs on two generated game folders, a
 // game that shows one picture and waits for a click, and the demo (a scene whose ball moves a step a
 // frame), and the anchor (bench/sdl_anchor) does the same waiting or presents the same frames at 60 Hz on
-// absolute deadlines. Figures: the processor share of a core, and the mean and 99th percentile of the
+// absolute deadlines. Under SDL a second idle anchor wakes at 60 Hz and does nothing: the floor of a
+// program whose frames come at the game's rate, printed as a row of its own. Figures: the processor share of a core, and the mean and 99th percentile of the
 // intervals between presents.
 //
 // Under SDL (on an Xvfb display of its own, where Xvfb is installed) both programs run in real time and
@@ -318,7 +319,7 @@ struct Scenes {
 
 // One backend's rows: the engine on both games, the anchor waiting and presenting, turn about.
 void MeasureRealTime(const Scenes& scenes, const std::string& where, const Env& display, const fs::path& root, int windowMs,
-                     RealRun* idle, RealRun* idleAnchor, RealRun* demo, RealRun* demoAnchor)
+                     RealRun* idle, RealRun* idleAnchor, RealRun* idleTicks, RealRun* demo, RealRun* demoAnchor)
 {
     const std::string log = (root / "present.log").string();
     Env engine = EngineEnv("sdl", where);
@@ -326,6 +327,7 @@ void MeasureRealTime(const Scenes& scenes, const std::string& where, const Env& 
     for (const auto& [k, v] : display) engine[k] = v;
     *idle = RunInRealTime({scenes.idle + "/orvane"}, engine, scenes.idle, log, windowMs);
     *idleAnchor = RunInRealTime({SDL_ANCHOR, "idle", scenes.frames[0], log}, display, root.string(), log, windowMs);
+    *idleTicks = RunInRealTime({SDL_ANCHOR, "tick", scenes.frames[0], log}, display, root.string(), log, windowMs);
     *demo = RunInRealTime({scenes.demo + "/orvane"}, engine, scenes.demo, log, windowMs);
     std::vector<std::string> anchor = {SDL_ANCHOR, "present", log};
     anchor.insert(anchor.end(), scenes.frames.begin(), scenes.frames.end());
@@ -392,12 +394,14 @@ int main()
     if (!StartXvfb(display)) {
         std::printf("# no Xvfb display: no SDL rows\n");
     } else {
-        RealRun idle, idleA, demo, demoA;
+        RealRun idle, idleA, idleTicks, demo, demoA;
         MeasureRealTime(scenes, "sdl", {{"DISPLAY", XvfbName(display)}, {"SDL_VIDEODRIVER", ""}},
-                        root, windowMs, &idle, &idleA, &demo, &demoA);
+                        root, windowMs, &idle, &idleA, &idleTicks, &demo, &demoA);
         StopXvfb(display);
         const std::string where = "sdl under Xvfb";
         ShareRows(where, idleA, demoA, idle.corePercent, demo.corePercent);
+        Row("idle against an SDL program waking at 60 Hz to do nothing, % of a core (" + where + ")",
+            idle.corePercent, idleTicks.corePercent, 3, "none: the floor of frames at 60 Hz");
         IntervalRows(where, demo.intervals, demoA.intervals);
         std::printf("# %s: %zu engine and %zu anchor intervals in the %d s window\n", where.c_str(),
                     demo.intervals.count, demoA.intervals.count, windowMs / 1000);

@@ -16,6 +16,7 @@
 #include "platform/instance_lock.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "sound/sound_thread.h"
 
 LoopMessage g_loopMessage;
 std::atomic<uint8_t> g_quitPosted{0};
@@ -58,6 +59,7 @@ int PumpMainLoop()
         return 1;
     }
     if (InstanceLockTakeRaise(g_instanceMutexes[1])) RaiseMainWindow();
+    WakeIdleSoundThreadOnChange();
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "shell/menu_handles.h"
 #include "sound/media_release.h"
 #include "sound/sound_stream.h"
+#include "sound/sound_thread.h"
 #include "graphics/fonts.h"
 #include "shell/window_mode.h"
 #include "core/window_record.h"
@@ -58,6 +59,7 @@ void LeaveFullScreen()
 void ShutdownEngine()
 {
     g_quitRequested = 1;
+    WakeSoundThread();
     WaitForThreadFinished(g_soundThreadState);
     ThreadJoin(g_soundThread);
     WaitForThreadFinished(g_engineThreadState);

@@ -71,6 +71,7 @@ int32_t PostSoundCommandHeld(std::unique_lock<std::mutex>& lock, ObjectNode* nod
     }
     g_soundQueue.done[slot] = 0;
     g_soundQueueWrite = (slot + 1) % SOUND_QUEUE_SIZE;
+    WakeSoundThreadLocked();
     return slot;
 }
 

@@ -1,7 +1,8 @@
-// The sound thread: its passes with their sleeps, the focus pause of the whole tree, the ring's drain,
-// the error message and the final unload.
+// The sound thread: its passes with their sleeps, its wait while there is nothing to do, the focus pause
+// of the whole tree, the ring's drain, the error message and the final unload.
 #include "sound/sound_thread.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "core/window_record.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/sync.h"
 #include "script/focus_pause.h"
 #include "sound/sound_control.h"
 #include "sound/sound_stream.h"
@@ -19,6 +21,14 @@
 namespace {
 
 constexpr int32_t ROOT_VOLUME = 2;
+constexpr uint32_t PASS_MS = 20;       // between two passes while the ring is empty
+constexpr uint32_t BUSY_PASS_MS = 3;   // while it holds requests
+
+// The wait of a thread with nothing to do: set by a post, the quit request's wakes and a change of the
+// focus inputs.
+AutoResetEvent g_soundWake;
+std::atomic<uint8_t> g_soundIdle{0};       // the thread waits on g_soundWake; written inside g_engineLock
+std::atomic<uint8_t> g_soundIdleFocus{0};  // FocusInputs() when that wait began
 
 ObjectNode* FirstSoundNode()
 {
@@ -53,6 +63,56 @@ bool RingHoldsRequests()
 {
     std::lock_guard<std::mutex> lock(g_engineLock);
     return g_soundQueueRead != g_soundQueueWrite;
+}
+
+// What UpdateFocusPause decides on, as bits.
+uint8_t FocusInputs()
+{
+    return uint8_t((g_pausedByFocus == 1 ? 1 : 0) | (g_runWhileInactive == 1 ? 2 : 0) | (MainWindowActive() ? 4 : 0));
+}
+
+bool AnyChannelLoaded(ObjectNode* first)
+{
+    for (ObjectNode* node = first; node; node = node->nextSibling) {
+        const SoundChannel* ch = static_cast<const SoundChannel*>(node->payload);
+        if (ch && ch->state != SOUND_UNLOADED) return true;
+        if (node->isFolder && AnyChannelLoaded(node->firstChild)) return true;
+    }
+    return false;
+}
+
+// Inside g_engineLock: a pass would change nothing. The ring is empty and no channel is loaded, so there
+// is nothing to fade, track or refill, and the focus pause acts on playing channels only: the flag it
+// sets is worked out afresh at the start of the next pass, before any request.
+bool NothingToDoLocked()
+{
+    return g_soundQueueRead == g_soundQueueWrite && !g_quitRequested && !AnyChannelLoaded(FirstSoundNode());
+}
+
+// When a pass would change nothing, waits without a limit until a request is posted, the quit request
+// is set or the focus inputs change, then sleeps to where the passes' 20-ms steps from `from` (the end of
+// the last pass) come next, so the first pass with work comes when it would have come. False at once
+// when there is work.
+bool WaitWhileNothingToDo(uint32_t from)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_engineLock);
+        if (!NothingToDoLocked()) return false;
+        g_soundIdleFocus = FocusInputs();
+        g_soundIdle = 1;
+    }
+    for (;;) {
+        EventWait(g_soundWake);
+        std::lock_guard<std::mutex> lock(g_engineLock);
+        if (!NothingToDoLocked() || FocusInputs() != g_soundIdleFocus) {
+            g_soundIdle = 0;
+            break;
+        }
+    }
+    const uint32_t now = ClockNowMs(), passed = now - from;
+    const uint32_t steps = passed == 0 ? 1 : (passed + PASS_MS - 1) / PASS_MS;
+    ClockSleep(from + steps * PASS_MS - now);
+    return true;
 }
 
 }  // namespace
@@ -95,11 +155,25 @@ int RunSoundPass()
 int RunSoundLoop()
 {
     for (;;) {
-        ClockSleep(RingHoldsRequests() ? 3 : 20);
+        if (!WaitWhileNothingToDo(ClockNowMs())) ClockSleep(RingHoldsRequests() ? BUSY_PASS_MS : PASS_MS);
         int result = RunSoundPass();
         if (result != 0) return result < 0 ? result : 0;
     }
 }
+
+void WakeSoundThread() { EventSet(g_soundWake); }
+
+void WakeSoundThreadLocked()
+{
+    if (g_soundIdle) EventSet(g_soundWake);
+}
+
+void WakeIdleSoundThreadOnChange()
+{
+    if (g_soundIdle && (g_quitRequested || FocusInputs() != g_soundIdleFocus)) EventSet(g_soundWake);
+}
+
+bool SoundThreadWaitsIdle() { return g_soundIdle == 1; }
 
 void ShowSoundError(int error)
 {
@@ -127,7 +201,7 @@ void UnloadSoundTree(ObjectNode* first)
 
 void ReleaseAllSoundChannels()
 {
-    ClockSleep(20);
+    ClockSleep(PASS_MS);
     std::lock_guard<std::mutex> lock(g_engineLock);
     UnloadSoundTree(FirstSoundNode());
 }

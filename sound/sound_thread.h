@@ -1,6 +1,6 @@
 // The sound thread and its command ring. Script commands and start-up post requests into a ring of 1024
 // entries; the sound thread carries them out in order every 3 to 20 ms inside g_engineLock, then runs
-// the fades, the positions and the refills of the whole sound tree.
+// the fades, the positions and the refills of the whole sound tree; with nothing to do it waits.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -106,8 +106,21 @@ int DrainSoundQueue();
 // One pass inside g_engineLock: the focus pause, the ring, fades, positions and refills. A negative sound
 // error, 1 when the quit request was set, else 0.
 int RunSoundPass();
-// Passes with their sleeps until the quit request (0) or a sound error (negative).
+// Passes with their sleeps until the quit request (0) or a sound error (negative). While the ring is
+// empty and no channel of the sound tree is loaded, the thread waits without a limit (a platform event
+// wait) until one of the wakes below, then takes up its passes on the 20-ms steps it would have kept.
 int RunSoundLoop();
+// Ends that wait, from any thread; a wake while the thread is busy ends its next wait at once (the
+// shutdown's wake after the quit request).
+void WakeSoundThread();
+// The poster's wake, inside g_engineLock: only when the thread waits.
+void WakeSoundThreadLocked();
+// Ends that wait when the quit request is set or the focus inputs of the tree's pause (the scripts'
+// focus pause, running while inactive, the main window's activity) changed since it began. The main
+// thread calls it in every pump, where those changes are made or seen.
+void WakeIdleSoundThreadOnChange();
+// The thread waits with nothing to do.
+bool SoundThreadWaitsIdle();
 void SoundThreadMain(void* unused);
 // The sound thread's failure: its message box (shown by the main thread) and the quit request.
 void ShowSoundError(int error);

@@ -3,6 +3,9 @@
 //
 //   sdl_anchor idle <picture.ppm> <present log>
 //       shows the picture once and then blocks in SDL's event wait until it is asked to quit;
+//   sdl_anchor tick <picture.ppm> <present log>
+//       shows the picture once and then wakes at 60 Hz on absolute deadlines, takes the waiting events and
+//       does nothing else: the least a program that runs a frame loop at the game's rate costs;
 //   sdl_anchor present <present log> <frame.ppm>...
 //       presents the frames in turn at 60 Hz, each on its absolute deadline (start + n / 60 s), through a
 //       streaming texture as the engine's SDL backend does, until it is asked to quit.
@@ -112,9 +115,17 @@ void RunIdle(Screen& s, const Frame& picture)
     }
 }
 
+constexpr int64_t SECOND_NS = 1000000000;
+
+void RunTicks(Screen& s, const Frame& picture)
+{
+    Present(s, picture);
+    const int64_t start = NowNs();
+    for (int64_t n = 1; !QuitAsked(); n++) SleepUntilNs(start + n * SECOND_NS / 60);
+}
+
 void RunFrames(Screen& s, const std::vector<Frame>& frames)
 {
-    constexpr int64_t SECOND_NS = 1000000000;
     const int64_t start = NowNs();
     for (int64_t n = 0;; n++) {
         Present(s, frames[size_t(n) % frames.size()]);
@@ -135,10 +146,11 @@ bool WriteLog(const char* path, const std::vector<int64_t>& presents)
 
 int main(int argc, char** argv)
 {
-    const bool idle = argc == 4 && std::strcmp(argv[1], "idle") == 0;
+    const bool tick = argc == 4 && std::strcmp(argv[1], "tick") == 0;
+    const bool idle = (argc == 4 && std::strcmp(argv[1], "idle") == 0) || tick;
     const bool present = argc >= 4 && std::strcmp(argv[1], "present") == 0;
     if (!idle && !present) {
-        std::fprintf(stderr, "usage: sdl_anchor idle <picture.ppm> <log> | present <log> <frame.ppm>...\n");
+        std::fprintf(stderr, "usage: sdl_anchor idle|tick <picture.ppm> <log> | present <log> <frame.ppm>...\n");
         return 2;
     }
     std::vector<Frame> frames;
@@ -154,7 +166,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sdl_anchor: %s\n", SDL_GetError());
         return 1;
     }
-    if (idle) RunIdle(s, frames[0]);
+    if (tick) RunTicks(s, frames[0]);
+    else if (idle) RunIdle(s, frames[0]);
     else RunFrames(s, frames);
     SDL_Quit();
     return WriteLog(idle ? argv[3] : argv[2], s.presents) ? 0 : 1;

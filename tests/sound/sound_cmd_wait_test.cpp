@@ -53,6 +53,7 @@ struct ThreadedSoundCommands : SoundWaitTest {
     void StopThread()
     {
         g_quitRequested = 1;
+        WakeSoundThread();
         FinishWithin("the sound thread's end", [&] { ThreadJoin(thread); });
         EXPECT_EQ(g_soundThreadState, 1);
     }

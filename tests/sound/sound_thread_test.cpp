@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/errors.h"
+#include "script/focus_pause.h"
 #include "tests/sound/sound_test_support.h"
 #include "tests/support/ogg_writer.h"
 #include "tests/support/watchdog.h"
@@ -16,13 +17,31 @@
 namespace {
 
 // Moves the virtual clock on a millisecond at a time, with a real pause so the sound thread keeps up,
-// until the sound thread has finished (or a few seconds of real time went by).
+// until the sound thread has finished (or a few seconds of real time went by). Each step looks for the
+// quit request as the main loop's pump does, so a thread waiting with nothing to do sees it.
 void AdvanceUntilSoundThreadEnds()
 {
     for (int i = 0; i < 20000 && g_soundThreadState != 1; i++) {
+        WakeIdleSoundThreadOnChange();
         ClockSleep(1);
         usleep(200);
     }
+}
+
+// Moves the virtual clock on as above until `holds` does (or a few seconds of real time went by).
+template <class Condition>
+void AdvanceUntil(Condition holds)
+{
+    for (int i = 0; i < 20000 && !holds(); i++) {
+        ClockSleep(1);
+        usleep(200);
+    }
+}
+
+uint8_t SoundFocusPaused()
+{
+    std::lock_guard<std::mutex> lock(g_engineLock);
+    return g_soundFocusPaused;
 }
 
 std::vector<uint8_t> RampWav(uint32_t ms) { return BuildWav({1, 2, 44100, 16, RampPcm16(44100 * ms / 1000, 2)}); }
@@ -305,6 +324,85 @@ TEST(ThreadedSound, PostersRaceTheThread)
     });
     EXPECT_EQ(g_soundThreadState, 1);
     EXPECT_TRUE(HeadlessDialogs().empty());
+}
+
+// The real thread over a tree with no channel loaded: it waits with nothing to do from its first turn.
+struct ThreadedIdleSound : testing::Test {
+    SoundWorld w;
+    ThreadHandle thread;
+    uint32_t started = 0;  // the virtual time of the thread's first turn
+    void SetUp() override
+    {
+        g_pausedByFocus = 0;
+        g_runWhileInactive = 1;
+        g_soundThreadState = 0;
+        started = ClockNowMs();
+        ASSERT_EQ(ThreadStartTakingPart(thread, SoundThreadMain, nullptr), 0);
+        FinishWithin("the sound thread's first wait with nothing to do", [&] { AdvanceUntil(SoundThreadWaitsIdle); });
+        ASSERT_TRUE(SoundThreadWaitsIdle());
+    }
+    void TearDown() override
+    {
+        g_quitRequested = 1;
+        WakeSoundThread();
+        FinishWithin("the sound thread's end", [&] {
+            AdvanceUntilSoundThreadEnds();
+            ThreadJoin(thread);
+        });
+        EXPECT_EQ(g_soundThreadState, 1);
+        g_pausedByFocus = 0;
+    }
+};
+
+// Requests posted to the waiting thread are carried out in order, in the pass the 20-ms steps from its
+// last pass would have brought: posted 50 ms after the thread began to wait, they are done at 60.
+TEST_F(ThreadedIdleSound, PostedRequestsAreCarriedOutOnTheStepTheyWouldHaveHad)
+{
+    ObjectNode* a = w.Add(nullptr, "a");
+    ClockSleep(started + 50 - ClockNowMs());
+    ASSERT_EQ(ClockNowMs() - started, 50u);
+    const int32_t first = PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 50, nullptr);
+    const int32_t second = PostSoundCommand(a, SOUND_CMD_SET_VOLUME, 99, nullptr);
+    FinishWithin("the posted requests", [&] { EXPECT_EQ(WaitSoundCommand(second), 1); });
+    EXPECT_EQ(ClockNowMs() - started, 60u) << "done in the pass at the thread's third step";
+    EXPECT_EQ(g_soundQueue.done[first], 1);
+    {
+        std::lock_guard<std::mutex> lock(g_engineLock);
+        EXPECT_EQ(SoundWorld::Ch(a)->volume, 99) << "carried out in the order posted";
+    }
+    FinishWithin("the thread's next wait", [&] { AdvanceUntil(SoundThreadWaitsIdle); });
+    EXPECT_TRUE(SoundThreadWaitsIdle()) << "an empty ring over unloaded channels leaves it nothing to do";
+}
+
+// The quit request ends the waiting thread, through the main loop's look in each pump or the shutdown's
+// wake (the fixture's end).
+TEST_F(ThreadedIdleSound, QuitRequestEndsTheWaitingThread)
+{
+    g_quitRequested = 1;
+    ClockSleep(100);
+    EXPECT_EQ(g_soundThreadState, 0) << "nothing but a wake ends the wait";
+    WakeIdleSoundThreadOnChange();
+    FinishWithin("the sound thread's end on the quit request", [&] {
+        AdvanceUntil([] { return g_soundThreadState == 1; });
+    });
+    EXPECT_EQ(g_soundThreadState, 1);
+}
+
+// A change of the focus inputs wakes the waiting thread, and its next pass applies the tree's pause; while
+// it waits, no pass runs.
+TEST_F(ThreadedIdleSound, FocusChangeIsAppliedOnTheNextPass)
+{
+    g_pausedByFocus = 1;
+    ClockSleep(200);
+    EXPECT_EQ(SoundFocusPaused(), 0) << "no pass while the thread waits";
+    WakeIdleSoundThreadOnChange();
+    FinishWithin("the focus pause", [&] { AdvanceUntil([] { return SoundFocusPaused() == 1; }); });
+    EXPECT_EQ(SoundFocusPaused(), 1);
+    FinishWithin("the thread's next wait", [&] { AdvanceUntil(SoundThreadWaitsIdle); });
+    g_pausedByFocus = 0;
+    WakeIdleSoundThreadOnChange();
+    FinishWithin("the end of the focus pause", [&] { AdvanceUntil([] { return SoundFocusPaused() == 0; }); });
+    EXPECT_EQ(SoundFocusPaused(), 0);
 }
 
 }  // namespace
