@@ -32,11 +32,13 @@ int32_t g_savedFrameExtent[2] = {0, 0};
 
 namespace {
 
+// Window 0 is OpenGL-capable when the settings choose GPU drawing: the device then shows its picture.
 uint32_t WindowFlagsFor(const WindowRecord& record)
 {
     uint32_t saver = g_screenSaverMode ? uint32_t(WINDOW_TOPMOST) : 0u;
-    if (record.number == 0 && !g_framedMainWindow) return uint32_t(WINDOW_NO_TASKBAR);
-    if (record.number == 0) return WINDOW_FRAMED | saver | (g_resizableMainWindow ? uint32_t(WINDOW_RESIZABLE) : 0u);
+    uint32_t gl = record.number == 0 && g_useGpu ? uint32_t(WINDOW_GL) : 0u;
+    if (record.number == 0 && !g_framedMainWindow) return WINDOW_NO_TASKBAR | gl;
+    if (record.number == 0) return WINDOW_FRAMED | saver | gl | (g_resizableMainWindow ? uint32_t(WINDOW_RESIZABLE) : 0u);
     return uint32_t(WINDOW_FRAMED) | (g_framedMainWindow ? saver : 0u);
 }
 
