@@ -79,9 +79,9 @@ int32_t CreateEngineWindow(WindowRecord* record, void* /*hInstance*/, const char
 
 void RedrawWindowLayer(WindowRecord* record)
 {
-    // While the engine thread runs frames, the GPU device and the root layer are the frames' own.
-    if (record->number == 0 && g_useGpu && g_engineThreadState == 0) {
-        g_mainRedrawPending = 1;
+    // While the engine thread runs frames, the root layers and the GPU device are the frames' own.
+    if (g_engineThreadState == 0 && record->number >= 0 && record->number < WINDOW_COUNT) {
+        g_mainRedrawPending.fetch_or(uint8_t(1u << record->number));
         return;
     }
     if (!record->rootLayer) return;
@@ -94,12 +94,14 @@ void RedrawWindowLayer(WindowRecord* record)
 
 void TakeMainRedraw()
 {
-    if (!g_mainRedrawPending.exchange(0)) return;
-    WindowRecord* record = g_windowRecords[0];
-    auto* layer = record && record->rootLayer ? static_cast<LayerRecord*>(record->rootLayer->payload) : nullptr;
-    if (!layer) return;
-    layer->updateRect = {0, 0, layer->width - 1, layer->height - 1};
-    layer->changed = 1;
+    const uint8_t windows = g_mainRedrawPending.exchange(0);
+    for (int number = 0; number < WINDOW_COUNT; number++) {
+        WindowRecord* record = windows & (1u << number) ? g_windowRecords[number] : nullptr;
+        auto* layer = record && record->rootLayer ? static_cast<LayerRecord*>(record->rootLayer->payload) : nullptr;
+        if (!layer) continue;
+        layer->updateRect = {0, 0, layer->width - 1, layer->height - 1};
+        layer->changed = 1;
+    }
 }
 
 void MarkRootLayerFullyChanged(WindowRecord* record)
