@@ -1151,9 +1151,9 @@ void SdlDeferEvent(const SDL_Event& e)
         return;
     }
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        // The engine's thread is held by the dialog, so its windows show their last picture again at once.
-        std::lock_guard<std::mutex> lock(g_windowsMutex);
-        if (SdlWindow* w = Find(WindowIdOf(e.window.windowID))) ShowBacking(*w);
+        // The engine's thread is held by the dialog, so its windows show their last picture again at once
+        // (one the GPU device showed comes back into the backing image first).
+        WindowRefreshImpl(WindowIdOf(e.window.windowID));
     }
     // Of a run of pointer moves over one window, the last position is enough.
     if (e.type == SDL_MOUSEMOTION && !g_deferred.empty() && g_deferred.back().type == SDL_MOUSEMOTION &&
