@@ -11,6 +11,7 @@
 #include "window.h"
 
 struct BackingImage;
+struct GlWindowOps;
 
 struct BackendOps {
     int (*init)();
@@ -86,6 +87,23 @@ struct BackendOps {
     void (*serveWhile)(bool (*done)(void* ctx), void* ctx);
     // The text-input dialog (main thread): 1 with the text at OK, -1 when its window cannot be made.
     int (*inputText)(const InputDialogDesc& desc, std::string& result);
+
+    // Windows whose picture the GPU device draws (NULL where the backend has none: headless). Any thread.
+    // Whether the window was made OpenGL-capable.
+    bool (*windowIsGl)(int window);
+    // The device shows the window's picture from now on: no SDL renderer, an expose shows nothing, until
+    // the next windowPresent (a processor present) takes the window back.
+    void (*windowClaimForDevice)(int window);
+    // Whether anything is drawn over the window's picture (a menu bar, open menus, child areas): the
+    // device's presents then go through the backing image and windowPresent.
+    bool (*windowComposed)(int window);
+    // Whether the capture writes the window's next present.
+    bool (*windowCaptureNext)(int window);
+    // A present the device showed itself: counted and captured (from the backing image) as windowPresent
+    // does, not shown again. `readBack`: the present was read back into the backing image too.
+    void (*windowPresentedByDevice)(int window, bool readBack);
+    // The contexts that draw into OpenGL-capable windows (gpu_gl_window.h).
+    const GlWindowOps* glWindow;
 };
 
 const BackendOps& Backend();

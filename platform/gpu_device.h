@@ -3,9 +3,10 @@
 // back buffer. Objects are handles (0 = none) released with `release`.
 //
 // The calls go through a driver table. Both backends use the OpenGL device (gpu_gl_*.cpp): an OpenGL
-// 3.3 core context of its own on a thread of its own, whose back buffer is read back into the window's
-// backing image at each present. With ORVANE_GPU=none, or where no OpenGL can be had, no context can
-// be made and the engine takes its processor drawing. Tests install a driver of their own.
+// 3.3 core context of its own on a thread of its own. On an OpenGL-capable window (sdl, WINDOW_GL) a
+// present copies the back buffer into the window itself; elsewhere the back buffer is read back into
+// the window's backing image at each present. With ORVANE_GPU=none, or where no OpenGL can be had, no
+// context can be made and the engine takes its processor drawing. Tests install a driver of their own.
 //
 // Handles of a released device are dead: release ignores them, every other use fails.
 #pragma once

@@ -2,8 +2,10 @@
 //
 // Entry points load at run time (libEGL.so.1 by dlopen, the rest through eglGetProcAddress), so the
 // program starts without OpenGL libraries and then gets no context. One EGL display on Mesa's
-// surfaceless platform serves every device; it is kept until exit. Each device is an OpenGL 3.3 core
-// context with a framebuffer object as its back buffer; every call runs on the device thread
+// surfaceless platform serves the devices of windows that are not OpenGL-capable; it is kept until
+// exit. A device for an OpenGL-capable window takes the backend's context on that window instead
+// (gpu_gl_window.h), with entry points of the backend's. Each device is an OpenGL 3.3 core context
+// with a framebuffer object as its back buffer; every call runs on the device thread
 // (GlRunOnDeviceThread), where the contexts are made current.
 #pragma once
 #include <EGL/egl.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "gpu_device.h"
+#include "gpu_gl_window.h"
 
 #define ORVANE_GL_FUNCTIONS(X)                                                                       \
     X(PFNGLGETSTRINGPROC, GetString) X(PFNGLGETINTEGERVPROC, GetIntegerv)                            \
@@ -48,7 +51,7 @@
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) X(PFNGLDRAWARRAYSPROC, DrawArrays)  \
     X(PFNGLGENSAMPLERSPROC, GenSamplers) X(PFNGLDELETESAMPLERSPROC, DeleteSamplers)                  \
     X(PFNGLBINDSAMPLERPROC, BindSampler) X(PFNGLSAMPLERPARAMETERIPROC, SamplerParameteri)            \
-    X(PFNGLFINISHPROC, Finish)
+    X(PFNGLFINISHPROC, Finish) X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
 
 #define ORVANE_EGL_FUNCTIONS(X)                                                                      \
     X(PFNEGLGETPLATFORMDISPLAYEXTPROC, GetPlatformDisplayEXT) X(PFNEGLINITIALIZEPROC, Initialize)    \
@@ -68,8 +71,14 @@ struct GlApi {
 
 // The loaded entry points and the display, made once (device thread); NULL when OpenGL cannot be had.
 const GlApi* GlLoad();
-// The entry points once loaded (device thread only).
+// The OpenGL entry points of the backend's window contexts, loaded once through `ops` (its EGL members
+// are GlLoad's); NULL when one is missing.
+const GlApi* GlLoadWindowApi(const GlWindowOps& ops);
+// The entry points of the current device's context (device thread only): GlLoad's, or the window
+// contexts' while a device on an OpenGL-capable window is current.
 const GlApi& Gl();
+// Makes Gl() answer the window contexts' entry points (true) or GlLoad's (device thread only).
+void GlSelectApi(bool window);
 
 // Runs the call on the device thread and waits for it (at once when called there).
 void GlRunOnDeviceThread(const std::function<void()>& call);
@@ -89,7 +98,9 @@ struct GlSampler {
 struct GlEffect;
 
 struct GlDevice {
-    EGLContext context = EGL_NO_CONTEXT;
+    EGLContext context = EGL_NO_CONTEXT;  // on the surfaceless display, unless windowContext is set
+    void* windowContext = nullptr;        // the backend's context drawing into the window itself
+    const GlWindowOps* windowOps = nullptr;
     int window = 0;
     GpuPresentParams params;
     GLuint backTexture = 0, backFramebuffer = 0, scratchFramebuffer = 0;
@@ -104,6 +115,7 @@ struct GlDevice {
     GpuHandle effectInPass = 0;  // the effect whose pass is open
     bool inScene = false;
     bool robust = false;
+    GpuRect lastSource{}, lastDestination{};  // the last present's rectangles (empty before one)
 };
 
 struct GlObject {
@@ -134,6 +146,11 @@ GlObject* GlFind(GpuHandle handle);
 GlObject* GlFind(GpuHandle handle, GlKind kind);
 // The device of a live object, made current; NULL when either is gone.
 GlDevice* GlUseDevice(GpuHandle device);
+// The live device that draws into the window itself; 0 for none.
+GpuHandle GlDeviceOfWindow(int window);
+// Leaves no context current on the device thread (a thread holds one window-system binding's context
+// at a time: EGL's or the backend's).
+void GlReleaseCurrent();
 // Releases the object; a device takes everything made on it along.
 void GlRelease(GpuHandle handle);
 

@@ -1,12 +1,16 @@
 // The OpenGL driver of the present module: each call runs on the device thread. Textures hold RGBA8
 // moved as B, G, R, A bytes (the engine's order); a device's back buffer is a framebuffer object of the
-// present parameters' size, row 0 on top, kept across presents. A present reads the source rectangle
-// back and blits it into the window's backing image, which the backend shows.
+// present parameters' size, row 0 on top, kept across presents. On an OpenGL-capable window a present
+// blits the source rectangle onto the window's destination rectangle (rows flipped) and swaps; it reads
+// the rectangle back into the window's backing image only for a present the capture writes. Elsewhere
+// (headless), and while something is drawn over the window's picture (menus, child areas), a present
+// reads the rectangle back into the backing image, which the backend shows.
 #include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
 
+#include "backend.h"
 #include "gpu_gl.h"
 #include "present.h"
 #include "window.h"
@@ -88,13 +92,31 @@ EGLContext MakeContext(bool* robust)
     return gl.CreateContext(gl.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribs);
 }
 
+// The backend's context on the window when the window is OpenGL-capable and one can be made, left not
+// current; else nothing changes.
+void MakeWindowContext(GlDevice& d, int window)
+{
+    const GlWindowOps* ops = Backend().glWindow;
+    if (!ops || !WindowIsGlCapable(window)) return;
+    GlReleaseCurrent();
+    void* context = ops->createContext(window, &d.robust);
+    if (!context) return;
+    ops->makeCurrent(0, nullptr);
+    if (!GlLoadWindowApi(*ops)) {
+        ops->deleteContext(context);
+        return;
+    }
+    d.windowContext = context;
+    d.windowOps = ops;
+}
+
 GpuHandle CreateDevice(GpuHandle context, int window, const GpuPresentParams& params)
 {
     if (!GlFind(context, GL_KIND_CONTEXT)) return 0;
-    const GlApi& gl = Gl();
     auto dev = std::make_unique<GlDevice>();
-    dev->context = MakeContext(&dev->robust);
-    if (dev->context == EGL_NO_CONTEXT) return 0;
+    MakeWindowContext(*dev, window);
+    if (!dev->windowContext) dev->context = MakeContext(&dev->robust);
+    if (!dev->windowContext && dev->context == EGL_NO_CONTEXT) return 0;
     GlObject o = GlNew(GL_KIND_DEVICE);
     dev->window = window;
     dev->params = params;
@@ -107,6 +129,7 @@ GpuHandle CreateDevice(GpuHandle context, int window, const GpuPresentParams& pa
         GlRelease(h);
         return 0;
     }
+    const GlApi& gl = Gl();
     {
         std::lock_guard<std::mutex> lock(g_rendererMutex);
         if (g_rendererName.empty()) g_rendererName = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
@@ -274,43 +297,86 @@ int SetTexture(GpuHandle device, int32_t stage, GpuHandle texture)
     return texture && stage > 2 ? -1 : 0;
 }
 
-// The back buffer's source rectangle, read for a present (empty when there is none to read).
-std::vector<uint8_t> ReadForPresent(GpuHandle device, const GpuRect* source, GpuRect* read, int* window)
+// The back buffer's source rectangle clipped to the back buffer; false when nothing is left.
+bool PresentSource(const GlDevice& d, const GpuRect* source, GpuRect* r)
 {
-    std::vector<uint8_t> pixels;
-    GlDevice* d = GlUseDevice(device);
-    if (!d) return pixels;
-    *window = d->window;
-    GpuRect whole{0, 0, d->params.backBufferWidth, d->params.backBufferHeight};
-    GpuRect r = source ? *source : whole;
-    r.left = std::max(r.left, 0);
-    r.top = std::max(r.top, 0);
-    r.right = std::min(r.right, whole.right);
-    r.bottom = std::min(r.bottom, whole.bottom);
-    if (r.right <= r.left || r.bottom <= r.top) return pixels;
-    pixels.resize(size_t(r.right - r.left) * size_t(r.bottom - r.top) * 4);
+    const GpuRect whole{0, 0, d.params.backBufferWidth, d.params.backBufferHeight};
+    *r = source ? *source : whole;
+    r->left = std::max(r->left, 0);
+    r->top = std::max(r->top, 0);
+    r->right = std::min(r->right, whole.right);
+    r->bottom = std::min(r->bottom, whole.bottom);
+    return r->right > r->left && r->bottom > r->top;
+}
+
+std::vector<uint8_t> ReadBackBuffer(const GlDevice& d, const GpuRect& r)
+{
+    std::vector<uint8_t> pixels(size_t(r.right - r.left) * size_t(r.bottom - r.top) * 4);
     const GlApi& gl = Gl();
-    gl.BindFramebuffer(GL_FRAMEBUFFER, d->backFramebuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, d.backFramebuffer);
     gl.ReadPixels(r.left, r.top, r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-    *read = r;
     return pixels;
 }
 
+// The window's default framebuffer: black, the source rectangle on the destination one, shown. Its rows
+// count from the bottom, the back buffer's from the top; the client area is the framebuffer's lowest
+// `clientHeight` rows (a menu bar lies above it).
+void BlitToWindow(const GlDevice& d, const GpuRect& r, const GpuRect& dest, int clientHeight)
+{
+    const GlApi& gl = Gl();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, d.backFramebuffer);
+    gl.BlitFramebuffer(r.left, r.top, r.right, r.bottom, dest.left, clientHeight - dest.top, dest.right,
+                       clientHeight - dest.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, d.backFramebuffer);
+    d.windowOps->swap(d.window);
+}
+
+// Read-back pixels of the source rectangle onto the destination rectangle of the window's backing image.
+void BlitIntoBacking(int window, const std::vector<uint8_t>& pixels, const GpuRect& source, const GpuRect& dest)
+{
+    const int w = source.right - source.left, h = source.bottom - source.top;
+    WindowBlit(window, BlitSource{pixels.data(), w, h, w * 4}, 0, 0, w, h, dest.left, dest.top,
+               dest.right - dest.left, dest.bottom - dest.top, PRESENT_NEAREST);
+}
+
+struct PresentWindow {
+    int window = 0;
+    bool own = false;  // the device shows the picture in the window itself
+};
+
 int Present(GpuHandle device, const GpuRect* source, const GpuRect* destination)
 {
-    GpuRect read{};
-    int window = 0;
-    std::vector<uint8_t> pixels = OnDevice([&] { return ReadForPresent(device, source, &read, &window); });
-    if (pixels.empty()) return -1;
-    int w = read.right - read.left, h = read.bottom - read.top;
+    const PresentWindow target = OnDevice([&] {
+        GlDevice* d = GlUseDevice(device);
+        return d ? PresentWindow{d->window, d->windowContext != nullptr} : PresentWindow{};
+    });
+    // The client size straight from the backend, which answers it on any thread.
+    const BackendOps& backend = Backend();
     GpuRect dest{0, 0, 0, 0};
+    if (!target.window || backend.windowGetClientSize(target.window, &dest.right, &dest.bottom) != 0) return -1;
+    const int clientHeight = dest.bottom;
     if (destination) dest = *destination;
-    else if (WindowGetClientSize(window, &dest.right, &dest.bottom) != 0) return -1;
-    BlitSource src{pixels.data(), w, h, w * 4};
-    WindowBlit(window, src, 0, 0, w, h, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top,
-               PRESENT_NEAREST);
+    const bool own = target.own && !backend.windowComposed(target.window);
+    const bool readBack = !own || backend.windowCaptureNext(target.window);
+    GpuRect read{};
+    std::vector<uint8_t> pixels;
+    const bool shown = OnDevice([&] {
+        GlDevice* d = GlUseDevice(device);
+        if (!d || !PresentSource(*d, source, &read)) return false;
+        if (readBack) pixels = ReadBackBuffer(*d, read);
+        if (own) BlitToWindow(*d, read, dest, clientHeight);
+        d->lastSource = read;
+        d->lastDestination = dest;
+        return true;
+    });
+    if (!shown) return -1;
+    if (readBack) BlitIntoBacking(target.window, pixels, read, dest);
     g_devicePresents++;
-    WindowPresent(window);
+    if (own) backend.windowPresentedByDevice(target.window, readBack);
+    else WindowPresent(target.window);
     return 0;
 }
 
@@ -361,7 +427,13 @@ const GpuDriver kGl = {
         return 0;
     },
     .createDevice = [](GpuHandle context, int32_t, int window, uint32_t, const GpuPresentParams& params) {
-        return OnDevice([&] { return CreateDevice(context, window, params); });
+        GpuHandle device = OnDevice([&] { return CreateDevice(context, window, params); });
+        const bool own = device && OnDevice([&] {
+            GlDevice* d = GlUseDevice(device);
+            return d && d->windowContext;
+        });
+        if (own) Backend().windowClaimForDevice(window);
+        return device;
     },
     .deviceState = DeviceState,
     .getCaps = [](GpuHandle device, GpuCaps* caps) {
@@ -534,6 +606,20 @@ const GpuDriver kGl = {
 }  // namespace
 
 const GpuDriver* GpuGlDriver() { return &kGl; }
+
+void GlReadBackLastPresent(int window)
+{
+    GpuRect source{}, dest{};
+    std::vector<uint8_t> pixels;
+    GlRunOnDeviceThread([&] {
+        GlDevice* d = GlUseDevice(GlDeviceOfWindow(window));
+        if (!d || d->lastSource.right <= d->lastSource.left) return;
+        source = d->lastSource;
+        dest = d->lastDestination;
+        pixels = ReadBackBuffer(*d, source);
+    });
+    if (!pixels.empty()) BlitIntoBacking(window, pixels, source, dest);
+}
 
 const char* GpuRendererName()
 {

@@ -12,22 +12,34 @@
 namespace {
 
 GlApi g_gl;
+GlApi g_windowGl;
+const GlApi* g_current = &g_gl;
 bool g_loadTried = false, g_loaded = false;
+bool g_windowTried = false, g_windowLoaded = false;
+void (*g_threadEnd)() = nullptr;  // the window contexts' end of the device thread
+
+// The OpenGL functions of the table through `lookup` (a name to an entry point); true when all are there.
+template <class Lookup>
+bool LoadGlFunctions(GlApi& api, Lookup lookup)
+{
+    bool all = true;
+#define ORVANE_GL_LOAD(type, name)                              \
+    api.name = reinterpret_cast<type>(lookup("gl" #name)); \
+    all = all && api.name != nullptr;
+    ORVANE_GL_FUNCTIONS(ORVANE_GL_LOAD)
+#undef ORVANE_GL_LOAD
+    api.GetGraphicsResetStatus = reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(lookup("glGetGraphicsResetStatus"));
+    return all;
+}
 
 bool LoadEntryPoints(PFNEGLGETPROCADDRESSPROC lookup)
 {
-    bool all = true;
-#define ORVANE_GL_LOAD(type, name)                      \
-    g_gl.name = reinterpret_cast<type>(lookup("gl" #name)); \
-    all = all && g_gl.name != nullptr;
-    ORVANE_GL_FUNCTIONS(ORVANE_GL_LOAD)
-#undef ORVANE_GL_LOAD
+    bool all = LoadGlFunctions(g_gl, lookup);
 #define ORVANE_EGL_LOAD(type, name) \
     g_gl.name = reinterpret_cast<type>(lookup("egl" #name)); \
     all = all && g_gl.name != nullptr;
     ORVANE_EGL_FUNCTIONS(ORVANE_EGL_LOAD)
 #undef ORVANE_EGL_LOAD
-    g_gl.GetGraphicsResetStatus = reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(lookup("glGetGraphicsResetStatus"));
     return all;
 }
 
@@ -59,13 +71,14 @@ struct DeviceThread {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return call || stop; });
-            if (!call) return;
+            if (!call) break;
             lock.unlock();
             (*call)();
             lock.lock();
             call = nullptr;
             wake.notify_all();
         }
+        if (g_threadEnd) g_threadEnd();
     }
     ~DeviceThread()
     {
@@ -96,7 +109,20 @@ const GlApi* GlLoad()
     return g_loaded ? &g_gl : nullptr;
 }
 
-const GlApi& Gl() { return g_gl; }
+const GlApi* GlLoadWindowApi(const GlWindowOps& ops)
+{
+    if (!g_windowTried && GlLoad()) {
+        g_windowTried = true;
+        g_windowGl = g_gl;
+        g_windowLoaded = LoadGlFunctions(g_windowGl, ops.getProcAddress);
+        g_threadEnd = ops.threadEnd;
+    }
+    return g_windowLoaded ? &g_windowGl : nullptr;
+}
+
+void GlSelectApi(bool window) { g_current = window && g_windowLoaded ? &g_windowGl : &g_gl; }
+
+const GlApi& Gl() { return *g_current; }
 
 void GlRunOnDeviceThread(const std::function<void()>& call)
 {

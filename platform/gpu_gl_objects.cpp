@@ -29,9 +29,16 @@ void DeleteDevice(GlDevice& d)
     gl.DeleteBuffers(1, &d.vertexBuffer);
     gl.DeleteProgram(d.fixedProgram);
     gl.DeleteSamplers(3, d.samplers);
-    gl.MakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    g_currentDevice = 0;
-    gl.DestroyContext(gl.display, d.context);
+    GlReleaseCurrent();
+    if (d.windowContext) d.windowOps->deleteContext(d.windowContext);
+    else gl.DestroyContext(gl.display, d.context);
+}
+
+bool MakeCurrent(const GlDevice& d)
+{
+    if (d.windowContext) return d.windowOps->makeCurrent(d.window, d.windowContext) == 0;
+    const GlApi& gl = Gl();
+    return gl.MakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, d.context) == EGL_TRUE;
 }
 
 }  // namespace
@@ -61,11 +68,29 @@ GlDevice* GlUseDevice(GpuHandle device)
     GlObject* o = GlFind(device, GL_KIND_DEVICE);
     if (!o) return nullptr;
     if (g_currentDevice != device) {
-        const GlApi& gl = Gl();
-        if (!gl.MakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, o->dev->context)) return nullptr;
+        GlReleaseCurrent();
+        if (!MakeCurrent(*o->dev)) return nullptr;
+        GlSelectApi(o->dev->windowContext != nullptr);
         g_currentDevice = device;
     }
     return o->dev.get();
+}
+
+GpuHandle GlDeviceOfWindow(int window)
+{
+    for (auto& [handle, o] : g_objects)
+        if (o.kind == GL_KIND_DEVICE && o.dev->windowContext && o.dev->window == window) return handle;
+    return 0;
+}
+
+void GlReleaseCurrent()
+{
+    GlObject* o = GlFind(g_currentDevice, GL_KIND_DEVICE);
+    g_currentDevice = 0;
+    if (o && o->dev->windowContext) o->dev->windowOps->makeCurrent(0, nullptr);
+    GlSelectApi(false);
+    const GlApi& gl = Gl();
+    if (gl.MakeCurrent) gl.MakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 void GlRelease(GpuHandle handle)

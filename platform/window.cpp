@@ -61,6 +61,8 @@ int WindowGetClientSize(int window, int* width, int* height)
     return OnMainThreadValue([&] { return Backend().windowGetClientSize(window, width, height); });
 }
 
+bool WindowIsGlCapable(int window) { return Backend().windowIsGl && Backend().windowIsGl(window); }
+
 int WindowRegisterClass(const char* className)
 {
     return OnMainThreadValue([&] { return Backend().windowRegisterClass(className); });

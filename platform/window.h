@@ -13,6 +13,7 @@ enum WindowFlags : uint32_t {
     WINDOW_NO_TASKBAR = 1u << 3,
     WINDOW_VISIBLE = 1u << 4,
     WINDOW_POPUP_MENU = 1u << 5,  // a popup menu's own window: no frame, above the others, takes no focus
+    WINDOW_GL = 1u << 6,          // drawn by the GPU device: made OpenGL-capable where the backend can
 };
 
 struct WindowDesc {
@@ -33,6 +34,9 @@ void WindowShow(int window, bool visible);
 bool WindowIsShown(int window);
 void WindowRaise(int window);
 int WindowGetClientSize(int window, int* width, int* height);
+// Whether the window was made OpenGL-capable (WINDOW_GL granted): the GPU device then draws its picture
+// into the window itself. False for no such window and on the headless backend.
+bool WindowIsGlCapable(int window);
 
 // A window class: a name that windows are made with. 0, or -1 when it cannot be registered.
 int WindowRegisterClass(const char* className);

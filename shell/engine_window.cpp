@@ -32,11 +32,13 @@ int32_t g_savedFrameExtent[2] = {0, 0};
 
 namespace {
 
+// Window 0 is OpenGL-capable when the settings choose GPU drawing: the device then shows its picture.
 uint32_t WindowFlagsFor(const WindowRecord& record)
 {
     uint32_t saver = g_screenSaverMode ? uint32_t(WINDOW_TOPMOST) : 0u;
-    if (record.number == 0 && !g_framedMainWindow) return uint32_t(WINDOW_NO_TASKBAR);
-    if (record.number == 0) return WINDOW_FRAMED | saver | (g_resizableMainWindow ? uint32_t(WINDOW_RESIZABLE) : 0u);
+    uint32_t gl = record.number == 0 && g_useGpu ? uint32_t(WINDOW_GL) : 0u;
+    if (record.number == 0 && !g_framedMainWindow) return WINDOW_NO_TASKBAR | gl;
+    if (record.number == 0) return WINDOW_FRAMED | saver | gl | (g_resizableMainWindow ? uint32_t(WINDOW_RESIZABLE) : 0u);
     return uint32_t(WINDOW_FRAMED) | (g_framedMainWindow ? saver : 0u);
 }
 
@@ -77,9 +79,9 @@ int32_t CreateEngineWindow(WindowRecord* record, void* /*hInstance*/, const char
 
 void RedrawWindowLayer(WindowRecord* record)
 {
-    // While the engine thread runs frames, the GPU device and the root layer are the frames' own.
-    if (record->number == 0 && g_useGpu && g_engineThreadState == 0) {
-        g_mainRedrawPending = 1;
+    // While the engine thread runs frames, the root layers and the GPU device are the frames' own.
+    if (g_engineThreadState == 0 && record->number >= 0 && record->number < WINDOW_COUNT) {
+        g_mainRedrawPending.fetch_or(uint8_t(1u << record->number));
         return;
     }
     if (!record->rootLayer) return;
@@ -92,12 +94,14 @@ void RedrawWindowLayer(WindowRecord* record)
 
 void TakeMainRedraw()
 {
-    if (!g_mainRedrawPending.exchange(0)) return;
-    WindowRecord* record = g_windowRecords[0];
-    auto* layer = record && record->rootLayer ? static_cast<LayerRecord*>(record->rootLayer->payload) : nullptr;
-    if (!layer) return;
-    layer->updateRect = {0, 0, layer->width - 1, layer->height - 1};
-    layer->changed = 1;
+    const uint8_t windows = g_mainRedrawPending.exchange(0);
+    for (int number = 0; number < WINDOW_COUNT; number++) {
+        WindowRecord* record = windows & (1u << number) ? g_windowRecords[number] : nullptr;
+        auto* layer = record && record->rootLayer ? static_cast<LayerRecord*>(record->rootLayer->payload) : nullptr;
+        if (!layer) continue;
+        layer->updateRect = {0, 0, layer->width - 1, layer->height - 1};
+        layer->changed = 1;
+    }
 }
 
 void MarkRootLayerFullyChanged(WindowRecord* record)

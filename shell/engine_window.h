@@ -113,12 +113,13 @@ void NoteOwnShowState(WindowRecord* record, int state);
 // What the frame adds to the client area: extraW and extraH. 0, or -1 without a window.
 int GetFrameExtents(int window, int32_t* extraW, int32_t* extraH);
 // Marks the window's root layer wholly updated, presents it at once and marks it changed. While the
-// engine thread runs frames, window 0 drawn on the GPU device is left to that thread: the redraw only
-// sets g_mainRedrawPending, and the next frame takes it (TakeMainRedraw) and presents the whole root.
+// engine thread runs frames, the root layers (and window 0's GPU device) are the frames' own: the redraw
+// only sets the window's bit (1 << number) in g_mainRedrawPending, and the next frame takes it
+// (TakeMainRedraw) and presents the whole root.
 void RedrawWindowLayer(WindowRecord* record);
 extern std::atomic<uint8_t> g_mainRedrawPending;
-// On the thread that runs the frames, before they present: a pending redraw of window 0 marks its root
-// layer wholly updated and changed.
+// On the thread that runs the frames, before they present: each window with a pending redraw gets its
+// root layer marked wholly updated and changed.
 void TakeMainRedraw();
 // Marks the window's root layer for a full recomposition.
 void MarkRootLayerFullyChanged(WindowRecord* record);

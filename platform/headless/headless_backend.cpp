@@ -1013,6 +1013,13 @@ const BackendOps g_headlessOps = {
     .chooseFolder = ChooseFolderImpl,
     .serveWhile = ServeWhileImpl,
     .inputText = HeadlessInputText,
+    // The device reads its back buffer back into the backing image (no window draws with OpenGL here).
+    .windowIsGl = nullptr,
+    .windowClaimForDevice = nullptr,
+    .windowComposed = nullptr,
+    .windowCaptureNext = nullptr,
+    .windowPresentedByDevice = nullptr,
+    .glWindow = nullptr,
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "../backing_image.h"
 #include "../child_area_draw.h"
 #include "../desktop_host.h"
+#include "../gpu_gl_window.h"
 #include "../menu_state.h"
 #include "../platform.h"
 #include "../present_log.h"
@@ -54,6 +55,9 @@ struct SdlWindow {
     bool fullScreen = false;
     Uint64 flashUntil = 0;    // SDL ticks when the attention request is cancelled, 0 none
     bool popupMenu = false;   // a popup menu's own window
+    bool gl = false;          // made OpenGL-capable; its SDL renderer is made at its first processor present
+    bool devicePicture = false;  // the GPU device shows the picture itself: no renderer, nothing on expose
+    bool backingStale = false;   // the backing image lacks the device's last present
 };
 
 std::mutex g_windowsMutex;
@@ -186,6 +190,25 @@ void ClientSizeOf(const SdlWindow& w, int* width, int* height)
     *height = std::max(*height - BarOf(w), 0);
 }
 
+// The window's SDL renderer (accelerated where SDL can, else software); false when none can be made.
+bool MakeRenderer(SdlWindow& w)
+{
+    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    if (w.renderer) SDL_SetRenderDrawBlendMode(w.renderer, SDL_BLENDMODE_NONE);
+    return w.renderer != nullptr;
+}
+
+void DropRenderer(SdlWindow& w)
+{
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    w.texture = nullptr;
+    w.renderer = nullptr;
+}
+
+// A window for the GPU device is made OpenGL-capable (SDL gives a context only to such a window), and
+// as an ordinary one where SDL cannot load OpenGL.
 int WindowCreateImpl(const WindowDesc& desc)
 {
     Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -200,15 +223,15 @@ int WindowCreateImpl(const WindowDesc& desc)
     SdlWindow w;
     w.popupMenu = (desc.flags & WINDOW_POPUP_MENU) != 0;
     w.className = desc.className ? desc.className : "";
-    w.window = SDL_CreateWindow(title.c_str(), x, y, desc.width, desc.height, flags);
+    if (desc.flags & WINDOW_GL)
+        w.window = SDL_CreateWindow(title.c_str(), x, y, desc.width, desc.height, flags | SDL_WINDOW_OPENGL);
+    w.gl = w.window != nullptr;
+    if (!w.window) w.window = SDL_CreateWindow(title.c_str(), x, y, desc.width, desc.height, flags);
     if (!w.window) return 0;
-    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!w.renderer) {
+    if (!w.gl && !MakeRenderer(w)) {
         SDL_DestroyWindow(w.window);
         return 0;
     }
-    SDL_SetRenderDrawBlendMode(w.renderer, SDL_BLENDMODE_NONE);
     BackingResize(w.backing, desc.width, desc.height);
     if (desc.flags & WINDOW_VISIBLE) SDL_ShowWindow(w.window);
     std::lock_guard<std::mutex> lock(g_windowsMutex);
@@ -223,8 +246,7 @@ void WindowDestroyImpl(int id)
     std::lock_guard<std::mutex> lock(g_windowsMutex);
     SdlWindow* w = Find(id);
     if (!w) return;
-    if (w->texture) SDL_DestroyTexture(w->texture);
-    SDL_DestroyRenderer(w->renderer);
+    DropRenderer(*w);
     SDL_DestroyWindow(w->window);
     g_windows.erase(id);
     MenusForgetWindow(id);
@@ -270,8 +292,24 @@ int WindowGetClientSizeImpl(int id, int* width, int* height)
     return 0;
 }
 
+// The picture the GPU device showed in the window comes back into its backing image before a blit
+// draws into that image or the backend shows it itself (with a menu or a child area over it, or as a
+// processor present). Called without the window lock.
+void TakeBackFromDevice(int id)
+{
+    bool stale = false;
+    {
+        std::lock_guard<std::mutex> lock(g_windowsMutex);
+        SdlWindow* w = Find(id);
+        stale = w && w->backingStale;
+        if (stale) w->backingStale = false;
+    }
+    if (stale) GlReadBackLastPresent(id);
+}
+
 void WindowDrawBackingImpl(int id, void (*draw)(BackingImage&, void*), void* ctx)
 {
+    TakeBackFromDevice(id);
     std::lock_guard<std::mutex> lock(g_windowsMutex);
     if (SdlWindow* w = Find(id)) draw(w->backing, ctx);
 }
@@ -303,13 +341,20 @@ BackingImage ComposeShown(const SdlWindow& w, int id)
     return shown;
 }
 
+// Whether anything is drawn over the window's picture: the menu bar, open menus, child areas.
+bool Composed(const SdlWindow& w, int id) { return BarOf(w) > 0 || MenusHaveOverlay(id) || ChildAreasHave(id); }
+
 // Shows the whole backing image. The texture is RGB888: bytes B, G, R and one ignored, so the alpha the
 // compositor leaves in the root layer never hides the picture.
 void ShowBacking(SdlWindow& w)
 {
-    if (w.backing.width <= 0 || w.backing.height <= 0) return;
+    if (w.devicePicture) {
+        DropRenderer(w);
+        return;
+    }
+    if (w.backing.width <= 0 || w.backing.height <= 0 || (!w.renderer && !MakeRenderer(w))) return;
     int id = IdOf(w);
-    bool composed = BarOf(w) > 0 || MenusHaveOverlay(id) || ChildAreasHave(id);
+    bool composed = Composed(w, id);
     BackingImage shown;
     if (composed) shown = ComposeShown(w, id);
     const BackingImage& image = composed ? shown : w.backing;
@@ -341,8 +386,12 @@ void WakeWaitImpl()
 
 void WindowRefreshImpl(int id)
 {
+    TakeBackFromDevice(id);
     std::lock_guard<std::mutex> lock(g_windowsMutex);
-    if (SdlWindow* w = Find(id)) ShowBacking(*w);
+    if (SdlWindow* w = Find(id)) {
+        w->devicePicture = false;
+        ShowBacking(*w);
+    }
 }
 
 // Counts a present for the run report and writes it when the capture asks for its number; after the
@@ -364,10 +413,12 @@ void NotePresent(SdlWindow& w, int id)
 // backing image for the main thread's next pump, and ends the main thread's wait for it.
 void WindowPresentImpl(int id)
 {
+    TakeBackFromDevice(id);
     {
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         SdlWindow* w = Find(id);
         if (!w) return;
+        w->devicePicture = false;
         NotePresent(*w, id);
         if (PlatformIsMainThread()) {
             ShowBacking(*w);
@@ -376,6 +427,46 @@ void WindowPresentImpl(int id)
         w->presentPending = true;
     }
     WakeWaitImpl();
+}
+
+// ---- Windows whose picture the GPU device shows.
+
+bool WindowIsGlImpl(int id)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    return w && w->gl;
+}
+
+void WindowClaimForDeviceImpl(int id)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    if (SdlWindow* w = Find(id)) w->devicePicture = true;
+}
+
+bool WindowComposedImpl(int id)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    return w && Composed(*w, id);
+}
+
+bool WindowCaptureNextImpl(int id)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    return w && HeadlessCaptureAsked(w->presentCount + 1);
+}
+
+void WindowPresentedByDeviceImpl(int id, bool readBack)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    if (!w) return;
+    w->devicePicture = true;
+    w->backingStale = !readBack;
+    NotePresent(*w, id);
+    PresentLogNote();
 }
 
 bool PresentsPending()
@@ -1034,11 +1125,24 @@ const BackendOps g_sdlOps = {
     .chooseFolder = SdlChooseFolder,
     .serveWhile = SdlServeWhile,
     .inputText = SdlInputText,
+    .windowIsGl = WindowIsGlImpl,
+    .windowClaimForDevice = WindowClaimForDeviceImpl,
+    .windowComposed = WindowComposedImpl,
+    .windowCaptureNext = WindowCaptureNextImpl,
+    .windowPresentedByDevice = WindowPresentedByDeviceImpl,
+    .glWindow = SdlGlWindowOps(),
 };
 
 }  // namespace
 
 const BackendOps* SdlBackend() { return &g_sdlOps; }
+
+SDL_Window* SdlGlWindowOf(int id)
+{
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    SdlWindow* w = Find(id);
+    return w && w->gl ? w->window : nullptr;
+}
 
 void SdlDeferEvent(const SDL_Event& e)
 {
@@ -1047,9 +1151,9 @@ void SdlDeferEvent(const SDL_Event& e)
         return;
     }
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        // The engine's thread is held by the dialog, so its windows show their last picture again at once.
-        std::lock_guard<std::mutex> lock(g_windowsMutex);
-        if (SdlWindow* w = Find(WindowIdOf(e.window.windowID))) ShowBacking(*w);
+        // The engine's thread is held by the dialog, so its windows show their last picture again at once
+        // (one the GPU device showed comes back into the backing image first).
+        WindowRefreshImpl(WindowIdOf(e.window.windowID));
     }
     // Of a run of pointer moves over one window, the last position is enough.
     if (e.type == SDL_MOUSEMOTION && !g_deferred.empty() && g_deferred.back().type == SDL_MOUSEMOTION &&

@@ -28,5 +28,11 @@ int SdlChooseFolder(const char* title, const std::string& start, std::string& ch
 void SdlServeWhile(bool (*done)(void* ctx), void* ctx);
 void SdlCloseFonts();
 
+// The SDL window of an engine window made OpenGL-capable; NULL for any other.
+SDL_Window* SdlGlWindowOf(int window);
+// SDL's contexts on those windows, for the GPU device (sdl_gl_window.cpp).
+struct GlWindowOps;
+const GlWindowOps* SdlGlWindowOps();
+
 // Our own text-input dialog.
 int SdlInputText(const InputDialogDesc& desc, std::string& result);

@@ -6,9 +6,6 @@
 // drawing goes on; on the sdl backend under an X server of the test's own, the window shows the scene.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +21,7 @@
 #include "tests/support/game_folder.h"
 #include "tests/support/ppm_frame.h"
 #include "tests/support/run_report.h"
+#include "tests/support/x_window_grab.h"
 #include "tests/support/xvfb_display.h"
 
 namespace {
@@ -200,56 +198,6 @@ TEST(GpuDemoEndToEnd, AScriptedResetRemakesTheDeviceAndDrawingGoesOn)
 
 // ---- The sdl backend under Xvfb.
 
-// The X side of the run: the demo's window by its title and its picture read from the screen.
-struct XLook {
-    Display* d = XOpenDisplay(nullptr);
-    ~XLook()
-    {
-        if (d) XCloseDisplay(d);
-    }
-    std::string NetName(Window w) const
-    {
-        Atom name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False), type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::string out;
-        if (XGetWindowProperty(d, w, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success && data)
-            out.assign(reinterpret_cast<char*>(data), count);
-        if (data) XFree(data);
-        return out;
-    }
-    Window Named(const std::string& utf8) const
-    {
-        Window root = 0, parent = 0, *children = nullptr, found = 0;
-        unsigned n = 0;
-        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n))
-            for (unsigned i = 0; i < n && !found; i++)
-                if (NetName(children[i]) == utf8) found = children[i];
-        if (children) XFree(children);
-        return found;
-    }
-    // The window's client area as shown on the screen, as R, G, B rows.
-    bool Grab(Window w, int width, int height, PpmFrame* out) const
-    {
-        XImage* image = XGetImage(d, w, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-        if (!image) return false;
-        out->width = width;
-        out->height = height;
-        out->rgb.resize(size_t(width) * size_t(height) * 3);
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++) {
-                const unsigned long p = XGetPixel(image, x, y);
-                uint8_t* rgb = &out->rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-                rgb[0] = uint8_t(p >> 16);
-                rgb[1] = uint8_t(p >> 8);
-                rgb[2] = uint8_t(p);
-            }
-        XDestroyImage(image);
-        return true;
-    }
-};
-
 // The capture's file is there, or the program ended without it.
 struct CaptureWritten {
     std::string path;
@@ -300,7 +248,7 @@ TEST(GpuDemoEndToEnd, UnderXTheWindowShowsTheSceneDrawnOnTheDevice)
         ASSERT_GT(pid, 0);
         CaptureWritten last{folder.native + "present12.ppm", pid};
         const bool written = WaitUntil(FileThereOrEnded, &last, RUN_LIMIT_MS) && fs::exists(last.path);
-        XLook x;
+        XWindowGrab x;
         const Window window = x.d ? x.Named(TextCp932ToUtf8("オルヴァネ デモ")) : 0;
         PpmFrame screen;
         const bool grabbed = window && x.Grab(window, DEMO_WIDTH, DEMO_HEIGHT, &screen);

@@ -19,13 +19,7 @@ protected:
         setenv("LP_NUM_THREADS", "2", 1);
         PresentFixture::SetUp();
         GpuInstallDriver(GpuGlDriver());
-        g_useGpu = 1;
-        g_gpuQualityLevel = 2;
-        g_bilinearScaling = 0;
-        g_gpuMagFilter = 1;
-        g_gpuMinFilter = 1;
-        g_gpuMipFilter = 0;
-        g_textureFormat = GPU_FORMAT_A8R8G8B8;
+        ChooseGpuDrawing(2);
     }
     void TearDown() override
     {

@@ -24,13 +24,7 @@ protected:
     void SetUp() override
     {
         PresentFixture::SetUp();
-        g_useGpu = 1;
-        g_gpuQualityLevel = 3;
-        g_bilinearScaling = 0;
-        g_gpuMagFilter = 1;
-        g_gpuMinFilter = 1;
-        g_gpuMipFilter = 0;
-        g_textureFormat = GPU_FORMAT_A8R8G8B8;
+        ChooseGpuDrawing(3);
         g_screenTextureSize[0] = 16;
         g_screenTextureSize[1] = 8;
         Open(0, 10, 6, 10, 6);

@@ -12,8 +12,22 @@
 #include "graphics/span_kernels.h"
 #include "core/window_record.h"
 #include "graphics/layer.h"
+#include "platform/gpu_device.h"
 #include "platform/window.h"
 #include "tests/support/headless.h"
+
+// GPU drawing at the quality level, as the GPU tests take it: linear magnification and minification
+// without a mip filter, A8R8G8B8 textures, nearest processor scaling.
+inline void ChooseGpuDrawing(int32_t level)
+{
+    g_useGpu = 1;
+    g_gpuQualityLevel = level;
+    g_bilinearScaling = 0;
+    g_gpuMagFilter = 1;
+    g_gpuMinFilter = 1;
+    g_gpuMipFilter = 0;
+    g_textureFormat = GPU_FORMAT_A8R8G8B8;
+}
 
 // The test pattern: B and G follow the position, R is fixed, alpha 0 (the root layer's alpha is ignored).
 inline void PatternPixel(uint8_t* p, int x, int y)

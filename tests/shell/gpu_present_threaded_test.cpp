@@ -1,7 +1,7 @@
-// The engine thread presents window 0 on the OpenGL device while the main thread's window procedure gets
-// exposes and focus changes. The redraws leave the root layer and the device to the frames (a request the
-// next frame takes), so neither thread reads what the other writes (ThreadSanitizer), every frame
-// presents on the device, and the last frame shows the last picture the frames drew.
+// The engine thread presents window 0 (on the OpenGL device, or on the processor) while the main
+// thread's window procedure gets exposes and focus changes. The redraws leave the root layer (and the
+// device) to the frames (a request the next frame takes), so neither thread reads what the other writes
+// (ThreadSanitizer), every frame presents, and the last frame shows the last picture the frames drew.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,45 +15,62 @@
 
 namespace {
 
-using ThreadedGpuPresent = GlDeviceFixture;
+template <class Base>
+struct ThreadedFrames : Base {
+    static constexpr int FRAMES = 60;
+    // The frames on a thread of their own, each drawing its red into the root layer and presenting what
+    // changed, while this thread hands the window procedure exposes and focus changes.
+    void RunFramesWhileExposed()
+    {
+        g_engineThreadState = 0;
+        std::atomic<bool> done{false};
+        std::thread frames([&] {
+            for (int i = 0; i < FRAMES; i++) {
+                for (int y = 0; y < 30; y++)
+                    for (int x = 0; x < 40; x++) this->Pixel(x, y)[2] = uint8_t(i);
+                this->layer_.changed = 1;
+                this->Update(0, 0, 39, 29);
+                TakeMainRedraw();
+                PresentWindow(&this->record_);
+                this->layer_.changed = 0;
+            }
+            done = true;
+        });
+        int events = 0;
+        FinishWithin("the exposes while the engine thread presents", [&] {
+            const EventType kinds[] = {EVENT_EXPOSED, EVENT_FOCUS_GAINED, EVENT_FOCUS_LOST};
+            for (; !done; events++) {
+                PlatformEvent e;
+                e.type = kinds[events % 3];
+                e.window = this->record_.hwnd;
+                EngineWindowProc(&this->record_, e);
+                std::this_thread::yield();
+            }
+        });
+        JoinWithin(frames, "the engine thread's presents");
+        g_engineThreadState = -1;
+        EXPECT_GT(events, 0);
+        HeadlessFrame f = this->Frame();
+        EXPECT_EQ(f.presentCount, FRAMES);
+        this->ExpectLayerShown(f);
+    }
+};
+
+using ThreadedGpuPresent = ThreadedFrames<GlDeviceFixture>;
+using ThreadedProcessorPresent = ThreadedFrames<PresentFixture>;
 
 TEST_F(ThreadedGpuPresent, TheEngineThreadPresentsWhileTheMainThreadGetsExposes)
 {
     OpenDevice(40, 30, 64, 32, 2);
-    g_engineThreadState = 0;
-    constexpr int FRAMES = 60;
-    std::atomic<bool> done{false};
-    std::thread frames([&] {
-        for (int i = 0; i < FRAMES; i++) {
-            // The frame draws its picture into the root layer, then presents what changed.
-            for (int y = 0; y < 30; y++)
-                for (int x = 0; x < 40; x++) Pixel(x, y)[2] = uint8_t(i);
-            layer_.changed = 1;
-            Update(0, 0, 39, 29);
-            TakeMainRedraw();
-            PresentWindow(&record_);
-            layer_.changed = 0;
-        }
-        done = true;
-    });
-    int events = 0;
-    FinishWithin("the exposes while the engine thread presents", [&] {
-        const EventType kinds[] = {EVENT_EXPOSED, EVENT_FOCUS_GAINED, EVENT_FOCUS_LOST};
-        for (; !done; events++) {
-            PlatformEvent e;
-            e.type = kinds[events % 3];
-            e.window = record_.hwnd;
-            EngineWindowProc(&record_, e);
-            std::this_thread::yield();
-        }
-    });
-    JoinWithin(frames, "the engine thread's presents");
-    g_engineThreadState = -1;
-    EXPECT_GT(events, 0);
+    RunFramesWhileExposed();
     EXPECT_EQ(g_useGpu, 1);
-    HeadlessFrame f = Frame();
-    EXPECT_EQ(f.presentCount, FRAMES);
-    ExpectLayerShown(f);
+}
+
+TEST_F(ThreadedProcessorPresent, TheEngineThreadPresentsWhileTheMainThreadGetsExposes)
+{
+    g_useGpu = 0;
+    Open(0, 40, 30, 40, 30);
+    RunFramesWhileExposed();
 }
 
 }  // namespace
