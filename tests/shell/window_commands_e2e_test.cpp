@@ -27,6 +27,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/project_writer.h"
 #include "tests/support/script_assembler.h"
+#include "tests/support/x_window_grab.h"
 #include "tests/support/xvfb_display.h"
 
 namespace {
@@ -233,35 +234,7 @@ bool PollFor(int seconds, const std::function<bool()>& test)
     return true;
 }
 
-struct XLook {
-    Display* d = XOpenDisplay(nullptr);
-    ~XLook()
-    {
-        if (d) XCloseDisplay(d);
-    }
-    std::string NetName(Window w) const
-    {
-        Atom name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False), type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::string out;
-        if (XGetWindowProperty(d, w, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
-            data)
-            out.assign(reinterpret_cast<char*>(data), count);
-        if (data) XFree(data);
-        return out;
-    }
-    Window Named(const std::string& utf8) const
-    {
-        Window root = 0, parent = 0, *children = nullptr, found = 0;
-        unsigned n = 0;
-        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n))
-            for (unsigned i = 0; i < n && !found; i++)
-                if (NetName(children[i]) == utf8) found = children[i];
-        if (children) XFree(children);
-        return found;
-    }
+struct XLook : XWindowGrab {
     // Where the window's top-left corner is on the screen, and its size.
     void Place(Window w, int* x, int* y, int* width, int* height) const
     {
