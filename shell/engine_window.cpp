@@ -20,6 +20,7 @@ std::atomic<int64_t> g_lastMenuCommand{0};
 std::atomic<uint8_t> g_windowRequests[4] = {0, 0, 0, 0};
 
 std::atomic<uint8_t> g_mainRedrawPending{0};
+std::atomic<uint8_t> g_mainRecomposePending{0};
 std::atomic<uint8_t> g_dragRequestWindow{0};
 std::atomic<uint32_t> g_dragRequestPoint{0};
 
@@ -108,4 +109,20 @@ void MarkRootLayerFullyChanged(WindowRecord* record)
 {
     if (!record || !record->rootLayer || !record->rootLayer->payload) return;
     MarkWholeCanvasChanged(static_cast<LayerRecord*>(record->rootLayer->payload));
+}
+
+void MarkRootLayerFullyChangedFromMain(WindowRecord* record)
+{
+    if (g_engineThreadState == 0 && record && record->number >= 0 && record->number < WINDOW_COUNT) {
+        g_mainRecomposePending.fetch_or(uint8_t(1u << record->number));
+        return;
+    }
+    MarkRootLayerFullyChanged(record);
+}
+
+void TakeMainRecompose()
+{
+    const uint8_t windows = g_mainRecomposePending.exchange(0);
+    for (int number = 0; number < WINDOW_COUNT; number++)
+        if (windows & (1u << number)) MarkRootLayerFullyChanged(g_windowRecords[number]);
 }

@@ -123,6 +123,13 @@ extern std::atomic<uint8_t> g_mainRedrawPending;
 void TakeMainRedraw();
 // Marks the window's root layer for a full recomposition.
 void MarkRootLayerFullyChanged(WindowRecord* record);
+// The same from the window procedure: while the engine thread runs frames it only sets the window's
+// bit in g_mainRecomposePending, and the next frame takes it (TakeMainRecompose) before it composes.
+void MarkRootLayerFullyChangedFromMain(WindowRecord* record);
+extern std::atomic<uint8_t> g_mainRecomposePending;
+// On the thread that runs the frames, before they compose: each window with a pending recomposition
+// gets its root layer marked for one.
+void TakeMainRecompose();
 // Hands the drag limits of HandleGetMinMaxInfo to the window: the platform holds the size within them.
 void ApplySizeLimits(WindowRecord* record);
 // The platform's drag test (ctx: the window's record): 1 when the press at client (x, y) lies on a

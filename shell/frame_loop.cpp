@@ -102,6 +102,7 @@ uint8_t RunFrame()
         if (g_quitRequested) return 1;
     } while (g_rerunScheduler);
     RefreshDragMapCopy();
+    TakeMainRecompose();
     if (DrawingThisFrame() && ComposeAllWindows()) return 1;
     if (!g_firstFrameDone) {
         g_firstFrameDone = 1;

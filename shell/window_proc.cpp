@@ -127,7 +127,7 @@ void OnTray(WindowRecord* record, const PlatformEvent& event)
         RedrawWindowLayer(record);
     } else if (event.button == TRAY_MOUSE_LEFT_DOUBLE || event.button == TRAY_MOUSE_RIGHT_DOWN) {
         WindowFocus(record->hwnd);
-        MarkRootLayerFullyChanged(record);
+        MarkRootLayerFullyChangedFromMain(record);
         int x = 0, y = 0;
         CursorGetPosition(&x, &y);
         g_pendingPopupPos[0] = x - g_letterboxOffset[0];
