@@ -81,6 +81,12 @@ double FloatResult(const Evaluation& e)
 // True when the form's expression can run on numbers in the present mode of the declarations.
 bool Runnable() { return !g_exprDimMode; }
 
+// True when the walk is to stop after a jump: the quit request or the focus pause.
+[[gnu::always_inline]] inline bool StopRequested()
+{
+    return g_quitRequested || (!g_runWhileInactive && g_pausedByFocus);
+}
+
 // The target is the variable named last when the value names none.
 void NameTarget(const InstructionForm& f)
 {
@@ -266,7 +272,7 @@ enum class Fused { NOT_RUN, RAN, STOPPED };
     if (k < 0 || k + 1 >= THREAD_STACK_LEVELS || !Ready(f, ready) || !Ready(body, ready)) return Fused::NOT_RUN;
     const bool truth = EvaluateResolved(f, w) != 0;
     OpenBlock(t, k, f, *ip);
-    if (g_quitRequested || (!g_runWhileInactive && g_pausedByFocus)) {
+    if (StopRequested()) {
         *ip = truth ? *ip + 1 : int32_t(f.end);
         return Fused::STOPPED;
     }
@@ -342,8 +348,8 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip)
         else return false;
         if (!CountPasses(f, n)) return false;
     }
-    NameNow(w);
-    w.fetch = {true, f.record, n, g_exprVarId, g_exprVarElement};
+    const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
+    w.fetch = {true, f.record, n, named ? w.named : g_exprVarId, named ? 0 : g_exprVarElement};
     if (n <= 0) {
         *ip += 1;
         return true;
@@ -431,7 +437,7 @@ void Settle(Walk& w)
     } while (0)
 #define JUMPED()                                                                             \
     do {                                                                                     \
-        if (g_quitRequested || (!g_runWhileInactive && g_pausedByFocus)) goto stop;         \
+        if (StopRequested()) goto stop;                                                      \
         NEXT_FORM();                                                                         \
     } while (0)
     JUMPED();
@@ -444,7 +450,7 @@ assign:
 assign_loop_end:
     assignAt = ip;
     if (!RunAssign(*f, w, ready) || (ip += 1, !RunLoopEnd(t, &ip))) goto stop;
-    if (g_quitRequested || (!g_runWhileInactive && g_pausedByFocus)) goto stop;
+    if (StopRequested()) goto stop;
     if (ip == assignAt) goto assign_loop_end;  // a loop of the one assignment
     NEXT_FORM();
 assign_if_repeat:
