@@ -133,3 +133,39 @@ InstructionForm DecodeInstructionForm(const ScriptThread* t, int32_t ip)
     }
     return f;
 }
+
+namespace {
+
+// Steps of an assignment's value that a fused block evaluates whether or not its condition holds.
+constexpr size_t SHORT_VALUE_STEPS = 2;
+
+// The walk's entry of the decoded form at ip: a fused routine when the forms after it are of its pattern.
+uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int32_t count)
+{
+    const InstructionForm& f = forms[ip];
+    if (ip + 1 >= count) return f.kind;
+    if (f.kind == FORM_ASSIGN) {
+        const InstructionFormKind next = DecodedInstructionForm(t, forms, ip + 1, count).kind;
+        if (next == FORM_LOOP_END) return FUSED_ASSIGN_LOOP_END;
+        if (next == FORM_IF_REPEAT) return FUSED_ASSIGN_IF_REPEAT;
+        return f.kind;
+    }
+    if (f.kind == FORM_IF && f.next == 0 && f.end == uint32_t(ip) + 2 && ip + 2 < count) {
+        const InstructionForm& body = DecodedInstructionForm(t, forms, ip + 1, count);
+        const InstructionForm& end = DecodedInstructionForm(t, forms, ip + 2, count);
+        if (body.kind == FORM_ASSIGN && body.program->steps.size() <= SHORT_VALUE_STEPS && end.kind == FORM_IF_END)
+            return FUSED_IF_ASSIGN;
+    }
+    return f.kind;
+}
+
+}  // namespace
+
+InstructionForm& DecodedInstructionForm(const ScriptThread* t, InstructionForm* forms, int32_t ip, int32_t count)
+{
+    InstructionForm& f = forms[ip];
+    if (f.kind != FORM_UNDECODED) return f;
+    f = DecodeInstructionForm(t, ip);
+    f.entry = WalkEntry(t, forms, ip, count);
+    return f;
+}

@@ -27,10 +27,20 @@ enum InstructionFormKind : uint8_t {
     FORM_IF_REPEAT,     // CmdIfRepeat with no record or one numbers-only count
 };
 
-enum : uint8_t { INLINE_NONE, INLINE_ADD, INLINE_COMPARE };
+// The walk's routines for a form run together with the forms after it (each falls back to the form's
+// own routine when what it needs does not hold when it runs).
+enum : uint8_t {
+    FUSED_IF_ASSIGN = FORM_IF_REPEAT + 1,  // FORM_IF without other branches, of one short assignment
+    FUSED_ASSIGN_LOOP_END,                 // FORM_ASSIGN, then FORM_LOOP_END
+    FUSED_ASSIGN_IF_REPEAT,                // FORM_ASSIGN, then FORM_IF_REPEAT
+    WALK_ENTRIES
+};
+
+enum : uint8_t { INLINE_NONE, INLINE_LOAD, INLINE_ADD, INLINE_COMPARE };
 
 struct InstructionForm {
     InstructionFormKind kind = FORM_UNDECODED;
+    uint8_t entry = FORM_UNDECODED;  // the walk's routine: the form's kind, or a FUSED_ routine
     uint8_t op = 0;            // FORM_ASSIGN: the target's operator, 0..8
     uint8_t mode = 0;          // the expression's mode (FORM_ASSIGN: into an integer target; 0 none)
     uint8_t realMode = 0;      // FORM_ASSIGN: into a floating target (0 none)
@@ -41,6 +51,10 @@ struct InstructionForm {
     uint32_t end = 0;          // FORM_IF: the block's end
     const ExprProgram* program = nullptr;    // the value, condition or count
     const ScriptArgument* record = nullptr;  // FORM_IF_REPEAT: the count's record (NULL: no record)
+    // FORM_IF_REPEAT: the last count its check passed (the check is of fixed bounds: the same count passes
+    // again).
+    bool countPassed = false;
+    int64_t passedCount = 0;
     // The program (and FORM_ASSIGN's target) resolved for integer context, tried when the form is next run
     // after the variables' shapes changed: `resolvedAt` is the generation of g_variableShapes it holds for,
     // `triedAt` the last generation it was tried in (0: never).
@@ -48,9 +62,10 @@ struct InstructionForm {
     uint64_t triedAt = 0;
     int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target
     int32_t namedId = -1;         // the variable the evaluation leaves named (-1: it names none)
-    // A resolved operand and operator with its right operand run in place: an addition (the right operand
-    // negated first for a subtraction) or a comparison (its truth for less, equal and greater).
-    uint8_t inlinePair = 0;       // INLINE_NONE, INLINE_ADD or INLINE_COMPARE
+    // A resolved operand alone, or an operand and operator with its right operand, run in place: an addition
+    // (the right operand negated first for a subtraction) or a comparison (its truth for less, equal and
+    // greater).
+    uint8_t inlinePair = 0;       // INLINE_NONE, INLINE_LOAD, INLINE_ADD or INLINE_COMPARE
     uint8_t truthMask = 0;        // INLINE_COMPARE: bit 0 less, bit 1 equal, bit 2 greater
     uint64_t negate = 0;          // INLINE_ADD: all ones for a subtraction
     ResolvedInts ints;
@@ -62,6 +77,10 @@ struct InstructionForms {
 
 // The form of the thread's instruction at ip (inside its file), decoded by the current thread's file.
 InstructionForm DecodeInstructionForm(const ScriptThread* t, int32_t ip);
+
+// The form at ip of the file's forms (`count` of them, one for each instruction), decoded with its walk
+// entry when it was undecoded; the forms after it that a fused entry runs are decoded with it.
+InstructionForm& DecodedInstructionForm(const ScriptThread* t, InstructionForm* forms, int32_t ip, int32_t count);
 
 // Runs the current thread's instructions from t->ip for as long as each has a form whose conditions hold,
 // stopping before an instruction that is to run through the handler table (or that lies outside the file),

@@ -13,12 +13,14 @@
 
 namespace {
 
-// The last evaluation of the walk, whose state the machine is to be left in.
+// The last evaluation of the walk, whose state the machine is to be left in: the program of `form`, in
+// the form's mode (its mode into a floating target when `real`).
 struct Evaluation {
-    const ExprProgram* program = nullptr;
-    uint8_t mode = 0;
+    const InstructionForm* form = nullptr;
+    bool real = false;
     int64_t intValue = 0;  // entry 0 in integer context
     double realValue = 0;  // entry 0 in floating context
+    uint8_t Mode() const { return real ? form->realMode : form->mode; }
 };
 
 // The last fetch of the walk: a re-test's count.
@@ -30,17 +32,32 @@ struct Fetch {
     int64_t varElement = 0;
 };
 
+// `named`: the variable the resolved evaluations named last (-1: none since the machine's own record was
+// brought up to date), put in the expression machine's record before anything reads or writes it there.
 struct Walk {
     Evaluation evaluation;
     Fetch fetch;
+    int32_t named = -1;
 };
 
-// The program evaluated in the mode: false, with nothing changed, when a variable it reads cannot be
-// read as a number now. The variable it names is remembered at once, as the item loop remembers it.
-[[gnu::always_inline]] inline bool Evaluate(const ExprProgram& p, uint8_t mode, Walk& w)
+// The variable named last, in the expression machine's record.
+[[gnu::always_inline]] inline void NameNow(Walk& w)
 {
-    Evaluation e{&p, mode, 0, 0.0};
-    const bool read = ExprModeIsInt(mode) ? ExprRunSteps<int64_t, true>(p, &e.intValue)
+    if (w.named < 0) return;
+    g_exprVarId = w.named;
+    g_exprVarElement = 0;
+    w.named = -1;
+}
+
+// The form's program evaluated in its mode (into a floating target when `real`): false, with nothing
+// changed, when a variable it reads cannot be read as a number now. The variable it names is remembered
+// at once, as the item loop remembers it.
+[[gnu::always_inline]] inline bool Evaluate(const InstructionForm& f, bool real, Walk& w)
+{
+    NameNow(w);
+    const ExprProgram& p = *f.program;
+    Evaluation e{&f, real, 0, 0.0};
+    const bool read = ExprModeIsInt(e.Mode()) ? ExprRunSteps<int64_t, true>(p, &e.intValue)
                                           : ExprRunSteps<double, true>(p, &e.realValue);
     if (!read) return false;
     w.evaluation = e;
@@ -53,16 +70,22 @@ struct Walk {
 
 int64_t IntResult(const Evaluation& e)
 {
-    return ExprModeIsInt(e.mode) ? e.intValue : FloatToInt(e.realValue);
+    return ExprModeIsInt(e.Mode()) ? e.intValue : FloatToInt(e.realValue);
 }
 
 double FloatResult(const Evaluation& e)
 {
-    return ExprModeIsInt(e.mode) ? double(e.intValue) : e.realValue;
+    return ExprModeIsInt(e.Mode()) ? double(e.intValue) : e.realValue;
 }
 
 // True when the form's expression can run on numbers in the present mode of the declarations.
 bool Runnable() { return !g_exprDimMode; }
+
+// True when the walk is to stop after a jump: the quit request or the focus pause.
+[[gnu::always_inline]] inline bool StopRequested()
+{
+    return g_quitRequested || (!g_runWhileInactive && g_pausedByFocus);
+}
 
 // The target is the variable named last when the value names none.
 void NameTarget(const InstructionForm& f)
@@ -91,7 +114,9 @@ void InlinePair(InstructionForm& f)
 {
     const ResolvedInts& r = f.ints;
     f.inlinePair = INLINE_NONE;
-    if (r.count != 2 || r.finalDepth != 1 || r.steps[0].action != EXPR_STEP_LOAD) return;
+    if (r.finalDepth != 1 || r.steps[0].action != EXPR_STEP_LOAD) return;
+    if (r.count == 1) f.inlinePair = INLINE_LOAD;
+    if (r.count != 2) return;
     if (r.steps[1].action != EXPR_STEP_WITH_OPERAND) return;
     const ExprBinaryOp op = r.steps[1].op;
     if (op == EXPR_ADD || op == EXPR_SUB) {
@@ -106,10 +131,11 @@ void InlinePair(InstructionForm& f)
 // comparison gives 1 or 0, as ExprIntBinary gives them.
 [[gnu::always_inline]] inline int64_t RunResolved(const InstructionForm& f)
 {
-    if (f.inlinePair == INLINE_NONE) return f.ints.run(f.ints);
+    if (__builtin_expect(f.inlinePair == INLINE_NONE, 0)) return f.ints.run(f.ints);
     const uint64_t a = uint64_t(ResolvedOperand(f.ints.steps[0]));
+    if (f.inlinePair == INLINE_LOAD) return int64_t(a);
     const uint64_t b = uint64_t(ResolvedOperand(f.ints.steps[1]));
-    if (f.inlinePair == INLINE_ADD) return int64_t(a + ((b ^ f.negate) - f.negate));
+    if (__builtin_expect(f.inlinePair == INLINE_ADD, 1)) return int64_t(a + ((b ^ f.negate) - f.negate));
     const int order = (int64_t(a) > int64_t(b)) * 2 + (a == b);
     return (f.truthMask >> order) & 1;
 }
@@ -138,9 +164,14 @@ bool ResolveForm(InstructionForm& f)
     return f.resolvedAt == g_variableShapes;
 }
 
-[[gnu::always_inline]] inline bool Resolved(InstructionForm& f)
+// The generation a walk's resolved forms hold for: that of the shapes, which no form changes, or none
+// while the declarations' mode keeps expressions off numbers (which no form changes either).
+uint64_t ReadyGeneration() { return Runnable() ? g_variableShapes : ~uint64_t(0); }
+
+// True when the form runs resolved in the walk whose ready generation is `ready`.
+[[gnu::always_inline]] inline bool Ready(InstructionForm& f, uint64_t ready)
 {
-    return f.resolvedAt == g_variableShapes || Resolve(f);
+    return __builtin_expect(f.resolvedAt == ready, 1) || (Runnable() && Resolve(f));
 }
 
 // The resolved program's value, with the evaluation remembered as Evaluate remembers it (an assignment's
@@ -148,13 +179,10 @@ bool ResolveForm(InstructionForm& f)
 [[gnu::always_inline]] inline int64_t EvaluateResolved(const InstructionForm& f, Walk& w)
 {
     const int64_t v = RunResolved(f);
-    w.evaluation.program = f.program;  // integer context: the floating value is not read
-    w.evaluation.mode = f.mode;
+    w.evaluation.form = &f;  // integer context: the floating value is not read
+    w.evaluation.real = false;
     w.evaluation.intValue = v;
-    if (f.namedId >= 0) {
-        g_exprVarId = f.namedId;
-        g_exprVarElement = 0;
-    }
+    w.named = f.namedId >= 0 ? f.namedId : w.named;
     return v;
 }
 
@@ -163,13 +191,13 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
     ScriptVariable* var = FindVariable(f.targetId);
     if (!var || var->elementCount < 1 || !Runnable()) return false;
     if (var->type == VAR_INT && f.mode && !var->ints.empty()) {
-        if (!Evaluate(*f.program, f.mode, w)) return false;
+        if (!Evaluate(f, false, w)) return false;
         NameTarget(f);
         var->ints[0] = AssignedInt(f.op, var->ints[0], IntResult(w.evaluation));
         return true;
     }
     if (var->type == VAR_REAL && f.realMode && !var->reals.empty()) {
-        if (!Evaluate(*f.program, f.realMode, w)) return false;
+        if (!Evaluate(f, true, w)) return false;
         NameTarget(f);
         var->reals[0] = AssignedFloat(f.op, var->reals[0], FloatResult(w.evaluation));
         return true;
@@ -177,43 +205,88 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
     return false;
 }
 
-[[gnu::always_inline]] inline bool RunAssign(InstructionForm& f, Walk& w)
+[[gnu::always_inline]] inline bool RunAssign(InstructionForm& f, Walk& w, uint64_t ready)
 {
-    if (!Runnable() || !Resolved(f)) return RunAssignChecked(f, w);
+    if (!Ready(f, ready)) return RunAssignChecked(f, w);
     const int64_t v = EvaluateResolved(f, w);
-    *f.targetAt = f.op == 0 ? v : AssignedInt(f.op, *f.targetAt, v);
+    *f.targetAt = __builtin_expect(f.op == 0, 1) ? v : AssignedInt(f.op, *f.targetAt, v);
     return true;
 }
 
 bool ConditionChecked(const InstructionForm& f, Walk& w, bool* truth)
 {
-    if (!Evaluate(*f.program, f.mode, w)) return false;
+    if (!Runnable() || !Evaluate(f, false, w)) return false;
     const Evaluation& e = w.evaluation;
-    if (ExprModeIsInt(e.mode)) *truth = e.intValue != 0;
+    if (ExprModeIsInt(e.Mode())) *truth = e.intValue != 0;
     else *truth = f.truthOfReal ? e.realValue != 0.0 : FloatToInt(e.realValue) != 0;
     return true;
 }
 
 // The condition's truth: false when it could not be evaluated on numbers.
-[[gnu::always_inline]] inline bool Condition(InstructionForm& f, Walk& w, bool* truth)
+[[gnu::always_inline]] inline bool Condition(InstructionForm& f, Walk& w, bool* truth, uint64_t ready)
 {
-    if (!Resolved(f)) return ConditionChecked(f, w, truth);
+    if (!Ready(f, ready)) return ConditionChecked(f, w, truth);
     *truth = EvaluateResolved(f, w) != 0;
     return true;
 }
 
-bool RunIf(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w)
+// The block the if command opens at depth k.
+[[gnu::always_inline]] inline void OpenBlock(ScriptThread* t, int k, const InstructionForm& f, int32_t ip)
 {
-    const int k = t->ifDepth;
-    bool truth = false;
-    if (k < 0 || k + 1 >= THREAD_STACK_LEVELS || !Runnable() || !Condition(f, w, &truth)) return false;
-    t->ifStart[k] = uint32_t(*ip);
+    t->ifStart[k] = uint32_t(ip);
     t->loopDepthAtIf[k] = uint8_t(t->loopDepth);
     t->ifEnd[size_t(k)] = f.end;
     t->ifDepth = int8_t(k + 1);
+}
+
+[[gnu::always_inline]] inline bool RunIf(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t ready)
+{
+    const int k = t->ifDepth;
+    bool truth = false;
+    if (k < 0 || k + 1 >= THREAD_STACK_LEVELS || !Condition(f, w, &truth, ready)) return false;
+    OpenBlock(t, k, f, *ip);
     if (truth) *ip += 1;
     else *ip = int32_t(f.next ? f.next : f.end);
     return true;
+}
+
+// A value chosen without a branch: `yes` when `pick`, else `no`.
+[[gnu::always_inline]] inline int64_t Pick(bool pick, int64_t yes, int64_t no)
+{
+    return int64_t(uint64_t(no) ^ ((uint64_t(yes) ^ uint64_t(no)) & (0 - uint64_t(pick))));
+}
+
+// The if command at ip whose block is the assignment `body` and the block's end (FUSED_IF_ASSIGN), run as
+// the three instructions run: the condition and the block opened, the stop for a quit request or the
+// focus pause there (at the assignment or at the end), then the assignment when the condition holds, and
+// the block closed. The assignment's value is evaluated either way and kept only when the condition holds
+// (its evaluation has no side effect), so that no branch depends on the condition. NOT_RUN, with nothing
+// changed, when the if command is to run on its own; STOPPED where the walk is to stop after the if.
+enum class Fused { NOT_RUN, RAN, STOPPED };
+
+[[gnu::always_inline]] inline Fused RunIfAssign(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w,
+                                                uint64_t ready)
+{
+    InstructionForm& body = (&f)[1];
+    const int k = t->ifDepth;
+    if (k < 0 || k + 1 >= THREAD_STACK_LEVELS || !Ready(f, ready) || !Ready(body, ready)) return Fused::NOT_RUN;
+    const bool truth = EvaluateResolved(f, w) != 0;
+    OpenBlock(t, k, f, *ip);
+    if (StopRequested()) {
+        *ip = truth ? *ip + 1 : int32_t(f.end);
+        return Fused::STOPPED;
+    }
+    const int64_t v = RunResolved(body);
+    const int64_t old = *body.targetAt;
+    *body.targetAt = Pick(truth, body.op == 0 ? v : AssignedInt(body.op, old, v), old);
+    w.evaluation.form = reinterpret_cast<const InstructionForm*>(
+        Pick(truth, int64_t(uintptr_t(&body)), int64_t(uintptr_t(&f))));
+    w.evaluation.intValue = Pick(truth, v, w.evaluation.intValue);
+    w.named = int32_t(Pick(truth, body.namedId, w.named));  // the condition's name is in w.named already
+    t->ifDepth = int8_t(k);
+    t->ifEnd[size_t(k)] = IF_END_UNSAVED;
+    *ip += 3;
+    return Fused::RAN;
 }
 
 // The saved end of the innermost open block, when a jump there is allowed.
@@ -223,10 +296,10 @@ bool InnermostEnd(const ScriptThread* t, int32_t ip, uint32_t* end)
     return *end != IF_END_UNSAVED && *end != uint32_t(ip);
 }
 
-bool RunElse(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w)
+bool RunElse(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t ready)
 {
     bool truth = false;
-    if (t->ifDepth <= 0 || !Runnable() || !Condition(f, w, &truth)) return false;
+    if (t->ifDepth <= 0 || !Condition(f, w, &truth, ready)) return false;
     if (truth) {
         *ip += 1;
         return true;
@@ -241,7 +314,7 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip)
 {
     const int d = t->loopDepth;
     if (d <= 0) return false;
-    if (t->loopCount[d] == -1 || t->loopCounter[d] < t->loopCount[d]) {
+    if (__builtin_expect(t->loopCount[d] == -1 || t->loopCounter[d] < t->loopCount[d], 1)) {
         t->loopCounter[d] = WrapAdd(t->loopCounter[d], 1);
         *ip = int32_t(t->loopStart[d - 1]);
         t->ifDepth = int8_t(t->ifDepthAtLoop[d - 1]);
@@ -255,17 +328,28 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip)
     return true;
 }
 
-bool RunIfRepeat(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w)
+// The count's check: false when it fails.
+[[gnu::always_inline]] inline bool CountPasses(InstructionForm& f, int64_t n)
+{
+    if (f.countPassed && n == f.passedCount) return true;
+    if (CheckArgValue(f.check, n, 0, 0) != 0) return false;
+    f.countPassed = true;
+    f.passedCount = n;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool RunIfRepeat(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w,
+                                               uint64_t ready)
 {
     int64_t n = 1;
     if (f.record) {
-        if (!Runnable()) return false;
-        if (Resolved(f)) n = EvaluateResolved(f, w);
-        else if (Evaluate(*f.program, f.mode, w)) n = IntResult(w.evaluation);
+        if (Ready(f, ready)) n = EvaluateResolved(f, w);
+        else if (Runnable() && Evaluate(f, false, w)) n = IntResult(w.evaluation);
         else return false;
-        if (CheckArgValue(f.check, n, 0, 0) != 0) return false;
+        if (!CountPasses(f, n)) return false;
     }
-    w.fetch = {true, f.record, n, g_exprVarId, g_exprVarElement};
+    const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
+    w.fetch = {true, f.record, n, named ? w.named : g_exprVarId, named ? 0 : g_exprVarElement};
     if (n <= 0) {
         *ip += 1;
         return true;
@@ -314,10 +398,11 @@ InstructionForms* FormsOf(ScriptThread* t)
     return forms->byInstruction.size() == size_t(t->lineCount) ? forms : nullptr;
 }
 
-void Settle(const Walk& w)
+void Settle(Walk& w)
 {
+    NameNow(w);
     const Evaluation& e = w.evaluation;
-    if (e.program) ExprLeaveNumbersRun(*e.program, e.mode, e.intValue, e.realValue);
+    if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue);
     if (w.fetch.made) LeaveFetchedIntArg(w.fetch.record, w.fetch.value, w.fetch.varId, w.fetch.varElement);
 }
 
@@ -333,37 +418,58 @@ void Settle(const Walk& w)
     InstructionForms* forms = FormsOf(t);
     if (!forms) return;
     Walk w;
+    const uint64_t ready = ReadyGeneration();
     InstructionForm* const formAt = forms->byInstruction.data();
     const int32_t count = t->lineCount;
     int32_t ip = t->ip;
     InstructionForm* f = nullptr;
-    static void* const routines[] = {&&undecoded, &&stop,   &&assign,  &&run_if,  &&run_else,
-                                     &&else_plain, &&jump_end, &&if_end, &&loop_end, &&if_repeat};
-    static_assert(sizeof(routines) / sizeof(routines[0]) == FORM_IF_REPEAT + 1, "a routine for every form");
+    int32_t assignAt = 0;
+    static void* const routines[] = {&&undecoded,  &&stop,     &&assign,          &&run_if,
+                                     &&run_else,   &&else_plain, &&jump_end,      &&if_end,
+                                     &&loop_end,   &&if_repeat,  &&if_assign,     &&assign_loop_end,
+                                     &&assign_if_repeat};
+    static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
 #define NEXT_FORM()                                                                          \
     do {                                                                                     \
         if (uint32_t(ip) >= uint32_t(count)) goto stop;                                      \
         f = &formAt[ip];                                                                     \
-        goto* routines[f->kind];                                                             \
+        goto* routines[f->entry];                                                            \
     } while (0)
 #define JUMPED()                                                                             \
     do {                                                                                     \
-        if (g_quitRequested || (!g_runWhileInactive && g_pausedByFocus)) goto stop;         \
+        if (StopRequested()) goto stop;                                                      \
         NEXT_FORM();                                                                         \
     } while (0)
     JUMPED();
 undecoded:
-    *f = DecodeInstructionForm(t, ip);
-    goto* routines[f->kind];
+    goto* routines[DecodedInstructionForm(t, formAt, ip, count).entry];
 assign:
-    if (!RunAssign(*f, w)) goto stop;
+    if (!RunAssign(*f, w, ready)) goto stop;
     ip += 1;
     NEXT_FORM();
+assign_loop_end:
+    assignAt = ip;
+    if (!RunAssign(*f, w, ready) || (ip += 1, !RunLoopEnd(t, &ip))) goto stop;
+    if (StopRequested()) goto stop;
+    if (ip == assignAt) goto assign_loop_end;  // a loop of the one assignment
+    NEXT_FORM();
+assign_if_repeat:
+    if (!RunAssign(*f, w, ready)) goto stop;
+    ip += 1;
+    f += 1;
+    goto if_repeat;
+if_assign:
+    switch (RunIfAssign(t, *f, &ip, w, ready)) {
+    case Fused::NOT_RUN: goto run_if;
+    case Fused::STOPPED: goto stop;
+    case Fused::RAN: break;
+    }
+    NEXT_FORM();
 run_if:
-    if (!RunIf(t, *f, &ip, w)) goto stop;
+    if (!RunIf(t, *f, &ip, w, ready)) goto stop;
     JUMPED();
 run_else:
-    if (!RunElse(t, *f, &ip, w)) goto stop;
+    if (!RunElse(t, *f, &ip, w, ready)) goto stop;
     JUMPED();
 else_plain:
     if (t->ifDepth <= 0) goto stop;
@@ -379,7 +485,7 @@ loop_end:
     if (!RunLoopEnd(t, &ip)) goto stop;
     JUMPED();
 if_repeat:
-    if (!RunIfRepeat(t, *f, &ip, w)) goto stop;
+    if (!RunIfRepeat(t, *f, &ip, w, ready)) goto stop;
     JUMPED();
 #undef JUMPED
 #undef NEXT_FORM

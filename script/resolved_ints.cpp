@@ -14,6 +14,13 @@ const int64_t g_noOperand = 0;
 
 [[gnu::always_inline]] inline int64_t Read(const ResolvedIntStep& s) { return ResolvedOperand(s); }
 
+// An operand's value, read through its address alone when no operand of the program is the loop counter.
+template <bool ReadsCounter>
+[[gnu::always_inline]] inline int64_t ReadIn(const ResolvedIntStep& s)
+{
+    return ReadsCounter ? ResolvedOperand(s) : *s.at;
+}
+
 int64_t RunLoad(const ResolvedInts& r) { return Read(r.steps[0]); }
 
 template <ExprBinaryOp Op>
@@ -24,6 +31,7 @@ int64_t RunPair(const ResolvedInts& r)
 
 // A load, then operators that each take their right operand in place. Each operator's routine ends in a
 // jump of its own to the next operator's, so that the processor predicts each from the one it leaves.
+template <bool ReadsCounter>
 [[gnu::optimize("no-crossjumping")]] int64_t RunChain(const ResolvedInts& r)
 {
     static void* const routines[] = {&&add, &&sub,     &&mul,  &&div,    &&mod,           &&bit_and,
@@ -32,15 +40,15 @@ int64_t RunPair(const ResolvedInts& r)
     static_assert(sizeof(routines) / sizeof(routines[0]) == EXPR_NOT_BINARY, "a routine for every operator");
     const ResolvedIntStep* s = r.steps;
     const ResolvedIntStep* const end = r.steps + r.count;
-    int64_t top = Read(*s);
-#define NEXT_OPERATOR()                     \
-    do {                                    \
-        if (++s == end) return top;         \
-        goto* routines[s->op];              \
+    int64_t top = ReadIn<ReadsCounter>(*s);
+#define NEXT_OPERATOR()                                     \
+    do {                                                    \
+        if (++s == end) return top;                         \
+        goto* routines[s->op];                              \
     } while (0)
-#define OPERATOR(label, op)                          \
-    label:                                           \
-    top = ExprIntBinary(op, top, Read(*s));          \
+#define OPERATOR(label, op)                                 \
+    label:                                                  \
+    top = ExprIntBinary(op, top, ReadIn<ReadsCounter>(*s)); \
     NEXT_OPERATOR();
     NEXT_OPERATOR();
     OPERATOR(add, EXPR_ADD)
@@ -117,7 +125,10 @@ ResolvedIntRun RunFor(const ResolvedInts& r)
     for (int k = 1; k < r.count; k++)
         chain = chain && r.steps[k].action == EXPR_STEP_WITH_OPERAND && r.steps[k].op < EXPR_NOT_BINARY;
     if (!chain) return RunSteps;
-    return r.count == 2 ? PairRun(r.steps[1].op, std::make_index_sequence<EXPR_NOT_BINARY>()) : RunChain;
+    if (r.count == 2) return PairRun(r.steps[1].op, std::make_index_sequence<EXPR_NOT_BINARY>());
+    bool readsCounter = false;
+    for (int k = 0; k < r.count; k++) readsCounter = readsCounter || !r.steps[k].at;
+    return readsCounter ? RunChain<true> : RunChain<false>;
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
+#include "core/errors.h"
 #include "core/startup.h"
+#include "script/expr.h"
 #include "script/project.h"
 #include "script/variables.h"
 #include "tests/support/project_world.h"
@@ -18,7 +21,7 @@ namespace {
 
 using C = ExprCode;
 
-constexpr uint16_t A = 1000, B = 1001, T = 1002, S = 1003;
+constexpr uint16_t A = 1000, B = 1001, T = 1002, S = 1003, W = 1004;
 constexpr uint16_t LOOP_COUNTER = 48;
 
 // An assignment reading two user variables, a condition on one, and a counted loop on the loop counter.
@@ -169,6 +172,173 @@ TEST(ResolvedFormsTest, ThreadsOnTheSameInstructionsReadTheirOwnLoopCounter)
     for (int pass = 0; pass < 6; pass++) w.Pass();
     EXPECT_EQ(GetVarElementInt(S, 0), 12);
     EXPECT_EQ(ProjectWorld::LastError(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Instructions the walk runs together: an if command whose block is one assignment, an assignment
+// before the loop end (a loop of that one assignment among them) and an assignment before the re-test.
+
+// Each program is run from its label after the shape change, once walked and once with the debug features
+// on (every instruction through its handler), in worlds that ran it before the change.
+struct FusedProgram {
+    const char* what;
+    std::function<void(ScriptAssembler&)> body;
+};
+
+void BlockOfOne(ScriptAssembler& s)
+{
+    s.Loop(6).Set(C().Var(A), C().Var(A).Var(B).Op('+'));
+    s.If(C().Var(A).Num(10).Op('>')).Set(C().Var(T), C().Var(T).Num(3).Op('-')).EndIf();
+    s.If(C().Var(A).Num(12).Op('<')).Set(C().Var(S), C().Var(LOOP_COUNTER), 1).EndIf();
+    s.EndLoop();
+}
+
+void LoopOfOne(ScriptAssembler& s)
+{
+    s.Loop(4).Set(C().Var(S), C().Var(S).Var(LOOP_COUNTER).Op('+')).EndLoop();
+    s.Loop(2).Loop(3).Set(C().Var(T), C().Var(LOOP_COUNTER).Num(10).Op('*'), 1).EndLoop().EndLoop();
+    s.Loop(3).Set(C().Var(A), C().Var(A).Num(2).Op('*')).Set(C().Var(B), C().Var(LOOP_COUNTER)).EndLoop();
+}
+
+void WhileLoop(ScriptAssembler& s)
+{
+    s.Set(W, 0);
+    s.If(C().Var(W).Num(5).Op('<'));
+    s.Set(C().Var(T), C().Var(T).Var(W).Op('+'));
+    s.If(C().Var(T).Num(4).Op('>')).Set(C().Var(T), C().Var(T).Num(1).Op('-')).EndIf();
+    s.Set(C().Var(W), C().Var(W).Num(1).Op('+'));
+    s.IfRepeat().EndIf();
+}
+
+// The block's assignment divides its target by 0 (which leaves an integer as it is, and is reported by
+// the handler when the target is a text or missing) on the third pass.
+void ErrorInside(ScriptAssembler& s)
+{
+    s.Loop(5);
+    s.If(C().Var(LOOP_COUNTER).Num(3).Op('=')).Set(C().Var(T), C().Var(B).Num(3).Op('-'), 4).EndIf();
+    s.Set(C().Var(S), C().Var(S).Num(1).Op('+')).EndLoop();
+}
+
+// Blocks whose conditions name no variable: the variable named last is the one before them.
+void UnnamedConditions(ScriptAssembler& s)
+{
+    s.Set(C().Var(A), C().Var(A).Var(B).Op('+'));
+    s.If(C().Num(1).Num(2).Op('>')).Set(C().Var(T), C().Num(7)).EndIf();
+    s.If(C().Num(2).Num(1).Op('>')).Set(C().Var(S), C().Var(S).Num(7).Op('+')).EndIf();
+    s.If(C().Num(1).Num(2).Op('>')).Set(C().Var(T), C().Num(7)).EndIf();
+}
+
+const FusedProgram FUSED_PROGRAMS[] = {
+    {"a block of one assignment", BlockOfOne},
+    {"a loop of one assignment", LoopOfOne},
+    {"a while loop", WhileLoop},
+    {"an error inside a block of one assignment", ErrorInside},
+    {"blocks whose conditions name no variable", UnnamedConditions},
+};
+
+// Every variable's type and element 0, the expression machine's record of its last evaluation (which the
+// end command without records leaves as it is), the last report and the instruction it was reported at.
+std::string FusedOutcome()
+{
+    std::string out = "named " + std::to_string(g_exprVarId) + "[" + std::to_string(g_exprVarElement) + "] mode " +
+                      std::to_string(g_exprMode) + " top " + std::to_string(g_exprTop) + " entry " +
+                      std::to_string(g_exprIntStack[0]) + " ";
+    for (uint16_t id : {A, B, T, S, W}) {
+        const ScriptVariable* var = FindVariable(id);
+        out += std::to_string(id) + ":";
+        if (!var) {
+            out += "none ";
+            continue;
+        }
+        out += std::to_string(var->type) + "=";
+        if (var->type == VAR_TEXT) out += GetVarElementString(id, 0) ? GetVarElementString(id, 0) : "";
+        else out += std::to_string(GetVarElementFloat(id, 0));
+        out += " ";
+    }
+    const int32_t report = ProjectWorld::LastError();
+    return out + "report " + std::to_string(report) + (report ? " at " + std::to_string(g_errorLine) : "");
+}
+
+std::string RunFused(const FusedProgram& program, const ShapeChange& change, bool walk)
+{
+    ProjectWorld w;
+    ScriptAssembler s;
+    s.Label("SYSTEM_START").Exit();
+    s.Label("FUSED");
+    program.body(s);
+    s.Exit();
+    w.AddScript(s);
+    for (uint16_t id : {A, B, T, S, W}) w.DeclareInt(id);
+    EXPECT_EQ(w.Boot(), 0);
+    g_debugFeatures = walk ? 0 : 1;
+    SetValues();
+    RunFromLabel(w, "FUSED");
+    change.apply();
+    SetValues();
+    SetValue(W, 0);
+    g_exprVarId = -1;  // no variable named before the run
+    g_exprVarElement = -1;
+    RunFromLabel(w, "FUSED");
+    g_debugFeatures = 0;
+    return FusedOutcome();
+}
+
+TEST(ResolvedFormsTest, InstructionsRunTogetherGiveWhatTheirHandlersGive)
+{
+    const ShapeChange changes[] = {
+        {"no change", [] {}},
+        {"the block's target redeclared as a floating value", [] { AllocFloatArrayVar(T, Single(), 0.0); }},
+        {"the block's target redeclared as a text", [] { AllocStringArrayVar(T, Single(), "", 0); }},
+        {"the block's target grown to an array", [] { ResizeVarDim1(T, 4096); }},
+        {"the loop's target grown to an array", [] { ResizeVarDim1(S, 4096); }},
+        {"the loop's target redeclared as a floating value", [] { AllocFloatArrayVar(S, Single(), 0.0); }},
+        {"the condition's variable redeclared as a text", [] { AllocStringArrayVar(A, Single(), "", 0); }},
+        {"the while loop's counter redeclared as a floating value", [] { AllocFloatArrayVar(W, Single(), 0.0); }},
+        {"the loop counter's record made floating", [] { AllocFloatArrayVar(LOOP_COUNTER, Single(), 0.0); }},
+        {"the loop counter's record made a text", [] { AllocStringArrayVar(LOOP_COUNTER, Single(), "", 0); }},
+        {"the table made anew, the block's target left undeclared",
+         [] {
+             AllocVariableTable(g_variableTableSize);
+             for (uint16_t id : {A, B, S, W}) AllocIntArrayVar(id, Single(), 0);
+         }},
+    };
+    for (const FusedProgram& program : FUSED_PROGRAMS) {
+        for (const ShapeChange& change : changes) {
+            SCOPED_TRACE(std::string(program.what) + ", " + change.what);
+            const std::string handlers = RunFused(program, change, false);
+            const std::string walked = RunFused(program, change, true);
+            EXPECT_EQ(walked, handlers);
+        }
+    }
+}
+
+// The values the walk computes in the patterns above, against the same loops written out.
+TEST(ResolvedFormsTest, InstructionsRunTogetherComputeTheLoopsValues)
+{
+    const ShapeChange none{"no change", [] {}};
+    struct Expected {
+        const FusedProgram& program;
+        int64_t a, b, t, s;
+    };
+    // A + B six times from 4 (B 3): 7 10 13 16 19 22; T drops 3 for each of the last four; S gains the
+    // counter of the first two passes, twice (once per run).
+    // LoopOfOne: S = 0 + 1 + 2 + 3 + 4; T = 0 + (10 + 20 + 30) twice; A = 4 * 8; B the last counter.
+    // WhileLoop: T = 0, 1, 3, 6 - 1 = 5, 5 + 4 - 1 = 8; W ends at 5.
+    // ErrorInside: S counts the five passes.
+    const Expected cases[] = {
+        {FUSED_PROGRAMS[0], 22, 3, -12, 3},
+        {FUSED_PROGRAMS[1], 32, 3, 120, 10},
+        {FUSED_PROGRAMS[2], 4, 3, 8, 0},
+        {FUSED_PROGRAMS[3], 4, 3, 0, 5},
+    };
+    for (const Expected& e : cases) {
+        SCOPED_TRACE(e.program.what);
+        RunFused(e.program, none, true);
+        EXPECT_EQ(GetVarElementInt(A, 0), e.a);
+        EXPECT_EQ(GetVarElementInt(B, 0), e.b);
+        EXPECT_EQ(GetVarElementInt(T, 0), e.t);
+        EXPECT_EQ(GetVarElementInt(S, 0), e.s);
+    }
 }
 
 }  // namespace
