@@ -1,8 +1,10 @@
 // The tests' own X displays: side by side they never share a number, each accepts clients while it
 // runs, and the scope puts DISPLAY back.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -26,7 +28,11 @@ TEST(XvfbDisplayTest, TwoDisplaysSideBySideHaveTheirOwnNumbers)
     const XvfbDisplay stopped = a;
     StopXvfb(a);
     EXPECT_EQ(XvfbName(a), "");
-    EXPECT_FALSE(SocketExists(stopped));
+    // The server was reaped. (Its socket is no witness: a test beside this one may start a server
+    // that takes the freed number at once.)
+    errno = 0;
+    EXPECT_EQ(waitpid(stopped.pid, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
     StopXvfb(b);
 }
 

@@ -307,8 +307,8 @@ TEST(WindowCommandsRun, UnderXWindowTwoIsPlacedAndWindow0HasItsHole)
     // The windows come where they were put, at their sizes.
     const bool shown = PollFor(240, [&] {
         if (!ChildRunning(child.pid)) return true;
-        if (!w2) w2 = x.Named(title2);
-        if (!w0) w0 = x.Named("main");
+        w2 = x.Named(title2);  // looked up afresh: SDL may make a window anew
+        w0 = x.Named("main");
         if (!w2 || !w0) return false;
         x.Place(w2, &x2, &y2, &width2, &height2);
         x.Place(w0, &x0, &y0, &width0, &height0);

@@ -8,9 +8,14 @@
 
 #include "tests/support/ppm_frame.h"
 
+// A window listed a moment ago may be gone when it is asked about (SDL makes some windows anew): the
+// request fails with BadWindow, which Xlib's default handler answers by ending the process, leaving the
+// program under test running. The grab's requests then just come back empty.
+inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 struct XWindowGrab {
     Display* d = XOpenDisplay(nullptr);
-    XWindowGrab() = default;
+    XWindowGrab() { XSetErrorHandler(IgnoreXError); }
     XWindowGrab(const XWindowGrab&) = delete;
     XWindowGrab& operator=(const XWindowGrab&) = delete;
     ~XWindowGrab()
