@@ -17,6 +17,16 @@ int StackIndex(int window)
     return int(std::find(order.begin(), order.end(), window) - order.begin());
 }
 
+// The window's close button, pumped.
+void CloseByUser(int hwnd)
+{
+    PlatformEvent close;
+    close.type = EVENT_CLOSE;
+    close.window = hwnd;
+    HeadlessPushEvent(close);
+    WindowCmdTest::Pump();
+}
+
 TEST_F(WindowCommand, CreationClosingAndCreatingAgain)
 {
     WindowRecord* w = Make(2, "サブ画面");
@@ -31,11 +41,7 @@ TEST_F(WindowCommand, CreationClosingAndCreatingAgain)
     EXPECT_EQ(HeadlessWindowExtrasOf(w->hwnd).iconSide, 32) << "the program icon";
     // Close mode 3: the window goes and the game goes on; the command makes it again with its class.
     ASSERT_EQ(Window({Int(0, 2), Int(18, 3)}), 0);
-    PlatformEvent close;
-    close.type = EVENT_CLOSE;
-    close.window = w->hwnd;
-    HeadlessPushEvent(close);
-    Pump();
+    CloseByUser(w->hwnd);
     EXPECT_EQ(g_windowSlotState[2], -1);
     EXPECT_EQ(w->hwnd, 0);
     EXPECT_EQ(g_quitRequested, 0);
@@ -58,11 +64,7 @@ TEST_F(WindowCommand, AWindowMadeAgainTakesItsSizeAnew)
         ASSERT_EQ(Window({Int(0, 2), Str(1, "sub"), Int(7, 300), Int(8, 200), Int(18, 3)}), 0);
         WindowRecord* w = g_windowRecords[2];
         ASSERT_EQ(Info(w->hwnd).width, 300);
-        PlatformEvent close;
-        close.type = EVENT_CLOSE;
-        close.window = w->hwnd;
-        HeadlessPushEvent(close);
-        Pump();
+        CloseByUser(w->hwnd);
         ASSERT_EQ(g_windowSlotState[2], -1);
         std::vector<ArgDef> again = {Int(0, 2), Str(1, "sub")};
         again.insert(again.end(), c.sizes.begin(), c.sizes.end());
@@ -74,9 +76,7 @@ TEST_F(WindowCommand, AWindowMadeAgainTakesItsSizeAnew)
         EXPECT_EQ(w->bitmapInfo.height, c.height);
         // Closed again for the next case.
         ASSERT_EQ(Window({Int(0, 2), Int(18, 3)}), 0);
-        close.window = w->hwnd;
-        HeadlessPushEvent(close);
-        Pump();
+        CloseByUser(w->hwnd);
         ASSERT_EQ(g_windowSlotState[2], -1);
     }
 }
