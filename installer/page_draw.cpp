@@ -145,14 +145,11 @@ int DrawPage(SetupController& s)
     return 1;
 }
 
-int DrawMenu(SetupController& s)
+std::string ComposeMenuText(const SetupController& s, const InstallPage& page, int items)
 {
-    NoteDraw("DrawMenu");
-    InstallPage* page = DisplayedPage(s);
-    if (!page) return 0;
-    std::string text = "@s018" + ColourCode(s.menuColor) + page->title + "@cffffff@s020@n" + "@s016";
-    for (int i = 0; i <= page->lastItem && i < MAX_ITEMS; i++) {
-        const PageMenuItem& item = page->items[i];
+    std::string text = "@s018" + ColourCode(s.menuColor) + page.title + "@cffffff@s020@n" + "@s016";
+    for (int i = 0; i < items && i <= page.lastItem && i < MAX_ITEMS; i++) {
+        const PageMenuItem& item = page.items[i];
         bool hovered = Hovered(s, REGION_MENU + i);
         if (hovered) text += ColourCode(s.selectColor);
         text += " ";
@@ -161,9 +158,27 @@ int DrawMenu(SetupController& s)
         if (hovered) text += "@cffffff";
         text += "@n";
     }
-    text += "@s020";
+    return text;
+}
+
+void MenuTextBox(const SetupController& s, int* x, int* y, int* w, int* h)
+{
     const BoxRect& m = s.menuBox;
-    DrawBox(s, m.left + 6, m.top + 6, m.right - m.left - 6, m.bottom - m.top - 6, text);
+    *x = m.left + 6;
+    *y = m.top + 6;
+    *w = m.right - m.left - 6;
+    *h = m.bottom - m.top - 6;
+}
+
+int DrawMenu(SetupController& s)
+{
+    NoteDraw("DrawMenu");
+    InstallPage* page = DisplayedPage(s);
+    if (!page) return 0;
+    std::string text = ComposeMenuText(s, *page, MAX_ITEMS) + "@s020";
+    int x, y, w, h;
+    MenuTextBox(s, &x, &y, &w, &h);
+    DrawBox(s, x, y, w, h, text);
     FrameHovered(s, REGION_MENU, REGION_MENU + page->lastItem);
     DrawHelpLine(s);
     return 1;

@@ -1,6 +1,12 @@
 // The hit regions of a page (menu items, options, presets, components, Esc) and the shading of its boxes.
 #include "installer/pages.h"
 
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "installer/markup_text.h"
+
 namespace {
 
 constexpr int GROUP_MASK = 1;
@@ -48,6 +54,48 @@ void LayoutListRegions(SetupController& s, InstallBlock& block)
     Shade(s, block.componentBox.left, block.componentBox.top, block.componentBox.width, block.componentBox.height);
 }
 
+// The rows that the runs of a layout take from its `skip`-th run on, and how many runs that was.
+struct RunRows {
+    int skip = 0;
+    int count = 0;
+    int top = INT_MAX, bottom = INT_MIN;
+};
+
+void NoRect(void*, int, int, int, int) {}
+
+void RecordRunRows(void* ctx, const MarkupRun& run)
+{
+    RunRows& rows = *static_cast<RunRows*>(ctx);
+    if (rows.skip > 0) {
+        rows.skip--;
+        return;
+    }
+    rows.count++;
+    rows.top = std::min(rows.top, run.y);
+    rows.bottom = std::max(rows.bottom, run.y + run.charHeight);
+}
+
+// Lays out the menu text of the first `items` items as the menu draws it, in a box without a bottom.
+RunRows LayMenuText(const SetupController& s, const InstallPage& page, int items, int skip)
+{
+    TextBox box;
+    MenuTextBox(s, &box.x, &box.y, &box.width, &box.height);
+    box.height = INT_MAX / 2;
+    box.SetTextBoxHanging(1);
+    RunRows rows;
+    rows.skip = skip;
+    const std::string text = ComposeMenuText(s, page, items);
+    LayoutMarkupText(box, text.c_str(), 1, 0, MarkupSink{NoRect, RecordRunRows, NoRect, &rows});
+    return rows;
+}
+
+// The rows of the runs that item i adds to the menu: a title or a label that takes more than one line
+// moves every item below it down.
+RunRows ItemRows(const SetupController& s, const InstallPage& page, int i)
+{
+    return LayMenuText(s, page, i + 1, LayMenuText(s, page, i, 0).count);
+}
+
 }  // namespace
 
 int LayoutMenuRegions(SetupController& s)
@@ -60,9 +108,15 @@ int LayoutMenuRegions(SetupController& s)
     int left = kind == 1 ? REGION_NO : kind == 2 ? REGION_COMPONENT : -1;
     int right = kind == 1 ? REGION_YES : kind == 2 ? REGION_PRESET : -1;
     int n = page->lastItem + 1 > MAX_ITEMS ? MAX_ITEMS : page->lastItem + 1;
-    for (int i = 0; i < n; i++)
-        s.regions.SetRegion(REGION_MENU + i, m.left + 7, m.top + 27 + 21 * i, m.right - m.left - 15, 19, GROUP_MASK,
-                            NO_KEY, left, right, Previous(REGION_MENU, i, n), Next(REGION_MENU, i, n));
+    // Each item's region spans its drawn lines, 2 pixels above the first and 1 below the last: a one-line
+    // item of a one-line title lies at top + 27 + 21 i, 19 high.
+    for (int i = 0; i < n; i++) {
+        RunRows rows = ItemRows(s, *page, i);
+        int y = rows.count ? rows.top - 2 : m.top + 27 + 21 * i;
+        int h = rows.count ? rows.bottom - rows.top + 3 : 19;
+        s.regions.SetRegion(REGION_MENU + i, m.left + 7, y, m.right - m.left - 15, h, GROUP_MASK, NO_KEY, left, right,
+                            Previous(REGION_MENU, i, n), Next(REGION_MENU, i, n));
+    }
     return 1;
 }
 

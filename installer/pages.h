@@ -35,6 +35,11 @@ void SetPageDrawHooks(PageBoxHook box, PageDrawHook draw);
 void DrawBackground(SetupController& s, int present);
 int DrawPage(SetupController& s);
 int DrawMenu(SetupController& s);
+// The menu box's markup: the page's title, then a line for each of the first `items` items (the hovered
+// one in the select colour, an item that reads on as "次を読む>>").
+std::string ComposeMenuText(const SetupController& s, const InstallPage& page, int items);
+// The text box the menu is drawn in, inside the menu box.
+void MenuTextBox(const SetupController& s, int* x, int* y, int* w, int* h);
 int DrawPane(SetupController& s);
 int DrawPaneText(SetupController& s, int index);
 // The pane's text for item index (-1: the pane block's own text) with the path marker replaced.

@@ -101,10 +101,11 @@ int CreateScriptWindow(WindowRecord* record)
         ReportErrorAtLine(ERR_WINDOW_NO_TITLE, 1);
         return -1;
     }
+    // Every creation sets the game size anew: ids 7 and 8 (applied already), else 128, whatever size a
+    // window of this number had before it was closed.
     record->x = record->y = 0;
-    if (!ArgGiven(ARG_WIDTH) && !ArgGiven(ARG_HEIGHT) && record->width <= 0) record->width = record->height = 128;
-    if (!ArgGiven(ARG_WIDTH) && record->width <= 0) record->width = 128;
-    if (!ArgGiven(ARG_HEIGHT) && record->height <= 0) record->height = 128;
+    if (!ArgGiven(ARG_WIDTH)) record->width = 128;
+    if (!ArgGiven(ARG_HEIGHT)) record->height = 128;
     char className[MAX_PATH_BYTES + 16];
     std::snprintf(className, sizeof className, "%s_sub_%d", g_instanceName, int(record->number));
     char title[sizeof record->title];

@@ -51,7 +51,9 @@ int StartChannel(ObjectNode* node, SoundChannel* ch, int playError)
     ch->playingHalf = 1;
     ch->writeOffset = 0;
     if ((result = FillSoundHalf(ch)) < 0) return result;
-    MuteSoundNode(node);
+    // A fade of time 0 starts at its target: the mixer may run between the play and the first fade update.
+    if (ch->fadeMs == 0) ApplyChannelVolume(node, ch->fadeTo);
+    else MuteSoundNode(node);
     ApplySoundPan(ch, ch->pan);
     if (!ch->dsBuffer) return -1;
     if (AudioBufferPlay(ch->dsBuffer) != 0) return playError;

@@ -247,8 +247,9 @@ int UpdateChannelFade(ObjectNode* node, SoundChannel* ch)
     if (ch->state == SOUND_FADING_IN && t < 0) {
         ApplyQuitLevel(node);
     } else {
+        // A fade of time 0 ends at its target on its first update, at t = 0.
         int32_t v = ch->fadeFrom + int32_t(int64_t(t) * ch->fadeSlope / 1024);
-        if ((ch->fadeSlope >= 0 && v >= ch->fadeTo) || (ch->fadeSlope < 0 && v <= ch->fadeTo)) {
+        if (ch->fadeMs == 0 || (ch->fadeSlope >= 0 && v >= ch->fadeTo) || (ch->fadeSlope < 0 && v <= ch->fadeTo)) {
             v = ch->fadeTo;
             ch->fadeEnd = StampNow();
         }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "installer/markup_text.h"
 #include "installer/page_actions.h"
+#include "tests/support/markup_recorder.h"
 #include "tests/installer/page_fixture.h"
 
 namespace {
@@ -110,6 +113,94 @@ TEST(PageRegions, LayoutByViewKind)
             EXPECT_EQ(s.regions.groups[r.id], 1);
         }
     }
+}
+
+// A page titled `title` whose menu holds `labels`, in the default boxes or in boxes of its own.
+std::u8string MenuPageScript(const std::u8string& title, const std::vector<std::u8string>& labels, bool ownBoxes)
+{
+    std::u8string script = u8"#START \"セットアップ\" \"bg\"\n";
+    if (ownBoxes) script += u8"#SETPOS MENU 40 60 184 420\n#SETPOS PANE 260 28 618 340\n#SETPOS HELP 260 356 618 438\n";
+    script += u8"#INIT 10 11\n#APPLICATION \"app\"\n#EXEFILE \"game\"\n#INFOFILE \"game.inf\"\n";
+    script += u8"#PAGE 10 \"" + title + u8"\"\n#MENU\n";
+    for (const std::u8string& label : labels) script += u8"#EXIT \"" + label + u8"\" \"help\"\n";
+    script += u8"#ENDMENU\n#PANE\n#DISP \"text\"\n#ENDPANE\n#ENDPAGE\n#END\n";
+    return script;
+}
+
+// The runs the menu box drew, laid out again from its recorded text, handed in order to the title and then
+// to each item (" " and its label) by their bytes: runs[0] the title's, runs[1 + i] item i's.
+std::vector<std::vector<RecordedRun>> MenuRunsByPiece(const PageWorld& world, const SetupController& s)
+{
+    const InstallPage& page = s.pages[0];
+    int x, y, w, h;
+    MenuTextBox(s, &x, &y, &w, &h);
+    TextBox box;
+    box.x = x, box.y = y, box.width = w, box.height = h;
+    box.SetTextBoxHanging(1);
+    MarkupRecorder recorder;
+    LayoutMarkupText(box, world.LastBoxAt(x, y).c_str(), 1, 0, recorder.Sink());
+    std::vector<std::string> pieces = {page.title};
+    for (int i = 0; i <= page.lastItem; i++) pieces.push_back(std::string(" ") + page.items[i].label);
+    std::vector<std::vector<RecordedRun>> out(pieces.size());
+    size_t piece = 0;
+    std::string bytes;
+    for (const RecordedRun& run : recorder.runs) {
+        if (piece >= pieces.size()) break;
+        out[piece].push_back(run);
+        bytes += run.bytes;
+        if (bytes == pieces[piece]) piece++, bytes.clear();
+    }
+    EXPECT_EQ(piece, pieces.size()) << "every item of the menu was drawn";
+    return out;
+}
+
+bool RowsOverlap(const RecordedRun& run, int y, int h) { return run.y < y + h && run.y + run.charHeight > y; }
+
+// A title or a label that wraps moves the items below it: each item's region covers the rows its runs
+// were drawn in and none of another item's, so a click on a drawn label chooses that label.
+TEST(PageRegions, MenuRegionsFollowWrappedTitlesAndLabels)
+{
+    struct Case {
+        const char* name;
+        std::u8string title;
+        std::vector<std::u8string> labels;
+        int titleLines;
+    };
+    const std::vector<Case> cases = {
+        {"a title of one line", u8"メニュー", {u8"削除", u8"終了"}, 1},
+        {"a title of two lines", u8"アンインストール", {u8"削除", u8"終了"}, 2},
+        {"a title of three lines", u8"アンインストールを始めますか確認", {u8"削除", u8"終了"}, 3},
+        {"a wrapped label", u8"メニュー", {u8"ゲームを削除してから終了", u8"削除", u8"終了"}, 1},
+    };
+    for (bool ownBoxes : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (ownBoxes ? ", boxes of the script's own" : ", default boxes"));
+            PageWorld world;
+            ASSERT_TRUE(world.Open(MenuPageScript(c.title, c.labels, ownBoxes)));
+            SetupController& s = *world;
+            if (ownBoxes) ASSERT_EQ(s.menuBox.left, 40);
+            ShowPage(s, 10);
+            std::vector<std::vector<RecordedRun>> runs = MenuRunsByPiece(world, s);
+            ASSERT_EQ(runs.size(), c.labels.size() + 1);
+            std::set<int> titleRows;
+            for (const RecordedRun& run : runs[0]) titleRows.insert(run.y);
+            EXPECT_EQ(int(titleRows.size()), c.titleLines) << "the title's lines";
+            for (size_t i = 0; i < c.labels.size(); i++) {
+                SCOPED_TRACE("item " + std::to_string(i));
+                int x, y, w, h;
+                s.regions.GetRegionRect(REGION_MENU + int(i), &x, &y, &w, &h);
+                for (const RecordedRun& run : runs[1 + i]) {
+                    EXPECT_GE(run.y, y);
+                    EXPECT_LE(run.y + run.charHeight, y + h);
+                    if (run.bytes == " ") continue;
+                    int cx = run.x + run.advance / 2, cy = run.y + run.charHeight / 2;
+                    EXPECT_EQ(s.regions.HitTestRegions(0, -1, cx, cy), REGION_MENU + int(i)) << "a click on the label";
+                }
+                for (size_t k = 0; k < runs.size(); k++)
+                    for (const RecordedRun& run : runs[k])
+                        if (k != 1 + i) EXPECT_FALSE(RowsOverlap(run, y, h)) << "a run of piece " << k;
+            }
+        }
 }
 
 TEST(PageRegions, NoDisplayedPageCannotBeDrawn)

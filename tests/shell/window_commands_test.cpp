@@ -17,6 +17,16 @@ int StackIndex(int window)
     return int(std::find(order.begin(), order.end(), window) - order.begin());
 }
 
+// The window's close button, pumped.
+void CloseByUser(int hwnd)
+{
+    PlatformEvent close;
+    close.type = EVENT_CLOSE;
+    close.window = hwnd;
+    HeadlessPushEvent(close);
+    WindowCmdTest::Pump();
+}
+
 TEST_F(WindowCommand, CreationClosingAndCreatingAgain)
 {
     WindowRecord* w = Make(2, "サブ画面");
@@ -31,11 +41,7 @@ TEST_F(WindowCommand, CreationClosingAndCreatingAgain)
     EXPECT_EQ(HeadlessWindowExtrasOf(w->hwnd).iconSide, 32) << "the program icon";
     // Close mode 3: the window goes and the game goes on; the command makes it again with its class.
     ASSERT_EQ(Window({Int(0, 2), Int(18, 3)}), 0);
-    PlatformEvent close;
-    close.type = EVENT_CLOSE;
-    close.window = w->hwnd;
-    HeadlessPushEvent(close);
-    Pump();
+    CloseByUser(w->hwnd);
     EXPECT_EQ(g_windowSlotState[2], -1);
     EXPECT_EQ(w->hwnd, 0);
     EXPECT_EQ(g_quitRequested, 0);
@@ -43,6 +49,36 @@ TEST_F(WindowCommand, CreationClosingAndCreatingAgain)
     ASSERT_NE(w->hwnd, 0);
     EXPECT_EQ(Info(w->hwnd).title, " ") << "an empty title shows as one space";
     EXPECT_EQ(HeadlessClassRegistrations("orvane-test_sub_2"), 1);
+}
+
+// A window closed with close mode 3 and made again takes its size from that command alone.
+TEST_F(WindowCommand, AWindowMadeAgainTakesItsSizeAnew)
+{
+    struct Case {
+        std::vector<ArgDef> sizes;
+        int32_t width, height;
+    };
+    const Case cases[] = {{{}, 128, 128}, {{Int(7, 250)}, 250, 128}, {{Int(8, 90)}, 128, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "made again at " << c.width << " x " << c.height);
+        ASSERT_EQ(Window({Int(0, 2), Str(1, "sub"), Int(7, 300), Int(8, 200), Int(18, 3)}), 0);
+        WindowRecord* w = g_windowRecords[2];
+        ASSERT_EQ(Info(w->hwnd).width, 300);
+        CloseByUser(w->hwnd);
+        ASSERT_EQ(g_windowSlotState[2], -1);
+        std::vector<ArgDef> again = {Int(0, 2), Str(1, "sub")};
+        again.insert(again.end(), c.sizes.begin(), c.sizes.end());
+        ASSERT_EQ(Window(again), 0);
+        EXPECT_EQ(w->width, c.width);
+        EXPECT_EQ(w->height, c.height);
+        EXPECT_EQ(Info(w->hwnd).width, c.width);
+        EXPECT_EQ(Info(w->hwnd).height, c.height);
+        EXPECT_EQ(w->bitmapInfo.height, c.height);
+        // Closed again for the next case.
+        ASSERT_EQ(Window({Int(0, 2), Int(18, 3)}), 0);
+        CloseByUser(w->hwnd);
+        ASSERT_EQ(g_windowSlotState[2], -1);
+    }
 }
 
 TEST_F(WindowCommand, NoTitleMakesNoWindow)

@@ -58,15 +58,16 @@ TEST(SoundRefill, CaptureEqualsTheDecodedStream)
     w.Load(node, "bgm.wav", BuildWav({1, 2, 44100, 16, pcm}), SOUND_FORMAT_WAV);
     PostSoundCommand(node, SOUND_CMD_SET_VOLUME, 256, nullptr);
     PostSoundCommand(node, SOUND_CMD_PLAY, 0, nullptr);
-    ASSERT_EQ(w.Pass(), 0);  // plays from 20 ms on
-    ASSERT_EQ(SoundWorld::Ch(node)->state, SOUND_FADING_IN);
+    ASSERT_EQ(w.Pass(), 0);  // plays from 20 ms on; a fade of time 0 ends on this pass
+    ASSERT_EQ(SoundWorld::Ch(node)->state, SOUND_PLAYING);
     ASSERT_EQ(w.Run(5000), 0);
     EXPECT_EQ(SoundWorld::Ch(node)->state, SOUND_PLAYING);
     std::vector<int16_t> capture = HeadlessAudioCapture();
     ASSERT_EQ(capture.size(), size_t(44100) * 5020 / 1000 * 2);
-    const size_t playFrom = 882, fullFrom = 882 * 2;
+    // Silent until the play at the first pass, then the stream from its first frame at full volume.
+    const size_t playFrom = 882;
     for (size_t f = 0; f < playFrom; f++) ASSERT_EQ(capture[2 * f], 0) << f;
-    for (size_t f = fullFrom; f < capture.size() / 2; f++) {
+    for (size_t f = playFrom; f < capture.size() / 2; f++) {
         size_t s = (f - playFrom) % frames;
         for (int c = 0; c < 2; c++) {
             int16_t expected = int16_t(uint16_t(pcm[4 * s + 2 * c] | pcm[4 * s + 2 * c + 1] << 8));
@@ -94,8 +95,8 @@ TEST(SoundRefill, ResampledPlaybackMatchesAReferenceResampler)
     std::vector<int16_t> capture = HeadlessAudioCapture();
     const uint64_t step = (uint64_t(27562) << 32) / 44100;
     auto sample = [&](uint64_t i) { return (int32_t(data[i % frames]) - 128) * 256; };
-    const size_t playFrom = 882, fullFrom = 882 * 2;
-    for (size_t f = fullFrom; f < capture.size() / 2; f++) {
+    const size_t playFrom = 882;
+    for (size_t f = playFrom; f < capture.size() / 2; f++) {
         uint64_t pos = uint64_t(f - playFrom) * step;
         uint64_t i = pos >> 32;
         int64_t frac = int64_t((pos & 0xffffffffu) >> 16);
@@ -104,6 +105,25 @@ TEST(SoundRefill, ResampledPlaybackMatchesAReferenceResampler)
         ASSERT_EQ(capture[2 * f], expected) << "frame " << f;
         ASSERT_EQ(capture[2 * f + 1], expected) << "frame " << f;
     }
+}
+
+// A fade-out of time 0 stops the sound on its first update: the capture is silent from that pass on.
+TEST(SoundRefill, FadeOutOfTimeZeroEndsOnItsFirstUpdate)
+{
+    SoundWorld w;
+    ObjectNode* node = w.Add(nullptr, "se");
+    HeadlessAudioSetCapture(true);
+    w.Load(node, "se.wav", StereoRampWav(44100 * 3), SOUND_FORMAT_WAV);
+    PostSoundCommand(node, SOUND_CMD_PLAY, 0, nullptr);
+    ASSERT_EQ(w.Run(200), 0);
+    ASSERT_EQ(SoundWorld::Ch(node)->state, SOUND_PLAYING);
+    PostSoundCommand(node, SOUND_CMD_FADE_OUT, 0, nullptr);
+    ASSERT_EQ(w.Pass(), 0);
+    EXPECT_EQ(SoundWorld::Ch(node)->state, SOUND_UNLOADED);
+    const size_t stoppedAt = HeadlessAudioCapture().size();
+    ASSERT_EQ(w.Run(200), 0);
+    std::vector<int16_t> capture = HeadlessAudioCapture();
+    for (size_t i = stoppedAt; i < capture.size(); i++) ASSERT_EQ(capture[i], 0) << "sample " << i;
 }
 
 struct TwoChildren : ::testing::Test {
