@@ -1,9 +1,11 @@
 // The installation's detection at the start and the game menu (dialog 107), and the note shown while a
 // disc's files are added to the copy list (dialog 101).
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "installer/install_manifest.h"
 #include "installer/install_run.h"
 #include "installer/page_actions.h"
 #include "installer/string_class.h"
@@ -39,6 +41,21 @@ void DeleteRecord(const char* recordPath)
     FilesDelete(ManifestPathOf(recordPath));
 }
 
+// A record whose game program is gone: what its manifest lists goes with it (the files, then the folders
+// left empty), so that the next installation meets nothing of this one; a line on standard error says
+// what went. Without a readable manifest the record goes alone.
+void RemoveInstallationWithoutGame(SetupController& s, const char* recordPath, const std::string& game)
+{
+    const bool listed = LoadRecordManifest(s, recordPath) != 0;
+    const int files = listed ? ManifestDeleteFiles() : 0;
+    DeleteRecord(recordPath);
+    const int folders = listed ? ManifestRemoveFolders() : 0;
+    if (listed)
+        std::fprintf(stderr, "install: %s is missing: removed the installation's record, %d files and %d folders\n",
+                     FilesResolvePath(game).c_str(), files, folders);
+    ManifestClear();
+}
+
 // Menu answer 1: the game from the recorded folder, with no arguments; a start that fails is said.
 void StartRecordedGame(SetupController& s, const char* recordPath)
 {
@@ -68,6 +85,17 @@ int ReadRecordFolderAndIds(SetupController& s, const char* recordPath)
     }
     s.tokenizer.FreeTextBuffer();
     return 1;
+}
+
+int LoadRecordManifest(SetupController& s, const std::string& recordPath)
+{
+    if (!ManifestLoad(ManifestPathOf(recordPath))) return 0;
+    // A manifest of another folder than the record's names nothing of this installation.
+    std::string folder = FilesResolvePath(s.installPath);
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (g_manifest.destBase == folder) return 1;
+    ManifestClear();
+    return 0;
 }
 
 int GameMenuDialogProc(SetupController&)
@@ -119,7 +147,7 @@ int CheckInstalledState(SetupController& s, const char* recordPath)
     }
     const std::string game = std::string(s.installPath) + s.exeFile;
     if (!FilesExists(game)) {
-        DeleteRecord(recordPath);
+        RemoveInstallationWithoutGame(s, recordPath, game);
         s.uninstalling = 0;
     }
     if (!FilesOpenRead(game)) s.uninstalling = 2;

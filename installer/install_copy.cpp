@@ -56,9 +56,9 @@ bool OpenFilePair(SetupController& s, const std::string& from, const std::string
     FileHandle folder = FilesOpenBase(baseNative);
     targetNative = baseNative + rel;
     if (!folder) return false;
-    // Noted once it is open and before its first byte: a refused open (the source itself) is no file of
-    // the installation.
-    target = FilesBaseOpenWrite(folder, rel, 0600, &source);
+    // Only a file this run made is written again; anything else in its place refuses the open and stays as
+    // it is. Noted once it is open and before its first byte: a refused open is no file of the installation.
+    target = FilesBaseOpenWrite(folder, rel, 0600, ManifestListsFile(targetNative), &source);
     return target && ManifestNoteFile(targetNative);
 }
 

@@ -1,5 +1,6 @@
 #include "installer/install_manifest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -271,4 +272,28 @@ int ManifestRemoveInside(const std::string& native)
 {
     if (!ManifestInsideCreated(native)) return -1;
     return OnBase(native, [](const FileHandle& b, const std::string& rel) { return FilesBaseRemoveFolder(b, rel); });
+}
+
+int ManifestDeleteFiles()
+{
+    int deleted = 0;
+    for (const ManifestEntry& e : g_manifest.entries)
+        if (e.kind == MANIFEST_FILE)
+            deleted += OnEntry(&e, [](const FileHandle& b, const std::string& rel) { return FilesBaseDeleteFile(b, rel); }) == 0;
+    return deleted;
+}
+
+int ManifestRemoveFolders()
+{
+    std::vector<const ManifestEntry*> folders;
+    for (const ManifestEntry& e : g_manifest.entries)
+        if (e.kind != MANIFEST_FILE) folders.push_back(&e);
+    // A folder's path is longer than its parent's: the longest first takes children before parents.
+    auto length = [](const ManifestEntry* e) { return ManifestBaseFolder(e->base).size() + e->rel.size(); };
+    std::stable_sort(folders.begin(), folders.end(),
+                     [&](const ManifestEntry* a, const ManifestEntry* b) { return length(a) > length(b); });
+    int removed = 0;
+    for (const ManifestEntry* e : folders)
+        removed += OnEntry(e, [](const FileHandle& b, const std::string& rel) { return FilesBaseRemoveFolder(b, rel); }) == 0;
+    return removed;
 }

@@ -56,3 +56,7 @@ int ManifestDeleteFile(const std::string& native);
 int ManifestRemoveFolder(const std::string& native);
 int ManifestDeleteInside(const std::string& native);
 int ManifestRemoveInside(const std::string& native);
+// Deletes every listed file; removes every listed folder that is empty, the deepest first (a folder that
+// still holds something stays, and so do the folders above it). Each answers how many went.
+int ManifestDeleteFiles();
+int ManifestRemoveFolders();

@@ -182,26 +182,38 @@ void ApplyPostInstallActions(SetupController& s)
     else Install(s);
 }
 
-int InstallUninstaller(SetupController& s)
+std::vector<FileCopy> UninstallerCopies(SetupController& s)
 {
-    if (s.setupExe[0] == '\0') return 0;
+    std::vector<FileCopy> copies;
+    if (s.setupExe[0] == '\0') return copies;
     std::string stem = s.setupExe;
     size_t dot = stem.rfind('.');
     if (dot != std::string::npos) stem.resize(dot);
     const std::string base = DestinationBase(s);
-    int copied = 0;
     std::vector<FolderEntry> entries;
     if (FilesListFolder(s.sourceDir, entries) == 0)
         for (const FolderEntry& e : entries)
-            if (e.kind == ENTRY_FILE && e.exactName && HasStem(e.name, stem)) {
-                CopyFileIntoBase(s, std::string(s.sourceDir) + e.name, base + e.name);
-                copied = 1;
-            }
-    if (!copied) return 0;
-    if (!EqualsNoCase(s.startDir, s.sourceDir))
-        for (const char* name : {"install", "install.ist"})
-            CopyFileIntoBase(s, std::string(s.startDir) + name, base + name);
-    return 1;
+            if (e.kind == ENTRY_FILE && e.exactName && HasStem(e.name, stem))
+                copies.push_back({std::string(s.sourceDir) + e.name, base + e.name});
+    if (!copies.empty() && !EqualsNoCase(s.startDir, s.sourceDir))
+        for (const char* name : {"install", "install.ist"}) copies.push_back({std::string(s.startDir) + name, base + name});
+    return copies;
+}
+
+std::vector<std::string> InstallationEntries(const SetupController& s)
+{
+    const std::string group = MenuFolder(s);
+    std::vector<std::string> entries = {group + s.application + ".desktop", group + UNINSTALL_LINK};
+    if (s.readmeOptionGiven) entries.push_back(group + README_LINK);
+    if (GetOptionValue(s, OPTION_SHORTCUT)) entries.push_back(DesktopLink(s));
+    return entries;
+}
+
+int InstallUninstaller(SetupController& s)
+{
+    const std::vector<FileCopy> copies = UninstallerCopies(s);
+    for (const FileCopy& copy : copies) CopyFileIntoBase(s, copy.from, copy.to);
+    return copies.empty() ? 0 : 1;
 }
 
 void DeleteInstalledFiles(SetupController& s)

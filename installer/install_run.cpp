@@ -59,11 +59,7 @@ int ReadRecord(SetupController& s)
 {
     const std::string record = InstallRecordPath(s);
     if (!ReadRecordFolderAndIds(s, record.c_str())) return 0;
-    ManifestLoad(ManifestPathOf(record));
-    // A manifest of another folder than the record's names nothing of this installation.
-    std::string folder = FilesResolvePath(s.installPath);
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    if (g_manifest.active && g_manifest.destBase != folder) ManifestClear();
+    LoadRecordManifest(s, record);
     return s.recordComponentIds[0] < 0 ? 0 : 1;
 }
 
@@ -141,9 +137,11 @@ void ContinueWithDiscs(SetupController& s)
         return;
     }
     s.mode = n == 2 ? MODE_COPY_DISC2 : MODE_COPY_DISC3;
+    const int firstAdded = s.lastFile + 1;
     int added = n == 2 ? AppendDisc2Files(s, letter) : AppendDisc3Files(s, letter);
     (n == 2 ? g_disc2Done : g_disc3Done) = 1;
-    if (!added) {
+    // The disc's files are checked as they come: a file in the way ends the run, rolled back.
+    if (!added || RefuseTakenDestinations(s, firstAdded, false)) {
         FinishInstallRun(s, 1);
         RedrawPage(s);
         DrawPane(s);
@@ -178,8 +176,12 @@ int StartInstallRun(SetupController& s)
         result = DeleteNextFile(s);
     } else {
         ManifestBegin(FilesResolvePath(DestinationBase(s)));
+        if (RefuseTakenDestinations(s, 0, true)) {
+            ManifestClear();
+            return 0;
+        }
         if (!CreateInstallDirectories(s)) {
-            RemoveDirectoryTree(DestinationBase(s).c_str());
+            ManifestRemoveFolders();
             ManifestClear();
             return 0;
         }
@@ -222,6 +224,7 @@ int FinishInstallRun(SetupController& s, int failed)
             RollBackCopiedFiles(s);
             DeleteInstalledFiles(s);
             RemoveDirectoryTree(DestinationBase(s).c_str());
+            ManifestRemoveFolders();
             ManifestClear();
         }
         const BoxRect& p = s.paneBox;

@@ -3,6 +3,7 @@
 // installation record with its shortcuts, its uninstaller copy and the removal of an installation.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "installer/setup_controller.h"
 
@@ -32,6 +33,10 @@ std::string DestinationBase(const SetupController& s);
 // (the first of the install block with its id) and the entry's file name.
 std::string DestinationOf(SetupController& s, int i);
 int CreateInstallDirectories(SetupController& s);
+// The run's writes from copy-list entry `first` on, and with `withEnd` the uninstaller copies and the
+// desktop entries: when one of them would land where something is that this run did not make, a message
+// names it and 1 is returned (the installation stops, nothing is written over); 0 when all are free.
+int RefuseTakenDestinations(SetupController& s, int first, bool withEnd);
 int BeginInstallRun(SetupController& s, int uninstall);
 int StartInstallRun(SetupController& s);
 int CopyNextFileChunk(SetupController& s);
@@ -52,6 +57,18 @@ extern char g_launcherExePath[PATH_SIZE];
 extern int g_disc2Done, g_disc3Done;
 
 void ApplyPostInstallActions(SetupController& s);
+// A file to copy, both paths in the model's form.
+struct FileCopy {
+    std::string from, to;
+};
+// The uninstaller copies into the destination base: every file of the source folder with the stem of
+// `setupExe`, then, when the first start's folder is another, its "install" and "install.ist"; none when
+// `setupExe` is empty or no file has the stem.
+std::vector<FileCopy> UninstallerCopies(SetupController& s);
+// The desktop entries an installation makes (the model's form): the game's and the uninstaller's in the
+// menu folder, the read-me's when the script names one, and the desktop's while SHORTCUT is on.
+std::vector<std::string> InstallationEntries(const SetupController& s);
+// Copies the uninstaller files (UninstallerCopies); 1 when there were any.
 int InstallUninstaller(SetupController& s);
 void DeleteInstalledFiles(SetupController& s);
 // The record's text for the destination base (CR LF lines).
@@ -62,10 +79,14 @@ std::string ManifestPathOf(const std::string& recordPath);
 // `uninstalling` 1; a game-menu start shows the game menu first (Start starts the game in its folder, Start,
 // Quit and a closed menu end the window and answer 0; Uninstall goes on). The record's folder and
 // component ids are read; a record that cannot be read is deleted with its manifest (0); a game that is
-// missing deletes them too, and a game that cannot be opened answers 2 (the installation cannot be used).
+// missing deletes them too, with what the manifest lists (said on standard error), and a game that cannot
+// be opened answers 2 (the installation cannot be used).
 int CheckInstalledState(SetupController& s, const char* recordPath);
 // The record's installation folder (`installPath`) and its ten component ids; 0 when it cannot be read.
 int ReadRecordFolderAndIds(SetupController& s, const char* recordPath);
+// Loads the manifest beside the record, taken only when its base is the record's installation folder
+// (`installPath`, read first). 1, or 0 with nothing active.
+int LoadRecordManifest(SetupController& s, const std::string& recordPath);
 // Dialog 107, the game menu: 1 Start, 2 Uninstall, 3 Quit (and Esc), 0 closed.
 int GameMenuDialogProc(SetupController& s);
 // Dialog 101, "ファイルリスト追加中・・・": closes itself after 1500 ms; 1.

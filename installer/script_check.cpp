@@ -1,8 +1,10 @@
-// The installer-script parser: the checks at "#END".
+// The installer-script parser: the checks at "#END" and the store of path fields.
 #include <cstring>
+#include <string_view>
 
 #include "installer/script_parser_internal.h"
 #include "installer/sjis_text.h"
+#include "platform/text.h"
 
 static bool IsPathSeparator(unsigned char b) { return b == '\\' || b == '/'; }
 
@@ -30,6 +32,32 @@ static bool StaysInside(const char* name)
     }
 }
 
+// The longest file name the file systems take, in bytes of its UTF-8 form (the form new files are made in).
+constexpr size_t NAME_BYTES = 255;
+// What the installer adds to a name: the application's desktop entries, the record's manifest while it is
+// written (its temporary).
+constexpr size_t DESKTOP_SUFFIX = sizeof(".desktop") - 1;
+constexpr size_t MANIFEST_SUFFIX = sizeof(".manifest.tmpXXXXXX") - 1;
+
+// Every component of the path fits a file name in UTF-8, the last with `suffix` bytes added.
+static bool ComponentsFit(const char* path, size_t suffix)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
+    const unsigned char* component = p;
+    for (;;) {
+        if (*p == '\0' || IsPathSeparator(*p)) {
+            std::string_view name(reinterpret_cast<const char*>(component), size_t(p - component));
+            if (TextCp932ToUtf8(name).size() + (*p == '\0' ? suffix : 0) > NAME_BYTES) return false;
+            if (*p == '\0') return true;
+            component = ++p;
+            continue;
+        }
+        p += (IsSjisLeadByte(*p) && p[1] != '\0') ? 2 : 1;
+    }
+}
+
+static bool IsSafeName(const char* name, size_t suffix = 0) { return StaysInside(name) && ComponentsFit(name, suffix); }
+
 // The application's name becomes one folder and the shortcuts' names: one component, not "." or "..".
 static bool IsOneName(const char* name)
 {
@@ -40,7 +68,7 @@ static bool IsOneName(const char* name)
         if (IsPathSeparator(*p)) return false;
         p += (IsSjisLeadByte(*p) && p[1] != '\0') ? 2 : 1;
     }
-    return true;
+    return ComponentsFit(name, DESKTOP_SUFFIX);
 }
 
 static int RefusePath(SetupController& s, const char* directive, const char* name)
@@ -52,22 +80,34 @@ static int RefusePath(SetupController& s, const char* directive, const char* nam
     return 0;
 }
 
+int StoreScriptPath(SetupController& s, const char* directive, char* field, const char* token, bool append)
+{
+    const size_t kept = append ? std::strlen(field) : 0;
+    if (kept + std::strlen(token) >= size_t(PATH_SIZE)) return RefusePath(s, directive, token);
+    std::strcpy(field + kept, token);
+    return 1;
+}
+
 int CheckScriptPaths(SetupController& s)
 {
-    if (!StaysInside(s.addPath)) return RefusePath(s, "#ADDPATH", s.addPath);
+    if (!IsSafeName(s.addPath)) return RefusePath(s, "#ADDPATH", s.addPath);
     for (int i = 0; i <= s.lastPage && i < MAX_PAGES; i++) {
         const InstallBlock* block = s.pages[i].install.get();
         if (!block) continue;
         for (int k = 0; k <= block->lastComponent && k < MAX_COMPONENTS; k++) {
             const char* folder = block->components[k].subfolder;
-            if (!StaysInside(folder)) return RefusePath(s, "#CUSTOM", folder);
+            if (!IsSafeName(folder)) return RefusePath(s, "#CUSTOM", folder);
         }
     }
-    if (!StaysInside(s.saveFolder)) return RefusePath(s, "#SAVEFOLDER", s.saveFolder);
+    if (!IsSafeName(s.saveFolder)) return RefusePath(s, "#SAVEFOLDER", s.saveFolder);
     for (const auto& name : s.saveFiles) {
-        if (!StaysInside(name)) return RefusePath(s, "#SAVEFILE", name);
+        if (!IsSafeName(name)) return RefusePath(s, "#SAVEFILE", name);
     }
-    if (!StaysInside(s.infoFile)) return RefusePath(s, "#INFOFILE", s.infoFile);
+    if (!IsSafeName(s.infoFile, MANIFEST_SUFFIX)) return RefusePath(s, "#INFOFILE", s.infoFile);
+    // The game's program, the uninstaller and the read-me are taken below the installation folder.
+    if (!IsSafeName(s.exeFile)) return RefusePath(s, "#EXEFILE", s.exeFile);
+    if (!IsSafeName(s.setupExe)) return RefusePath(s, "#SETUPEXE", s.setupExe);
+    if (!IsSafeName(s.readme)) return RefusePath(s, "#README", s.readme);
     // A script without pages never starts a run, so it may leave the application unnamed.
     bool unnamedAllowed = s.lastPage < 0 && s.application[0] == '\0';
     if (!unnamedAllowed && !IsOneName(s.application)) return RefusePath(s, "#APPLICATION", s.application);

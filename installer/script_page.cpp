@@ -267,7 +267,7 @@ int ParseComponent(SetupController& s, int idOffset, int withSize, const char* d
         component.subfolder[0] = '\0';
         return 1;
     }
-    CopyText(component.subfolder, s.token);
+    if (!StoreScriptPath(s, directive, component.subfolder, s.token, false)) return 0;
     ReadScriptToken(s);
     return 1;
 }

@@ -150,36 +150,33 @@ static int ParseReduce(SetupController& s) { return s.reduce = 1; }
 
 static int ParsePresetOnly(SetupController& s) { return s.presetOnly = 1; }
 
-template <char (SetupController::*FIELD)[PATH_SIZE]> static int ParsePathField(SetupController& s)
+static constexpr char FILEPATH[] = "#FILEPATH", APPLICATION[] = "#APPLICATION", EXEFILE[] = "#EXEFILE";
+static constexpr char INFOFILE[] = "#INFOFILE", README[] = "#README", SETUPEXE[] = "#SETUPEXE";
+
+template <char (SetupController::*FIELD)[PATH_SIZE], const char* WORD> static int ParsePathField(SetupController& s)
 {
-    CopyText(s.*FIELD, ReadScriptToken(s));
-    return 1;
+    return StoreScriptPath(s, WORD, s.*FIELD, ReadScriptToken(s), false);
 }
 
 static int ParseSaveFile(SetupController& s)
 {
     ReadScriptToken(s);
     if (s.saveFolder[0] != '\0') return 1;
-    for (auto& name : s.saveFiles) {
-        if (name[0] == '\0') {
-            CopyText(name, s.token);
-            break;
-        }
-    }
+    for (auto& name : s.saveFiles)
+        if (name[0] == '\0') return StoreScriptPath(s, "#SAVEFILE", name, s.token, false);
     return 1;
 }
 
 static int ParseSaveFolder(SetupController& s)
 {
     ReadScriptToken(s);
-    if (s.saveFolder[0] == '\0') CopyText(s.saveFolder, s.token);
-    return 1;
+    if (s.saveFolder[0] != '\0') return 1;
+    return StoreScriptPath(s, "#SAVEFOLDER", s.saveFolder, s.token, false);
 }
 
 static int ParseAddPath(SetupController& s)
 {
-    AppendTextTo(s.addPath, ReadScriptToken(s));
-    return 1;
+    return StoreScriptPath(s, "#ADDPATH", s.addPath, ReadScriptToken(s), true);
 }
 
 static int ParseSetPos(SetupController& s)
@@ -311,12 +308,12 @@ static const Directive DIRECTIVES[] = {
     {"#WIDE", IN(MODE_HEADER), ParseWide},
     {"#REDUCE", IN(MODE_HEADER), ParseReduce},
     {"#PRESETONLY", IN(MODE_HEADER), ParsePresetOnly},
-    {"#FILEPATH", IN(MODE_HEADER), ParsePathField<&SetupController::filePath>},
-    {"#APPLICATION", IN(MODE_HEADER), ParsePathField<&SetupController::application>},
-    {"#EXEFILE", IN(MODE_HEADER), ParsePathField<&SetupController::exeFile>},
-    {"#INFOFILE", IN(MODE_HEADER), ParsePathField<&SetupController::infoFile>},
-    {"#README", IN(MODE_HEADER), ParsePathField<&SetupController::readme>},
-    {"#SETUPEXE", IN(MODE_HEADER), ParsePathField<&SetupController::setupExe>},
+    {FILEPATH, IN(MODE_HEADER), ParsePathField<&SetupController::filePath, FILEPATH>},
+    {APPLICATION, IN(MODE_HEADER), ParsePathField<&SetupController::application, APPLICATION>},
+    {EXEFILE, IN(MODE_HEADER), ParsePathField<&SetupController::exeFile, EXEFILE>},
+    {INFOFILE, IN(MODE_HEADER), ParsePathField<&SetupController::infoFile, INFOFILE>},
+    {README, IN(MODE_HEADER), ParsePathField<&SetupController::readme, README>},
+    {SETUPEXE, IN(MODE_HEADER), ParsePathField<&SetupController::setupExe, SETUPEXE>},
     {"#SAVEFILE", IN(MODE_HEADER), ParseSaveFile},
     {"#SAVEFOLDER", IN(MODE_HEADER), ParseSaveFolder},
     {"#ADDPATH", IN(MODE_HEADER), ParseAddPath},

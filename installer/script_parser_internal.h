@@ -27,6 +27,9 @@ int ParseComponent(SetupController& s, int idOffset, int withSize, const char* d
 int FinishInstallBlock(SetupController& s);
 // The checks at "#END"; leaves `mode` at 9 or 8.
 void RunFinalCheck(SetupController& s);
-// The names of folders and files that runs write and delete: 1 when every one is safe, else 0 after its
-// message.
+// The names of folders and files that runs write, delete or open: 1 when every one is safe, else 0 after
+// its message.
 int CheckScriptPaths(SetupController& s);
+// Copies (or with `append` appends) a path token into a field of at least PATH_SIZE bytes: 1, or 0 after
+// the path message when the path would be longer than PATH_SIZE - 1 bytes (the field is then unchanged).
+int StoreScriptPath(SetupController& s, const char* directive, char* field, const char* token, bool append);

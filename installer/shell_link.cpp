@@ -68,10 +68,12 @@ int CreateShellLink(const std::string& target, const std::string& linkPath, cons
     const std::string text = DesktopEntryText(LinkName(linkNative), exec, folder);
     ManifestBase base;
     std::string rel;
-    if (!ManifestLocate(linkNative, &base, &rel) || base == MANIFEST_ROOT || !ManifestNoteFile(linkNative)) return 1;
+    if (!ManifestLocate(linkNative, &base, &rel) || base == MANIFEST_ROOT) return 1;
     FileHandle baseFolder = FilesOpenBase(ManifestBaseFolder(base));
     if (!baseFolder) return 1;
-    FileHandle file = FilesBaseOpenWrite(baseFolder, rel, mode, nullptr);
-    if (!file || FilesWriteChunk(file, 0, text.data(), text.size(), linkNative) != 0) return 1;
+    // An entry this run did not make is left as it is (the open refuses it) and is not noted.
+    FileHandle file = FilesBaseOpenWrite(baseFolder, rel, mode, ManifestListsFile(linkNative), nullptr);
+    if (!file || !ManifestNoteFile(linkNative)) return 1;
+    if (FilesWriteChunk(file, 0, text.data(), text.size(), linkNative) != 0) return 1;
     return FilesSetMode(file, mode) == 0 ? 0 : 1;
 }

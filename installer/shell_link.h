@@ -10,7 +10,8 @@ std::string DesktopExecArgument(const std::string& native);
 std::string DesktopEntryText(const std::string& name, const std::string& exec, const std::string& path);
 // Writes the desktop entry at the link path (the model's form, ending in ".desktop") that runs the target
 // (the model's form) in the working folder; `viaOpener` runs it through xdg-open (a document). The file is
-// noted in the manifest and written from its base; `mode` its permission bits. 0 made, else nonzero.
+// written from its base and noted in the manifest; a file there that the manifest does not list is left as
+// it is. `mode` its permission bits. 0 made, else nonzero.
 int CreateShellLink(const std::string& target, const std::string& linkPath, const char* arguments,
                     const char* description, const std::string& workingFolder, const std::string& iconFile,
                     int iconIndex, bool viaOpener = false, unsigned mode = 0644);

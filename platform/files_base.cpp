@@ -94,8 +94,8 @@ int FilesBaseMakeFolder(const FileHandle& base, const std::string& rel, FileErro
     return FilesFail(error, e);
 }
 
-FileHandle FilesBaseOpenWrite(const FileHandle& base, const std::string& rel, unsigned mode, const FileHandle* notSame,
-                              FileError* error)
+FileHandle FilesBaseOpenWrite(const FileHandle& base, const std::string& rel, unsigned mode, bool replace,
+                              const FileHandle* notSame, FileError* error)
 {
     std::string name;
     FileHandle parent = OpenParent(base, rel, name);
@@ -108,7 +108,8 @@ FileHandle FilesBaseOpenWrite(const FileHandle& base, const std::string& rel, un
         return FileHandle();
     }
     FilesForgetListings();
-    FileHandle file(openat(parent.descriptor, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode & 07777));
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (replace ? 0 : O_EXCL);
+    FileHandle file(openat(parent.descriptor, name.c_str(), flags, mode & 07777));
     struct stat st;
     if (!file || fstat(file.descriptor, &st) != 0) {
         FilesFail(error, errno);

@@ -21,10 +21,11 @@ FileHandle FilesOpenBase(const std::string& nativeFolder);
 // Makes the folder rel below the base (0777 less the umask; its parent must exist). 0 made, 1 a real
 // folder is there already, -1 any other failure (a link in its place included). Asks FILE_OP_CREATE.
 int FilesBaseMakeFolder(const FileHandle& base, const std::string& rel, FileError* error = nullptr);
-// Opens rel below the base for writing: a missing file is created with `mode` less the umask, an existing
-// regular file is truncated, unless it is the file `notSame` has open (the same device and inode), which
-// fails with EINVAL and changes nothing. Asks FILE_OP_WRITE. Closed on failure.
-FileHandle FilesBaseOpenWrite(const FileHandle& base, const std::string& rel, unsigned mode,
+// Opens rel below the base for writing: a missing file is created with `mode` less the umask. Anything
+// already there (a file, a folder, a link) fails with EEXIST and is left as it is, unless `replace` is set:
+// then an existing regular file is truncated, unless it is the file `notSame` has open (the same device and
+// inode), which fails with EINVAL and changes nothing. Asks FILE_OP_WRITE. Closed on failure.
+FileHandle FilesBaseOpenWrite(const FileHandle& base, const std::string& rel, unsigned mode, bool replace,
                               const FileHandle* notSame, FileError* error = nullptr);
 // Deletes the file (not a folder) rel below the base. Asks FILE_OP_DELETE. 0 or -1.
 int FilesBaseDeleteFile(const FileHandle& base, const std::string& rel);

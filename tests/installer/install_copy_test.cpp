@@ -167,8 +167,10 @@ TEST(InstallCopy, ACopyOntoItsOwnSourceIsRefusedAndTheSourceKept)
     ASSERT_TRUE(w.OpenRun(RunScript(), 0));
     CopyText(w->installPath, FilesLogicalFromNative(w.folder.path + "data/").c_str());
     const TreeSnapshot before = Snapshot(w.folder.path);
-    EXPECT_EQ(w.Install(), 1);
-    EXPECT_EQ(w->history[0], 31);
+    HeadlessClearDialogs();
+    EXPECT_EQ(w.Install(), 0);  // the source is in the way of its copy: nothing starts
+    EXPECT_EQ(w->mode, MODE_MENU_MODE);
+    EXPECT_EQ(HeadlessDialogs().size(), 1u);
     EXPECT_EQ(w.folder.Read("data/a.bin"), bytes);
     EXPECT_EQ(TreeDiff(before, Snapshot(w.folder.path)), "");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -101,6 +103,33 @@ TEST(InstallDiscs, ThreeDiscsAreCopiedInTurn)
     EXPECT_EQ(w.Texts(), std::vector<std::string>({INSERT2, ADDING, INSERT3, ADDING}));
     EXPECT_EQ(w.folder.Read("home/Maker/Game/more/m.bin"), "disc three");
     EXPECT_EQ(g_disc3Done, 1);
+}
+
+TEST(InstallDiscs, AFileInTheWayOfTheSecondDiscEndsTheRunAndStays)
+{
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a read-only file");
+        DiscWorld w;
+        // The disc's file would land in a folder that was there before; the check at the start cannot see it.
+        const std::string path = w.Base() + "extra/e.bin";
+        std::filesystem::create_directories(w.Base() + "extra");
+        if (link) {
+            std::filesystem::create_symlink(w.folder.path + "data/a.bin", path);
+        } else {
+            w.folder.WriteRaw("home/Maker/Game/extra/e.bin", "the user's");
+            chmod(path.c_str(), 0400);
+        }
+        const TreeSnapshot before = Snapshot(w.folder.path);
+        HeadlessClearDialogs();
+        HeadlessSetDiscs({{'e', "DISC2", w.folder.path + "d2"}});
+        w.Install();
+        EXPECT_EQ(w->mode, MODE_MENU_MODE);
+        EXPECT_EQ(w->history[0], 31);
+        EXPECT_EQ(TreeDiff(before, Snapshot(w.folder.path)), "");
+        auto dialogs = HeadlessDialogs();
+        ASSERT_EQ(dialogs.size(), 2u);  // the disc's request, then the file named
+        EXPECT_NE(dialogs[1].rawText.find(FilesLogicalFromNative(path)), std::string::npos);
+    }
 }
 
 TEST(InstallDiscs, ADiscFolderThatCannotBeOpenedFailsTheRun)

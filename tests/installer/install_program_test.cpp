@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -130,12 +131,31 @@ void InstallAndUninstall(bool pathOption)
     setenv("XDG_CONFIG_HOME", (home + ".config").c_str(), 1);
     UseOwnInstanceNamespace(root.path);
     const TreeSnapshot homeBefore = Snapshot(home), gameBefore = Snapshot(game);
+    const std::string clicks = "click 30 55\nclick 30 55\nclick 30 55\nat 600000 key 27\n";
+    const std::string base = pathOption ? home + "Maker/Game/" : home;
+
+    // A read-only file of the user's where a game file goes: the installation names it and does not
+    // start, and the file keeps its bytes and mode. ("/a" without a record runs the installer in place.)
+    std::filesystem::create_directories(base);
+    root.WriteRaw(base.substr(root.path.size()) + "empty.dat", "the user's");
+    chmod((base + "empty.dat").c_str(), 0400);
+    const TreeSnapshot planted = Snapshot(home);
+    const std::string refused = root.path + "refused.txt";
+    EXPECT_EQ(RunProgram(root, {game + "install", "/a"}, game, clicks, "", refused), std::vector<int>{0});
+    EXPECT_EQ(TreeDiff(planted, Snapshot(home)), "");
+    RunReport refusal = ReadRunReport(refused);
+    ASSERT_EQ(refusal.dialogs.size(), 1u);
+    std::string shown = base + "empty.dat";
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    EXPECT_NE(refusal.dialogs[0].text.find(shown), std::string::npos) << refusal.dialogs[0].text;
+    std::filesystem::remove(base + "empty.dat");
+    if (pathOption) std::filesystem::remove_all(home + "Maker/Game");
+    std::filesystem::remove(refused);
+    ASSERT_EQ(TreeDiff(homeBefore, Snapshot(home)), "");
 
     // The first start hands over to its copy; both end with 0.
-    const std::string clicks = "click 30 55\nclick 30 55\nclick 30 55\nat 600000 key 27\n";
     ASSERT_EQ(RunProgram(root, {game + "install"}, game, clicks, root.path + "frame"), (std::vector<int>{0, 0}));
     EXPECT_TRUE(std::filesystem::is_empty(root.path + "tmp"));  // the private folder is gone
-    const std::string base = pathOption ? home + "Maker/Game/" : home;
     EXPECT_EQ(root.Read(base.substr(root.path.size()) + "big.bin"), std::string(1048576 * 5 / 2, 'g'));
     EXPECT_TRUE(std::filesystem::exists(base + "empty.dat"));
     EXPECT_EQ(root.Read(base.substr(root.path.size()) + "data/bgm/m.ogg"), "music");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/installer.h"
+#include "installer/start_up.h"
 #include "platform/files.h"
 #include "tests/installer/run_fixture.h"
 
@@ -149,6 +151,56 @@ TEST(InstallSafety, HostileManifestsRemoveNothingButTheRecord)
         EXPECT_EQ(TreeDiff(before, after), "");
         ASSERT_FALSE(HeadlessDialogs().empty());
         EXPECT_NE(HeadlessDialogs().back().text.find(FilesLogicalFromNative(w.Base()).substr(1)), std::string::npos);
+    }
+}
+
+TEST(InstallSafety, AComponentFolderThatCannotBeMadeLeavesNoFolderBehind)
+{
+    SafeWorld w;
+    // Its last name is 86 characters: 258 bytes in UTF-8, longer than a file name may be.
+    std::string folder = "data\\bgm\\";
+    for (int i = 0; i < 86; i++) folder += "\x82\xA0";
+    CopyText(RunInstallBlock(*w)->components[1].subfolder, folder.c_str());
+    const TreeSnapshot before = Snapshot(w.folder.path);
+    EXPECT_EQ(w.Install(), 0);  // nothing starts
+    EXPECT_EQ(w->mode, MODE_MENU_MODE);
+    EXPECT_EQ(TreeDiff(before, Snapshot(w.folder.path)), "");
+}
+
+TEST(InstallSafety, AStartWhoseGameIsGoneRemovesWhatTheInstallationMade)
+{
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "the game saved a file in its folder" : "nothing added");
+        SafeWorld w;
+        w.folder.WriteRaw("data/game", "#!/bin/sh\n");
+        w.folder.WriteRaw("install.bmp", "");  // the medium, for the next start
+        std::filesystem::create_directories(w.folder.path + "tmp");
+        setenv("TMPDIR", (w.folder.path + "tmp").c_str(), 1);
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("ORVANE_INSTANCE_NAMESPACE", w.folder.path.c_str(), 1);
+        HeadlessSetDesktop(1920, 1080, 32);
+        TreeSnapshot expected = Snapshot(w.folder.path);
+        ASSERT_EQ(w.Install(), 1);
+        w.LeaveSuccessPage();
+        const std::string record = w.data + "tallowfen/game.inf";
+        ASSERT_TRUE(std::filesystem::exists(record));
+        ASSERT_TRUE(std::filesystem::exists(w.data + "applications/TALLOWFEN/Game/Game.desktop"));
+        std::filesystem::remove(w.Base() + "game");
+        if (saved) {
+            // A file the game made: it stays, and so do the folders that hold it.
+            w.folder.WriteRaw("home/Maker/Game/save1.sd", "saved");
+            const TreeSnapshot now = Snapshot(w.folder.path);
+            for (const char* kept : {"home/Maker", "home/Maker/Game", "home/Maker/Game/save1.sd"}) expected[kept] = now.at(kept);
+        }
+        auto start = NewSetup();
+        g_installerQuit = 0;  // the installation's window has ended
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunWinMainIn(w.folder.path, *start, {"install", "0", "/nowhere/install"}), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        unsetenv("TMPDIR");
+        EXPECT_EQ(g_startFailed, 1);
+        EXPECT_NE(said.find("is missing: removed the installation's record"), std::string::npos) << said;
+        EXPECT_EQ(TreeDiff(expected, Snapshot(w.folder.path)), "");
     }
 }
 

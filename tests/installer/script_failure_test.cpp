@@ -18,6 +18,13 @@ std::u8string Page(std::u8string_view menu, std::u8string_view rest = u8"#PANE\n
     return u8"#PAGE 10 \"T\"\n#MENU\n" + std::u8string(menu) + u8"#ENDMENU\n" + std::u8string(rest) + u8"#ENDPAGE\n";
 }
 
+std::u8string Repeat(std::u8string_view line, int n)
+{
+    std::u8string text;
+    for (int i = 0; i < n; i++) text += line;
+    return text;
+}
+
 constexpr int ANY = -2;
 
 struct FailureCase {
@@ -117,13 +124,6 @@ struct TableCase {
     const char* caption;
 };
 
-std::u8string Repeat(std::u8string_view line, int n)
-{
-    std::u8string text;
-    for (int i = 0; i < n; i++) text += line;
-    return text;
-}
-
 TEST(ScriptParserFailures, TablesPastTheirCapacityFailWithAMessage)
 {
     const std::u8string install = u8"#PAGE 10 \"T\"\n#MENU\n#EXIT \"Q\" \"H\"\n#ENDMENU\n#INSTALL \"P\" \"C\"\n";
@@ -171,9 +171,10 @@ struct PathCase {
     std::u8string header;
     std::u8string body;
     const char* caption;  // null: the script passes
+    bool atDirective = false;  // refused by its directive (the parse ends at once, without a reset)
 };
 
-TEST(ScriptParserPaths, NamesThatWouldLeaveTheirFolderAreRefused)
+TEST(ScriptParserPaths, NamesThatLeaveTheirFolderOrDoNotFitAreRefused)
 {
     auto custom = [](std::u8string_view folderName) {
         return u8"#PAGE 10 \"T\"\n#MENU\n#EXIT \"Q\" \"H\"\n#ENDMENU\n#INSTALL \"P\" \"C\"\n"
@@ -181,6 +182,7 @@ TEST(ScriptParserPaths, NamesThatWouldLeaveTheirFolderAreRefused)
                std::u8string(folderName) + u8"\" #ENDCUSTOM\n#ENDINSTALL\n#ENDPAGE\n";
     };
     const std::u8string page = MINIMAL_PAGE;
+    const std::u8string long260 = Repeat(u8"a", 260), long200 = Repeat(u8"a", 200);
     const PathCase cases[] = {
         {"parent folder", u8"#ADDPATH \"..\\x\"\n", page, "#ADDPATH"},
         {"parent folder later", u8"#ADDPATH \"a\\b/../../c\"\n", page, "#ADDPATH"},
@@ -200,6 +202,28 @@ TEST(ScriptParserPaths, NamesThatWouldLeaveTheirFolderAreRefused)
         {"application dots", u8"#APPLICATION \"..\"\n", page, "#APPLICATION"},
         {"application empty", u8"#APPLICATION \"\"\n", page, "#APPLICATION"},
         {"application with trail byte 0x5C", u8"#APPLICATION \"ゲーム表\"\n", page, nullptr},
+        {"program", u8"#EXEFILE \"..\\game\"\n", page, "#EXEFILE"},
+        {"uninstaller", u8"#SETUPEXE \"../install\"\n", page, "#SETUPEXE"},
+        {"read-me", u8"#README \"..\\..\\readme.txt\"\n", page, "#README"},
+        {"read-me below the folder", u8"#README \"doc\\readme.txt\"\n", page, nullptr},
+        // A name's UTF-8 form (3 bytes a character here) must fit a file name with what is added to it.
+        {"application of 83 characters", u8"#APPLICATION \"" + Repeat(u8"あ", 83) + u8"\"\n", page, "#APPLICATION"},
+        {"application of 82 characters", u8"#APPLICATION \"" + Repeat(u8"あ", 82) + u8"\"\n", page, nullptr},
+        {"added folder of 86 characters", u8"#ADDPATH \"a\\" + Repeat(u8"あ", 86) + u8"\"\n", page, "#ADDPATH"},
+        {"added folder of 85 characters", u8"#ADDPATH \"a\\" + Repeat(u8"あ", 85) + u8"\"\n", page, nullptr},
+        {"record of 79 characters", u8"#INFOFILE \"" + Repeat(u8"あ", 79) + u8"\"\n", page, "#INFOFILE"},
+        {"record of 78 characters", u8"#INFOFILE \"" + Repeat(u8"あ", 78) + u8"\"\n", page, nullptr},
+        {"component folder of 86 characters", u8"", custom(u8"voice\\" + Repeat(u8"あ", 86)), "#CUSTOM"},
+        {"program of 256 bytes", u8"#EXEFILE \"" + Repeat(u8"a", 256) + u8"\"\n", page, "#EXEFILE"},
+        // Longer than the 259 bytes of the field.
+        {"application of 260 bytes", u8"#APPLICATION \"" + long260 + u8"\"\n", page, "#APPLICATION", true},
+        {"record of 260 bytes", u8"#INFOFILE \"" + long260 + u8"\"\n", page, "#INFOFILE", true},
+        {"program of 260 bytes", u8"#EXEFILE \"" + long260 + u8"\"\n", page, "#EXEFILE", true},
+        {"added folder given twice", u8"#ADDPATH \"" + long200 + u8"\"\n#ADDPATH \"" + long200 + u8"\"\n", page, "#ADDPATH", true},
+        {"component folder of 260 bytes", u8"", custom(long260), "#CUSTOM", true},
+        {"save file of 260 bytes", u8"#SAVEFILE \"" + long260 + u8"\"\n", page, "#SAVEFILE", true},
+        {"save folder of 260 bytes", u8"#SAVEFOLDER \"" + long260 + u8"\"\n", page, "#SAVEFOLDER", true},
+        {"read-me of 259 bytes", u8"#README \"" + Repeat(u8"a", 129) + u8"\\" + Repeat(u8"a", 129) + u8"\"\n", page, nullptr},
     };
     TempFolder folder;
     for (const PathCase& c : cases) {
@@ -214,9 +238,11 @@ TEST(ScriptParserPaths, NamesThatWouldLeaveTheirFolderAreRefused)
             continue;
         }
         EXPECT_EQ(result, 0) << c.name;
-        EXPECT_STREQ(s->caption, "") << c.name;
-        EXPECT_EQ(s->lastPage, -1) << c.name;
-        EXPECT_EQ(s->mode, MODE_BEFORE_START) << c.name;
+        if (!c.atDirective) {
+            EXPECT_STREQ(s->caption, "") << c.name;
+            EXPECT_EQ(s->lastPage, -1) << c.name;
+            EXPECT_EQ(s->mode, MODE_BEFORE_START) << c.name;
+        }
         ASSERT_EQ(dialogs.size(), 1u) << c.name;
         EXPECT_EQ(dialogs[0].caption, c.caption) << c.name;
         EXPECT_EQ(dialogs[0].rawText.rfind("パスの指定が不正です：", 0), 0u) << c.name;

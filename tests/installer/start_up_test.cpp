@@ -25,9 +25,9 @@ const std::string SCRIPT_FAILURE = "スクリプトファイルが見つから�
 
 std::u8string StartScript(std::u8string_view header = u8"")
 {
-    return u8"#START \"セットアップ\" \"bg\"\n" + std::u8string(header) +
-           u8"#INIT 10 11\n#APPLICATION \"app\"\n#EXEFILE \"game\"\n#INFOFILE \"game.inf\"\n" +
-           std::u8string(MINIMAL_PAGE) +
+    return u8"#START \"セットアップ\" \"bg\"\n#INIT 10 11\n#APPLICATION \"app\"\n#EXEFILE \"game\"\n"
+           u8"#INFOFILE \"game.inf\"\n" +
+           std::u8string(header) + std::u8string(MINIMAL_PAGE) +
            u8"#PAGE 11 \"Remove\"\n#MENU\n#EXIT \"Quit\" \"Leave\"\n#ENDMENU\n#PANE\n#DISP \"bye\"\n#ENDPANE\n#ENDPAGE\n#END\n";
 }
 
@@ -117,14 +117,27 @@ struct RefusedStart {
     int directX;                 // the DirectX hook's result, -1 none
     std::vector<int> answers;    // scripted answers of the boxes
     std::vector<std::string> texts;  // the boxes' Shift-JIS texts (a prefix), in order
+    bool ownBoxes = false;           // the script's own messages come before them (it is parsed twice)
 };
 
 TEST(StartUp, TheChecksRefuseTheStartWithTheirBoxes)
 {
     const std::string dxOffer = "この製品には、DirectXを使用しております。";
+    const std::string badPath = "パスの指定が不正です：";
+    const std::u8string longName(259, u8'a');  // with one more, too long for its field
     const std::vector<RefusedStart> rows = {
         {"no script", u8"", true, 1920, 1080, 32, -1, {}, {SCRIPT_FAILURE}},
-        {"broken script", u8"#PAGE 9 \"x\"\n", true, 1920, 1080, 32, -1, {}, {SCRIPT_FAILURE}},
+        {"broken script", u8"#PAGE 9 \"x\"\n", true, 1920, 1080, 32, -1, {}, {SCRIPT_FAILURE}, true},
+        {"program outside", u8"#EXEFILE \"..\\game\"\n", true, 1920, 1080, 32, -1, {}, {badPath, SCRIPT_FAILURE}, true},
+        {"uninstaller outside", u8"#SETUPEXE \"..\\install\"\n", true, 1920, 1080, 32, -1, {}, {badPath, SCRIPT_FAILURE}, true},
+        {"read-me outside", u8"#README \"..\\..\\readme.txt\"\n", true, 1920, 1080, 32, -1, {}, {badPath, SCRIPT_FAILURE},
+         true},
+        {"application too long", u8"#APPLICATION \"" + longName + u8"a\"\n", true, 1920, 1080, 32, -1, {},
+         {badPath, SCRIPT_FAILURE}, true},
+        {"added folder's name too long", u8"#ADDPATH \"" + longName + u8"\"\n", true, 1920, 1080, 32, -1, {},
+         {badPath, SCRIPT_FAILURE}, true},
+        {"record too long", u8"#INFOFILE \"" + longName + u8"a\"\n", true, 1920, 1080, 32, -1, {},
+         {badPath, SCRIPT_FAILURE}, true},
         {"depth 8", u8"", true, 1920, 1080, 8, -1, {}, {"本製品は、256 色モードには対応しておりません。"}},
         {"640 x 480 with #WIDE", u8"#WIDE\n", true, 640, 480, 32, -1, {}, {"このインストーラは、800 × 600 以上の解像度が必要です。"}},
         {"800 x 480", u8"", true, 800, 479, 32, -1, {}, {"このインストーラは、640 × 480 以上の解像度が必要です。"}},
@@ -147,7 +160,7 @@ TEST(StartUp, TheChecksRefuseTheStartWithTheirBoxes)
         // The last boxes (a broken script's own message comes before them).
         auto dialogs = HeadlessDialogs();
         ASSERT_GE(dialogs.size(), row.texts.size());
-        if (std::string(row.name) != "broken script") {
+        if (!row.ownBoxes) {
             ASSERT_EQ(dialogs.size(), row.texts.size());
         }
         const size_t first = dialogs.size() - row.texts.size();
