@@ -98,11 +98,11 @@ double FloatResult(const Evaluation& e)
 // True when the form's expression can run on numbers in the present mode of the declarations.
 bool Runnable() { return !g_exprDimMode; }
 
-// True when the walk is to stop after a jump: the quit request or the focus pause. (Flattened, so that
-// the flags' loads are in place in the walk.)
-[[gnu::always_inline, gnu::flatten]] inline bool StopRequested()
+// True when the walk is to stop after a jump: the quit request or the focus pause (the flag that is
+// mostly clear looked at first).
+[[gnu::always_inline]] inline bool StopRequested()
 {
-    return g_quitRequested || (!g_runWhileInactive && g_pausedByFocus);
+    return g_quitRequested || (g_pausedByFocus && !g_runWhileInactive);
 }
 
 // The target is the variable named last when the value names none.
@@ -163,17 +163,18 @@ void InlinePair(InstructionForm& f)
 // wrap, a comparison gives 1 or 0, as ExprIntBinary gives them.
 [[gnu::always_inline]] inline int64_t RunResolved(const InstructionForm& f, const Walk& w)
 {
-    if (__builtin_expect(f.inlinePair == INLINE_NONE, 0)) return f.ints.run(f.ints);
-    const uint64_t a = uint64_t(Operand(f.ints.steps[0], w));
-    if (f.inlinePair == INLINE_LOAD) return int64_t(a);
-    const uint64_t b = uint64_t(Operand(f.ints.steps[1], w));
+    const ResolvedIntStep* const s = f.ints.steps;
     switch (f.inlinePair) {
-    case INLINE_ADD: return int64_t(a + ((b ^ f.negate) - f.negate));
-    case INLINE_COMPARE: return Compared(f.truthMask, int64_t(a), int64_t(b));
-    case INLINE_PAIR: return ExprIntBinary(f.ints.steps[1].op, int64_t(a), int64_t(b));
-    default:
-        return Compared(f.truthMask, ExprIntBinary(f.ints.steps[1].op, int64_t(a), int64_t(b)),
-                        Operand(f.ints.steps[2], w));
+    case INLINE_LOAD: return Operand(s[0], w);
+    case INLINE_ADD: {
+        const uint64_t a = uint64_t(Operand(s[0], w)), b = uint64_t(Operand(s[1], w));
+        return int64_t(a + ((b ^ f.negate) - f.negate));
+    }
+    case INLINE_COMPARE: return Compared(f.truthMask, Operand(s[0], w), Operand(s[1], w));
+    case INLINE_PAIR: return ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w));
+    case INLINE_PAIR_COMPARE:
+        return Compared(f.truthMask, ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w)), Operand(s[2], w));
+    default: return f.ints.run(f.ints);
     }
 }
 
@@ -265,6 +266,10 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
 [[gnu::always_inline]] inline bool RunAssign(InstructionForm& f, Walk& w, uint64_t ready)
 {
     if (!Ready(f, ready)) return RunAssignChecked(f, w);
+    if (f.inlinePair == INLINE_ADD && f.op == 0) {
+        RunAssignSum(f, w);
+        return true;
+    }
     const int64_t v = EvaluateResolved(f, w);
     *f.targetAt = __builtin_expect(f.op == 0, 1) ? v : AssignedInt(f.op, *f.targetAt, v);
     return true;
