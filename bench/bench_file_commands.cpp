@@ -3,9 +3,10 @@
 //   against the same misses with empty banks;
 // - a 2 MB CSV counted and loaded by the CSV commands against reading it and one memchr loop per byte it
 //   splits on (comma, LF, CR), finding only those;
-// - a 1280 x 720 layer exported as PNG level 5, JPEG quality 90 and BMP (through the atomic write stream,
-//   whose flush and rename the figures include) against libpng and libjpeg encoding the same pixels into
-//   memory, and one write of the BMP's bytes into memory.
+// - a 1280 x 720 layer exported as PNG level 5, JPEG quality 90 and BMP (through the atomic write stream:
+//   a temporary beside the target, flushed to the disk and renamed) against libpng and libjpeg encoding the
+//   same pixels into memory and the BMP's bytes copied into memory, each then written to a file by the
+//   same atomic write (FilesWriteAtomic: temporary, flush, rename), so that both sides encode and flush.
 #include <benchmark/benchmark.h>
 
 #include <csetjmp>
@@ -23,6 +24,7 @@
 #include "core/object_tree.h"
 #include "graphics/layer.h"
 #include "graphics/layer_export.h"
+#include "platform/files.h"
 #include "resource/loader.h"
 #include "resource/memory_sources.h"
 #include "script/text_commands.h"
@@ -188,8 +190,15 @@ void AppendPng(png_structp png, png_bytep data, png_size_t length)
 
 void FlushNothing(png_structp) {}
 
-// libpng with the export's settings (every filter, level 5, RGBA in B, G, R, A order, gAMA), into memory.
-void BM_LibpngIntoMemory(benchmark::State& state)
+// The anchor's bytes written to a file as the export writes it: a temporary, flushed and renamed.
+void WriteAnchorFile(benchmark::State& state, const char* name, const void* data, size_t size)
+{
+    if (FilesWriteAtomic(name, data, size) != 0) state.SkipWithError("the anchor's file was not written");
+}
+
+// libpng with the export's settings (every filter, level 5, RGBA in B, G, R, A order, gAMA), into memory,
+// then into a file.
+void BM_LibpngToFile(benchmark::State& state)
 {
     FileFixture& f = Fixture();
     std::vector<uint8_t> out;
@@ -209,22 +218,23 @@ void BM_LibpngIntoMemory(benchmark::State& state)
         for (int32_t y = 0; y < EXPORT_H; y++) png_write_row(png, f.layer.pixels.get() + size_t(y) * EXPORT_W * 4);
         png_write_end(png, info);
         png_destroy_write_struct(&png, &info);
-        benchmark::DoNotOptimize(out.data());
+        WriteAnchorFile(state, "anchor.png", out.data(), out.size());
     }
 }
 
-// libjpeg at quality 90 from its own B, G, R, A input into memory.
-void BM_LibjpegIntoMemory(benchmark::State& state)
+// libjpeg at quality 90 from its own B, G, R, A input into memory, then into a file.
+void BM_LibjpegToFile(benchmark::State& state)
 {
     FileFixture& f = Fixture();
     for (auto _ : state) {
         const Bytes jpeg = BuildJpegFromBgra(EXPORT_W, EXPORT_H, f.layer.pixels.get(), 90);
-        benchmark::DoNotOptimize(jpeg.data());
+        WriteAnchorFile(state, "anchor.jpg", jpeg.data(), jpeg.size());
     }
 }
 
-// The BMP file's bytes (as the export writes them) copied once into a buffer of their size.
-void BM_BmpBytesIntoMemory(benchmark::State& state)
+// The BMP file's bytes (as the export writes them) copied once into a buffer of their size, then into a
+// file.
+void BM_BmpBytesToFile(benchmark::State& state)
 {
     FileFixture& f = Fixture();
     if (WriteLayerBmp(&f.layer, "reference.bmp") != LAYER_WRITE_DONE) std::abort();
@@ -232,8 +242,7 @@ void BM_BmpBytesIntoMemory(benchmark::State& state)
     std::vector<uint8_t> out(bytes.size());
     for (auto _ : state) {
         std::memcpy(out.data(), bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
+        WriteAnchorFile(state, "anchor.bmp", out.data(), out.size());
     }
 }
 
@@ -244,18 +253,19 @@ BENCHMARK(BM_CsvCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvMemchr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPng)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibpngIntoMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibpngToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibjpegIntoMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibjpegToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportBmp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BmpBytesIntoMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BmpBytesToFile)->Unit(benchmark::kMillisecond);
 
 namespace {
 
 void PrintFigures(RatioReporter& reporter)
 {
     using R = RatioReporter;
-    // The exports flush and rename on the disk, so they count in wall time; the rest in processor time.
+    // Both sides of the exports flush and rename on the disk, so they count in wall time; the rest in
+    // processor time.
     const struct {
         const char* measure;
         const char* engine;
@@ -266,9 +276,9 @@ void PrintFigures(RatioReporter& reporter)
         {"2 MB CSV counted / read and memchr of its commas and line ends", "BM_CsvCount", "BM_CsvMemchr", R::CPU},
         {"2 MB CSV loaded into an array / read and memchr of its commas and line ends", "BM_CsvLoad", "BM_CsvMemchr",
          R::CPU},
-        {"1280x720 PNG level 5 export / libpng into memory", "BM_ExportPng", "BM_LibpngIntoMemory", R::WALL},
-        {"1280x720 JPEG q90 export / libjpeg into memory", "BM_ExportJpeg", "BM_LibjpegIntoMemory", R::WALL},
-        {"1280x720 BMP export / one write of its bytes into memory", "BM_ExportBmp", "BM_BmpBytesIntoMemory", R::WALL},
+        {"1280x720 PNG level 5 export / libpng, then the same atomic file write", "BM_ExportPng", "BM_LibpngToFile", R::WALL},
+        {"1280x720 JPEG q90 export / libjpeg, then the same atomic file write", "BM_ExportJpeg", "BM_LibjpegToFile", R::WALL},
+        {"1280x720 BMP export / its bytes copied, then the same atomic file write", "BM_ExportBmp", "BM_BmpBytesToFile", R::WALL},
     };
     for (const auto& r : rows) reporter.Row(r.measure, r.engine, r.anchor, r.clock, 1e3, "ms", "-");
 }

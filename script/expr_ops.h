@@ -36,7 +36,7 @@ constexpr ExprBinaryOp ExprBinaryOpOf(uint8_t opcode)
 }
 
 // Integer context: integers wrap at 64 bits, a divisor of 0 gives 0, a truth is 1 or 0.
-inline int64_t ExprIntBinary(ExprBinaryOp op, int64_t a, int64_t b)
+[[gnu::always_inline]] inline int64_t ExprIntBinary(ExprBinaryOp op, int64_t a, int64_t b)
 {
     switch (op) {
     case EXPR_ADD: return WrapAdd(a, b);

@@ -139,6 +139,13 @@ namespace {
 // Steps of an assignment's value that a fused block evaluates whether or not its condition holds.
 constexpr size_t SHORT_VALUE_STEPS = 2;
 
+// True for an operand with an addition or a subtraction of a second operand.
+bool IsSum(const ExprProgram& p)
+{
+    return p.finalDepth == 1 && p.steps.size() == 2 && p.steps[0].action == EXPR_STEP_LOAD &&
+           p.steps[1].action == EXPR_STEP_WITH_OPERAND && (p.steps[1].op == EXPR_ADD || p.steps[1].op == EXPR_SUB);
+}
+
 // The walk's entry of the decoded form at ip: a fused routine when the forms after it are of its pattern.
 uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int32_t count)
 {
@@ -148,7 +155,7 @@ uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int
         const InstructionFormKind next = DecodedInstructionForm(t, forms, ip + 1, count).kind;
         if (next == FORM_LOOP_END) return FUSED_ASSIGN_LOOP_END;
         if (next == FORM_IF_REPEAT) return FUSED_ASSIGN_IF_REPEAT;
-        return f.kind;
+        return f.op == 0 && IsSum(*f.program) ? ENTRY_ASSIGN_SUM : f.kind;
     }
     if (f.kind == FORM_IF && f.next == 0 && f.end == uint32_t(ip) + 2 && ip + 2 < count) {
         const InstructionForm& body = DecodedInstructionForm(t, forms, ip + 1, count);
@@ -165,7 +172,9 @@ InstructionForm& DecodedInstructionForm(const ScriptThread* t, InstructionForm* 
 {
     InstructionForm& f = forms[ip];
     if (f.kind != FORM_UNDECODED) return f;
+    const void* const routine = f.routine;
     f = DecodeInstructionForm(t, ip);
+    f.routine = routine;
     f.entry = WalkEntry(t, forms, ip, count);
     return f;
 }

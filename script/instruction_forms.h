@@ -33,14 +33,20 @@ enum : uint8_t {
     FUSED_IF_ASSIGN = FORM_IF_REPEAT + 1,  // FORM_IF without other branches, of one short assignment
     FUSED_ASSIGN_LOOP_END,                 // FORM_ASSIGN, then FORM_LOOP_END
     FUSED_ASSIGN_IF_REPEAT,                // FORM_ASSIGN, then FORM_IF_REPEAT
+    ENTRY_ASSIGN_SUM,                      // FORM_ASSIGN with the plain operator of a sum or a difference
     WALK_ENTRIES
 };
 
-enum : uint8_t { INLINE_NONE, INLINE_LOAD, INLINE_ADD, INLINE_COMPARE };
+// The short programs run in place: an operand alone; an addition or a subtraction of two; a comparison of
+// two; another operator on two; an operator on two whose result is compared with a third.
+enum : uint8_t { INLINE_NONE, INLINE_LOAD, INLINE_ADD, INLINE_COMPARE, INLINE_PAIR, INLINE_PAIR_COMPARE };
 
 struct InstructionForm {
     InstructionFormKind kind = FORM_UNDECODED;
-    uint8_t entry = FORM_UNDECODED;  // the walk's routine: the form's kind, or a FUSED_ routine
+    uint8_t entry = FORM_UNDECODED;  // the walk's routine: the form's kind, or a FUSED_ or ENTRY_ routine
+    // The address of the walk's routine for `entry`, set by the walk (that of FORM_UNDECODED until then);
+    // decoding keeps it.
+    const void* routine = nullptr;
     uint8_t op = 0;            // FORM_ASSIGN: the target's operator, 0..8
     uint8_t mode = 0;          // the expression's mode (FORM_ASSIGN: into an integer target; 0 none)
     uint8_t realMode = 0;      // FORM_ASSIGN: into a floating target (0 none)
@@ -62,11 +68,11 @@ struct InstructionForm {
     uint64_t triedAt = 0;
     int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target
     int32_t namedId = -1;         // the variable the evaluation leaves named (-1: it names none)
-    // A resolved operand alone, or an operand and operator with its right operand, run in place: an addition
-    // (the right operand negated first for a subtraction) or a comparison (its truth for less, equal and
-    // greater).
-    uint8_t inlinePair = 0;       // INLINE_NONE, INLINE_LOAD, INLINE_ADD or INLINE_COMPARE
-    uint8_t truthMask = 0;        // INLINE_COMPARE: bit 0 less, bit 1 equal, bit 2 greater
+    // A resolved program of up to three operands run in place: an addition (the right operand negated first
+    // for a subtraction), a comparison (its truth for less, equal and greater), another operator, or an
+    // operator whose result is compared with the third operand.
+    uint8_t inlinePair = 0;       // INLINE_
+    uint8_t truthMask = 0;        // INLINE_COMPARE, INLINE_PAIR_COMPARE: bit 0 less, bit 1 equal, bit 2 greater
     uint64_t negate = 0;          // INLINE_ADD: all ones for a subtraction
     ResolvedInts ints;
 };
@@ -79,7 +85,8 @@ struct InstructionForms {
 InstructionForm DecodeInstructionForm(const ScriptThread* t, int32_t ip);
 
 // The form at ip of the file's forms (`count` of them, one for each instruction), decoded with its walk
-// entry when it was undecoded; the forms after it that a fused entry runs are decoded with it.
+// entry when it was undecoded; the forms after it that a fused entry runs are decoded with it. Each keeps
+// its `routine`.
 InstructionForm& DecodedInstructionForm(const ScriptThread* t, InstructionForm* forms, int32_t ip, int32_t count);
 
 // Runs the current thread's instructions from t->ip for as long as each has a form whose conditions hold,

@@ -34,11 +34,28 @@ struct Fetch {
 
 // `named`: the variable the resolved evaluations named last (-1: none since the machine's own record was
 // brought up to date), put in the expression machine's record before anything reads or writes it there.
+// `counter`: the address of the loop counter's value while the thread's loop depth stays what it is.
 struct Walk {
     Evaluation evaluation;
     Fetch fetch;
     int32_t named = -1;
+    const int64_t* counter = nullptr;
 };
+
+const int64_t g_noLoopCounter = 0;
+
+// The address of the thread's loop counter (LoopCounterOf's value), valid until its loop depth changes.
+const int64_t* LoopCounterAt(const ScriptThread* t)
+{
+    const int d = t->loopDepth;
+    return d > 0 && d < THREAD_STACK_LEVELS ? &t->loopCounter[d] : &g_noLoopCounter;
+}
+
+// An operand's value: through its own address, or the loop counter's.
+[[gnu::always_inline]] inline int64_t Operand(const ResolvedIntStep& s, const Walk& w)
+{
+    return *(s.at ? s.at : w.counter);
+}
 
 // The variable named last, in the expression machine's record.
 [[gnu::always_inline]] inline void NameNow(Walk& w)
@@ -81,10 +98,11 @@ double FloatResult(const Evaluation& e)
 // True when the form's expression can run on numbers in the present mode of the declarations.
 bool Runnable() { return !g_exprDimMode; }
 
-// True when the walk is to stop after a jump: the quit request or the focus pause.
+// True when the walk is to stop after a jump: the quit request or the focus pause (the flag that is
+// mostly clear looked at first).
 [[gnu::always_inline]] inline bool StopRequested()
 {
-    return g_quitRequested || (!g_runWhileInactive && g_pausedByFocus);
+    return g_quitRequested || (g_pausedByFocus && !g_runWhileInactive);
 }
 
 // The target is the variable named last when the value names none.
@@ -109,35 +127,55 @@ uint8_t TruthMask(ExprBinaryOp op)
     }
 }
 
-// An addition, a subtraction or a comparison of two operands is run in place.
+// A program of an operand and up to two operators, each with its right operand, is run in place.
 void InlinePair(InstructionForm& f)
 {
     const ResolvedInts& r = f.ints;
     f.inlinePair = INLINE_NONE;
-    if (r.finalDepth != 1 || r.steps[0].action != EXPR_STEP_LOAD) return;
-    if (r.count == 1) f.inlinePair = INLINE_LOAD;
-    if (r.count != 2) return;
-    if (r.steps[1].action != EXPR_STEP_WITH_OPERAND) return;
+    if (r.finalDepth != 1 || r.count < 1 || r.count > 3 || r.steps[0].action != EXPR_STEP_LOAD) return;
+    for (int k = 1; k < r.count; k++)
+        if (r.steps[k].action != EXPR_STEP_WITH_OPERAND || r.steps[k].op >= EXPR_NOT_BINARY) return;
+    if (r.count == 1) {
+        f.inlinePair = INLINE_LOAD;
+        return;
+    }
     const ExprBinaryOp op = r.steps[1].op;
-    if (op == EXPR_ADD || op == EXPR_SUB) {
+    if (r.count == 3) {
+        if ((f.truthMask = TruthMask(r.steps[2].op)) != 0) f.inlinePair = INLINE_PAIR_COMPARE;
+    } else if (op == EXPR_ADD || op == EXPR_SUB) {
         f.inlinePair = INLINE_ADD;
         f.negate = op == EXPR_SUB ? ~uint64_t(0) : 0;
     } else if ((f.truthMask = TruthMask(op)) != 0) {
         f.inlinePair = INLINE_COMPARE;
+    } else {
+        f.inlinePair = INLINE_PAIR;
     }
 }
 
-// The resolved program's value: a pair in place, anything else through its routine. Integers wrap, a
-// comparison gives 1 or 0, as ExprIntBinary gives them.
-[[gnu::always_inline]] inline int64_t RunResolved(const InstructionForm& f)
+// The truth of a comparison, as the mask of its truths for less, equal and greater gives it.
+[[gnu::always_inline]] inline int64_t Compared(uint8_t truthMask, int64_t a, int64_t b)
 {
-    if (__builtin_expect(f.inlinePair == INLINE_NONE, 0)) return f.ints.run(f.ints);
-    const uint64_t a = uint64_t(ResolvedOperand(f.ints.steps[0]));
-    if (f.inlinePair == INLINE_LOAD) return int64_t(a);
-    const uint64_t b = uint64_t(ResolvedOperand(f.ints.steps[1]));
-    if (__builtin_expect(f.inlinePair == INLINE_ADD, 1)) return int64_t(a + ((b ^ f.negate) - f.negate));
-    const int order = (int64_t(a) > int64_t(b)) * 2 + (a == b);
-    return (f.truthMask >> order) & 1;
+    const int order = (a > b) * 2 + (a == b);
+    return (truthMask >> order) & 1;
+}
+
+// The resolved program's value: a short program in place, anything else through its routine. Integers
+// wrap, a comparison gives 1 or 0, as ExprIntBinary gives them.
+[[gnu::always_inline]] inline int64_t RunResolved(const InstructionForm& f, const Walk& w)
+{
+    const ResolvedIntStep* const s = f.ints.steps;
+    switch (f.inlinePair) {
+    case INLINE_LOAD: return Operand(s[0], w);
+    case INLINE_ADD: {
+        const uint64_t a = uint64_t(Operand(s[0], w)), b = uint64_t(Operand(s[1], w));
+        return int64_t(a + ((b ^ f.negate) - f.negate));
+    }
+    case INLINE_COMPARE: return Compared(f.truthMask, Operand(s[0], w), Operand(s[1], w));
+    case INLINE_PAIR: return ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w));
+    case INLINE_PAIR_COMPARE:
+        return Compared(f.truthMask, ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w)), Operand(s[2], w));
+    default: return f.ints.run(f.ints);
+    }
 }
 
 // The form resolved against the present shapes of the variables, when it can run on integers.
@@ -174,16 +212,36 @@ uint64_t ReadyGeneration() { return Runnable() ? g_variableShapes : ~uint64_t(0)
     return __builtin_expect(f.resolvedAt == ready, 1) || (Runnable() && Resolve(f));
 }
 
-// The resolved program's value, with the evaluation remembered as Evaluate remembers it (an assignment's
+// The resolved evaluation of the form that gave `v`, remembered as Evaluate remembers it (an assignment's
 // target named when the value names no variable, as NameTarget names it).
-[[gnu::always_inline]] inline int64_t EvaluateResolved(const InstructionForm& f, Walk& w)
+[[gnu::always_inline]] inline void Remember(const InstructionForm& f, int64_t v, Walk& w)
 {
-    const int64_t v = RunResolved(f);
     w.evaluation.form = &f;  // integer context: the floating value is not read
     w.evaluation.real = false;
     w.evaluation.intValue = v;
     w.named = f.namedId >= 0 ? f.namedId : w.named;
+}
+
+// The resolved program's value, with the evaluation remembered.
+[[gnu::always_inline]] inline int64_t EvaluateResolved(const InstructionForm& f, Walk& w)
+{
+    const int64_t v = RunResolved(f, w);
+    Remember(f, v, w);
     return v;
+}
+
+// An assignment of a resolved sum or difference with the plain operator (ENTRY_ASSIGN_SUM). A resolved
+// assignment always names a variable (its target when the value names none).
+[[gnu::always_inline]] inline void RunAssignSum(const InstructionForm& f, Walk& w)
+{
+    const uint64_t a = uint64_t(Operand(f.ints.steps[0], w));
+    const uint64_t b = uint64_t(Operand(f.ints.steps[1], w));
+    const int64_t v = int64_t(a + ((b ^ f.negate) - f.negate));
+    *f.targetAt = v;
+    w.evaluation.form = &f;
+    w.evaluation.real = false;
+    w.evaluation.intValue = v;
+    w.named = f.namedId;
 }
 
 bool RunAssignChecked(const InstructionForm& f, Walk& w)
@@ -208,6 +266,10 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
 [[gnu::always_inline]] inline bool RunAssign(InstructionForm& f, Walk& w, uint64_t ready)
 {
     if (!Ready(f, ready)) return RunAssignChecked(f, w);
+    if (f.inlinePair == INLINE_ADD && f.op == 0) {
+        RunAssignSum(f, w);
+        return true;
+    }
     const int64_t v = EvaluateResolved(f, w);
     *f.targetAt = __builtin_expect(f.op == 0, 1) ? v : AssignedInt(f.op, *f.targetAt, v);
     return true;
@@ -276,7 +338,7 @@ enum class Fused { NOT_RUN, RAN, STOPPED };
         *ip = truth ? *ip + 1 : int32_t(f.end);
         return Fused::STOPPED;
     }
-    const int64_t v = RunResolved(body);
+    const int64_t v = RunResolved(body, w);
     const int64_t old = *body.targetAt;
     *body.targetAt = Pick(truth, body.op == 0 ? v : AssignedInt(body.op, old, v), old);
     w.evaluation.form = reinterpret_cast<const InstructionForm*>(
@@ -310,7 +372,7 @@ bool RunElse(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t
     return true;
 }
 
-bool RunLoopEnd(ScriptThread* t, int32_t* ip)
+bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
 {
     const int d = t->loopDepth;
     if (d <= 0) return false;
@@ -324,6 +386,7 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip)
     t->loopCounter[d] = 0;
     t->loopCount[d] = 0;
     t->loopStart[d - 1] = 0;
+    w.counter = LoopCounterAt(t);
     *ip += 1;
     return true;
 }
@@ -359,6 +422,7 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip)
     *ip = int32_t(t->ifStart[target - 1]);
     t->loopDepth = int8_t(t->loopDepthAtIf[target - 1]);
     t->ifDepth = int8_t(target - 1);
+    w.counter = LoopCounterAt(t);
     return true;
 }
 
@@ -370,25 +434,27 @@ bool RunIfJumpEnd(const ScriptThread* t, int32_t* ip)
     return true;
 }
 
-bool RunIfEnd(ScriptThread* t, int32_t* ip)
+// The block closed; the walk goes on with the next instruction.
+bool RunIfEnd(ScriptThread* t)
 {
     if (t->ifDepth <= 0) return false;
     t->ifDepth--;
     t->ifEnd[size_t(t->ifDepth)] = IF_END_UNSAVED;
-    *ip += 1;
     return true;
 }
 
-// The file's forms, made (every one undecoded) the first time a thread walks it; NULL when memory runs
-// out, and the handlers run everything.
-InstructionForms* FormsOf(ScriptThread* t)
+// The file's forms, made (every one undecoded, with the routine `undecoded`) the first time a thread walks
+// it; NULL when memory runs out, and the handlers run everything.
+InstructionForms* FormsOf(ScriptThread* t, const void* undecoded)
 {
     ArgPrograms& table = *t->argPrograms;
     if (!table.forms) {
         table.forms.reset(new (std::nothrow) InstructionForms);
         if (!table.forms) return nullptr;
         try {
-            table.forms->byInstruction.resize(size_t(t->lineCount));
+            InstructionForm form;
+            form.routine = undecoded;
+            table.forms->byInstruction.resize(size_t(t->lineCount), form);
         } catch (const std::bad_alloc&) {
             table.forms.reset();
             return nullptr;
@@ -409,47 +475,64 @@ void Settle(Walk& w)
 }  // namespace
 
 // Each form's routine ends in a jump of its own to the next form's routine, so that the processor
-// predicts each jump from the form it leaves. The quit request and the focus pause are looked at after
-// every jump, so that no walk can run on past them; the step to the next instruction runs on. (Merging
-// the routines' identical ends into one jump would undo that.)
+// predicts each jump from the form it leaves. The quit request and the focus pause are looked at when the
+// walk starts and after every jump back to the same or an earlier instruction, so that no walk can run on
+// past them; a step or a jump forward runs on (nothing the forms do sets either). (Merging the routines'
+// identical ends into one jump would undo that.)
 [[gnu::optimize("no-crossjumping")]] void RunInstructionForms(ScriptThread* t)
 {
     if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return;
-    InstructionForms* forms = FormsOf(t);
+    static void* const routines[] = {&&undecoded,  &&stop,     &&assign,          &&run_if,
+                                     &&run_else,   &&else_plain, &&jump_end,      &&if_end,
+                                     &&loop_end,   &&if_repeat,  &&if_assign,     &&assign_loop_end,
+                                     &&assign_if_repeat, &&assign_sum};
+    static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
+    InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED]);
     if (!forms) return;
     Walk w;
+    w.counter = LoopCounterAt(t);
     const uint64_t ready = ReadyGeneration();
     InstructionForm* const formAt = forms->byInstruction.data();
     const int32_t count = t->lineCount;
     int32_t ip = t->ip;
     InstructionForm* f = nullptr;
     int32_t assignAt = 0;
-    static void* const routines[] = {&&undecoded,  &&stop,     &&assign,          &&run_if,
-                                     &&run_else,   &&else_plain, &&jump_end,      &&if_end,
-                                     &&loop_end,   &&if_repeat,  &&if_assign,     &&assign_loop_end,
-                                     &&assign_if_repeat};
-    static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
 #define NEXT_FORM()                                                                          \
     do {                                                                                     \
         if (uint32_t(ip) >= uint32_t(count)) goto stop;                                      \
         f = &formAt[ip];                                                                     \
-        goto* routines[f->entry];                                                            \
+        goto* f->routine;                                                                    \
+    } while (0)
+#define NEXT_IN_ORDER()                                                                      \
+    do {                                                                                     \
+        if (uint32_t(++ip) >= uint32_t(count)) goto stop;                                    \
+        f += 1;                                                                              \
+        goto* f->routine;                                                                    \
     } while (0)
 #define JUMPED()                                                                             \
     do {                                                                                     \
-        if (StopRequested()) goto stop;                                                      \
-        NEXT_FORM();                                                                         \
+        if (uint32_t(ip) >= uint32_t(count)) goto stop;                                      \
+        InstructionForm* const to = &formAt[ip];                                             \
+        if (to <= f && StopRequested()) goto stop;                                           \
+        f = to;                                                                              \
+        goto* f->routine;                                                                    \
     } while (0)
-    JUMPED();
+    if (StopRequested()) goto stop;
+    NEXT_FORM();
 undecoded:
-    goto* routines[DecodedInstructionForm(t, formAt, ip, count).entry];
+    f = &DecodedInstructionForm(t, formAt, ip, count);
+    f->routine = routines[f->entry];
+    goto* f->routine;
 assign:
     if (!RunAssign(*f, w, ready)) goto stop;
-    ip += 1;
-    NEXT_FORM();
+    NEXT_IN_ORDER();
+assign_sum:
+    if (__builtin_expect(f->resolvedAt != ready, 0)) goto assign;
+    RunAssignSum(*f, w);
+    NEXT_IN_ORDER();
 assign_loop_end:
     assignAt = ip;
-    if (!RunAssign(*f, w, ready) || (ip += 1, !RunLoopEnd(t, &ip))) goto stop;
+    if (!RunAssign(*f, w, ready) || (ip += 1, !RunLoopEnd(t, &ip, w))) goto stop;
     if (StopRequested()) goto stop;
     if (ip == assignAt) goto assign_loop_end;  // a loop of the one assignment
     NEXT_FORM();
@@ -473,21 +556,21 @@ run_else:
     JUMPED();
 else_plain:
     if (t->ifDepth <= 0) goto stop;
-    ip += 1;
-    NEXT_FORM();
+    NEXT_IN_ORDER();
 jump_end:
     if (!RunIfJumpEnd(t, &ip)) goto stop;
     JUMPED();
 if_end:
-    if (!RunIfEnd(t, &ip)) goto stop;
-    NEXT_FORM();
+    if (!RunIfEnd(t)) goto stop;
+    NEXT_IN_ORDER();
 loop_end:
-    if (!RunLoopEnd(t, &ip)) goto stop;
+    if (!RunLoopEnd(t, &ip, w)) goto stop;
     JUMPED();
 if_repeat:
     if (!RunIfRepeat(t, *f, &ip, w, ready)) goto stop;
     JUMPED();
 #undef JUMPED
+#undef NEXT_IN_ORDER
 #undef NEXT_FORM
 stop:
     t->ip = ip;

@@ -1069,3 +1069,53 @@ TEST(MachineDifferentialTest, DecodedInstructionsAgreeWithTheHandlers)
 }
 
 }  // namespace
+
+namespace {
+
+// The loops of everyday scripts on numbers: sums and other operators into several variables, if/else and
+// if/else-if/else on conditions of an operator compared with a third operand, and a re-tested block.
+void EverydayShapes(ScriptAssembler& s)
+{
+    const auto pass = [] { return C().Var(LOOP_COUNTER); };
+    s.Label("SYSTEM_START");
+    s.Loop(40).Set(C().Var(INT_A), C().Var(INT_A).Then(pass()).Op('+'));
+    s.Set(C().Var(INT_B), C().Var(INT_B).Var(INT_A).Op('-')).Set(C().Var(INT_C), C().Var(INT_C).Var(INT_B).Op('^'));
+    s.Set(C().Var(INT_B), C().Var(INT_A).Var(INT_C).Op('>'));
+    s.If(pass().Num(2).Op('%').Num(0).Op('=')).Set(C().Var(INT_A), C().Var(INT_A).Num(3).Op('*'));
+    s.Else().Set(C().Var(INT_C), C().Var(INT_C).Then(pass()).Op('-')).EndIf();
+    s.If(pass().Num(3).Op('%').Num(0).Op('=')).Set(C().Var(INT_A), C().Var(INT_A).Num(7).Op('/'));
+    s.ElseIf(pass().Var(INT_B).Op('+').Num(20).Op('S')).Set(C().Var(INT_B), C().Var(INT_B).Then(pass()).Op('+'));
+    s.Else().Set(C().Var(INT_C), C().Var(INT_C).Num(5).Op('%')).EndIf();
+    s.EndLoop();
+    s.Set(WHILE_COUNTER, 0);
+    s.If(C().Var(WHILE_COUNTER).Num(1).Op('+').Num(30).Op('<'));
+    s.Set(C().Var(INT_A), C().Var(INT_A).Var(WHILE_COUNTER).Op('|')).Add(WHILE_COUNTER, 1).IfRepeat().EndIf();
+    s.Exit();
+}
+
+// The variables' values after the shapes ran, walked in decoded forms or each through its handler.
+std::vector<int64_t> RunEverydayShapes(bool walk)
+{
+    ScriptAssembler s;
+    EverydayShapes(s);
+    ProjectWorld w;
+    w.AddScript(s);
+    for (uint16_t id : {INT_A, INT_B, INT_C, WHILE_COUNTER}) w.DeclareInt(id, id == INT_A ? 5 : 0);
+    EXPECT_EQ(w.Boot(), 0);
+    g_debugFeatures = walk ? 0 : 1;
+    w.RunUntilQuit(10);
+    g_debugFeatures = 0;
+    EXPECT_EQ(ProjectWorld::LastError(), 0);
+    std::vector<int64_t> values;
+    for (uint16_t id : {INT_A, INT_B, INT_C, WHILE_COUNTER}) values.push_back(GetVarElementInt(id, 0));
+    return values;
+}
+
+TEST(MachineDifferentialTest, EverydayLoopShapesAgreeWithTheHandlers)
+{
+    const std::vector<int64_t> walked = RunEverydayShapes(true);
+    EXPECT_EQ(walked, RunEverydayShapes(false));
+    EXPECT_EQ(walked.back(), 29) << "the re-tested block ran until its condition failed";
+}
+
+}  // namespace
