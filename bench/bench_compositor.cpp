@@ -2,8 +2,10 @@
 // scenes (a 1280 x 720 frame of 10 full-window layers: opaque, alpha, masked, one of each blend family;
 // a 1920 x 1080 frame of 8 of them) against memcpy of every layer's rows (the bandwidth bound), and the
 // alpha scene (8 full-size alpha layers at 1920 x 1080) against pixman composing the same layer bytes
-// OVER the same canvas with one thread and with two. The plain alpha span over a 1920 x 1080 frame row by
-// row runs against pixman's OVER of the same rows. The table rows are printed after the run.
+// OVER the same canvas with one thread and with two; the sprite scene (8 alpha layers of sprite content at
+// 1920 x 1080: opaque discs with soft edges on transparent ground) against pixman the same way. The plain
+// alpha span over a 1920 x 1080 frame row by row runs against pixman's OVER of the same rows, on random
+// bytes and on sprite content. The table rows are printed after the run.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/sprite_content.h"
 #include "core/object_tree.h"
 #include "shell/root_objects.h"
 #include "graphics/span_kernels.h"
@@ -68,14 +71,17 @@ void Paint(LayerRecord* r, uint32_t seed)
     }
 }
 
-ObjectNode* AddImage(const std::string& path, int32_t width, int32_t height, int64_t priority)
+ObjectNode* AddImage(const std::string& path, int32_t width, int32_t height, int64_t priority, bool sprites)
 {
     ObjectNode* node = CreateNode(g_treeRoots[TREE_LAYERS], path.c_str(), priority, 0);
     LayerRecord* r = CreateLayerRecord(node);
     r->width = width;
     r->height = height;
     AllocLayerPixels(r->pixels, width, height, path.c_str());
-    Paint(r, uint32_t(priority + 1));
+    if (sprites)
+        PaintSprites(r->pixels.get(), width, height, uint32_t(priority + 1));
+    else
+        Paint(r, uint32_t(priority + 1));
     return node;
 }
 
@@ -84,14 +90,15 @@ struct Scene {
     std::vector<LayerRecord*> layers;
 };
 
-Scene BuildScene(const std::string& name, int32_t width, int32_t height, const LayerPlan* plans, size_t count)
+Scene BuildScene(const std::string& name, int32_t width, int32_t height, const LayerPlan* plans, size_t count,
+                 bool sprites = false)
 {
     Scene scene;
     CreateGroupLayer(name.c_str(), width, height, 0);
     scene.group = FindNodeByPath(g_treeRoots[TREE_LAYERS], name.c_str(), 1);
-    ObjectNode* mask = AddImage(name + "mask", width, height, 99);  // outside the group: never drawn
+    ObjectNode* mask = AddImage(name + "mask", width, height, 99, false);  // outside the group: never drawn
     for (size_t i = 0; i < count; i++) {
-        ObjectNode* node = AddImage(name + "/l" + std::to_string(i), width, height, int64_t(i));
+        ObjectNode* node = AddImage(name + "/l" + std::to_string(i), width, height, int64_t(i), sprites);
         LayerRecord* r = static_cast<LayerRecord*>(node->payload);
         r->blendMode = plans[i].mode;
         r->hasAlpha = plans[i].alpha;
@@ -107,7 +114,7 @@ Scene BuildScene(const std::string& name, int32_t width, int32_t height, const L
 }
 
 struct World {
-    Scene hd, fullHd, alpha;
+    Scene hd, fullHd, alpha, sprite;
     World()
     {
         PlatformInitWith(PLATFORM_HEADLESS);
@@ -120,6 +127,7 @@ struct World {
         hd = BuildScene("hd", 1280, 720, kPlans720, std::size(kPlans720));
         fullHd = BuildScene("fhd", 1920, 1080, kPlans1080, std::size(kPlans1080));
         alpha = BuildScene("alpha", 1920, 1080, kPlansAlpha, std::size(kPlansAlpha));
+        sprite = BuildScene("sprite", 1920, 1080, kPlansAlpha, std::size(kPlansAlpha), true);
         g_workerThreadCount = MAX_RENDER_WORKERS;
         for (int i = 0; i < MAX_RENDER_WORKERS; i++) EventSet(g_workerDoneEvent[i]);
         for (int i = 0; i < MAX_RENDER_WORKERS; i++) {
@@ -141,11 +149,11 @@ World& TheWorld()
     return world;
 }
 
-// 0: the mixed 1280 x 720 scene; 1: the mixed 1920 x 1080 scene; 2: the alpha scene.
+// 0: the mixed 1280 x 720 scene; 1: the mixed 1920 x 1080 scene; 2: the alpha scene; 3: the sprite scene.
 Scene& SceneOf(int which)
 {
     World& w = TheWorld();
-    return which == 0 ? w.hd : which == 1 ? w.fullHd : w.alpha;
+    return which == 0 ? w.hd : which == 1 ? w.fullHd : which == 2 ? w.alpha : w.sprite;
 }
 
 // A pixman image over a layer's own pixels: B, G, R, A bytes are a8r8g8b8 words on this machine.
@@ -155,7 +163,7 @@ pixman_image_t* PixmanImageOf(const LayerRecord* r)
                                     reinterpret_cast<uint32_t*>(r->pixels.get()), r->width * 4);
 }
 
-// The alpha scene composed by pixman: the canvas cleared, then every layer OVER it, each of `threads`
+// An alpha scene composed by pixman: the canvas cleared, then every layer OVER it, each of `threads`
 // threads taking its band of rows (the first half and the rest, as the render workers split them).
 struct PixmanScene {
     pixman_image_t* canvas = nullptr;
@@ -210,10 +218,11 @@ struct PixmanScene {
     }
 };
 
-PixmanScene& ThePixmanScene()
+// The alpha scene (2) or the sprite scene (3) for pixman.
+PixmanScene& ThePixmanScene(int which)
 {
-    static PixmanScene scene(SceneOf(2));
-    return scene;
+    static PixmanScene alpha(SceneOf(2)), sprite(SceneOf(3));
+    return which == 2 ? alpha : sprite;
 }
 
 // The whole canvas recomposed, as after a full-window change.
@@ -260,20 +269,21 @@ void BM_MemcpyLayers(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(scene.layers.size()) * g->width * g->height * 4);
 }
 
-// The alpha scene by pixman, with one thread or two.
+// An alpha scene by pixman, with one thread or two.
 void BM_PixmanCompose(benchmark::State& state)
 {
-    PixmanScene& scene = ThePixmanScene();
+    PixmanScene& scene = ThePixmanScene(int(state.range(0)));
     for (auto _ : state) {
-        scene.Compose(int(state.range(0)));
+        scene.Compose(int(state.range(1)));
         benchmark::ClobberMemory();
     }
 }
 
-// The plain alpha span (normal mode, alpha, full opacity) over the 1920 x 1080 frame, row by row.
+// The plain alpha span (normal mode, alpha, full opacity) over the 1920 x 1080 frame, row by row, from a
+// layer of the alpha scene (2) or of the sprite scene (3).
 void BM_AlphaSpan(benchmark::State& state)
 {
-    Scene& scene = SceneOf(2);
+    Scene& scene = SceneOf(int(state.range(0)));
     LayerRecord* g = static_cast<LayerRecord*>(scene.group->payload);
     const LayerRecord* src = scene.layers[1];
     size_t row = size_t(g->width) * 4;
@@ -288,7 +298,7 @@ void BM_AlphaSpan(benchmark::State& state)
 // pixman's OVER of the same layer onto the same frame, row by row.
 void BM_AlphaSpanPixman(benchmark::State& state)
 {
-    Scene& scene = SceneOf(2);
+    Scene& scene = SceneOf(int(state.range(0)));
     LayerRecord* g = static_cast<LayerRecord*>(scene.group->payload);
     pixman_image_t* canvas = PixmanImageOf(g);
     pixman_image_t* src = PixmanImageOf(scene.layers[1]);
@@ -304,15 +314,17 @@ void BM_AlphaSpanPixman(benchmark::State& state)
 }  // namespace
 
 // Arguments: the scene (0 = mixed 1280 x 720, 10 layers; 1 = mixed 1920 x 1080, 8 layers; 2 = 8 alpha
-// layers at 1920 x 1080), the workers.
+// layers at 1920 x 1080; 3 = 8 sprite layers at 1920 x 1080), the workers or threads.
 BENCHMARK(BM_Compose)
-    ->Args({0, 2})->Args({0, 1})->Args({1, 2})->Args({1, 1})->Args({2, 2})->Args({2, 1})
+    ->Args({0, 2})->Args({0, 1})->Args({1, 2})->Args({1, 1})->Args({2, 2})->Args({2, 1})->Args({3, 2})->Args({3, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ComposeOneRow)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MemcpyLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PixmanCompose)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_AlphaSpan)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AlphaSpanPixman)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixmanCompose)
+    ->Args({2, 2})->Args({2, 1})->Args({3, 2})->Args({3, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_AlphaSpan)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AlphaSpanPixman)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
@@ -321,7 +333,10 @@ std::string Compose(int scene, int workers)
 {
     return "BM_Compose/" + std::to_string(scene) + "/" + std::to_string(workers) + "/process_time/real_time";
 }
-std::string Pixman(int threads) { return "BM_PixmanCompose/" + std::to_string(threads) + "/process_time/real_time"; }
+std::string Pixman(int scene, int threads)
+{
+    return "BM_PixmanCompose/" + std::to_string(scene) + "/" + std::to_string(threads) + "/process_time/real_time";
+}
 
 void PrintFigures(RatioReporter& reporter)
 {
@@ -334,12 +349,12 @@ void PrintFigures(RatioReporter& reporter)
         const char* unit;
         const char* goal;
     } rows[] = {
-        {"8 alpha layers 1080p, 2 workers / pixman 2 threads", Compose(2, 2), Pixman(2), R::WALL, 1e3, "ms", "<= 1.00"},
-        {"8 alpha layers 1080p, 1 worker / pixman 1 thread", Compose(2, 1), Pixman(1), R::WALL, 1e3, "ms", "<= 1.00"},
+        {"8 alpha layers 1080p, 2 workers / pixman 2 threads", Compose(2, 2), Pixman(2, 2), R::WALL, 1e3, "ms", "<= 1.00"},
+        {"8 alpha layers 1080p, 1 worker / pixman 1 thread", Compose(2, 1), Pixman(2, 1), R::WALL, 1e3, "ms", "<= 1.00"},
         {"8 alpha layers 1080p, 2 workers / 1 worker", Compose(2, 2), Compose(2, 1), R::WALL, 1e3, "ms", "<= 0.55"},
-        {"8 alpha layers 1080p, 2 workers / pixman 2 threads", Compose(2, 2), Pixman(2), R::PROCESS_CPU, 1e3, "ms",
+        {"8 alpha layers 1080p, 2 workers / pixman 2 threads", Compose(2, 2), Pixman(2, 2), R::PROCESS_CPU, 1e3, "ms",
          "-"},
-        {"8 alpha layers 1080p, 1 worker / pixman 1 thread", Compose(2, 1), Pixman(1), R::PROCESS_CPU, 1e3, "ms", "-"},
+        {"8 alpha layers 1080p, 1 worker / pixman 1 thread", Compose(2, 1), Pixman(2, 1), R::PROCESS_CPU, 1e3, "ms", "-"},
         {"8 alpha layers 1080p, two rows: 2 workers / 1 worker (the hand-off)", "BM_ComposeOneRow/2/real_time",
          "BM_ComposeOneRow/1/real_time", R::WALL, 1e6, "us", "-"},
         {"mixed 10 layers 720p, 2 workers / memcpy of the layers", Compose(0, 2), "BM_MemcpyLayers/0/real_time",
@@ -347,7 +362,14 @@ void PrintFigures(RatioReporter& reporter)
         {"mixed 8 layers 1080p, 2 workers / memcpy of the layers", Compose(1, 2), "BM_MemcpyLayers/1/real_time",
          R::WALL, 1e3, "ms", "-"},
         {"mixed 8 layers 1080p, 2 workers / 1 worker", Compose(1, 2), Compose(1, 1), R::WALL, 1e3, "ms", "-"},
-        {"alpha span 1080p / pixman OVER a8r8g8b8", "BM_AlphaSpan", "BM_AlphaSpanPixman", R::CPU,
+        {"8 sprite layers 1080p, 1 worker / pixman 1 thread", Compose(3, 1), Pixman(3, 1), R::WALL, 1e3, "ms",
+         "<= 1.00"},
+        {"8 sprite layers 1080p, 2 workers / pixman 2 threads", Compose(3, 2), Pixman(3, 2), R::WALL, 1e3, "ms",
+         "<= 1.00"},
+        {"8 sprite layers 1080p, 2 workers / 1 worker", Compose(3, 2), Compose(3, 1), R::WALL, 1e3, "ms", "<= 0.55"},
+        {"alpha span 1080p / pixman OVER a8r8g8b8", "BM_AlphaSpan/2", "BM_AlphaSpanPixman/2", R::CPU,
+         1e9 / (1920.0 * 1080.0), "ns/px", "<= 1.00"},
+        {"alpha span 1080p on sprite content / pixman OVER a8r8g8b8", "BM_AlphaSpan/3", "BM_AlphaSpanPixman/3", R::CPU,
          1e9 / (1920.0 * 1080.0), "ns/px", "<= 1.00"},
     };
     for (const auto& r : rows) reporter.Row(r.measure, r.engine, r.anchor, r.clock, r.scale, r.unit, r.goal);

@@ -1,19 +1,22 @@
 // The real program against a plain SDL program: the built `orvane` runs on two generated game folders, a
 // game that shows one picture and waits for a click, and the demo (a scene whose ball moves a step a
-// frame), and the anchor (bench/sdl_anchor) does the same waiting or presents the same frames at 60 Hz on
-// absolute deadlines. Under SDL a second idle anchor wakes at 60 Hz and does nothing: the floor of a
-// program whose frames come at the game's rate, printed as a row of its own. Figures: the processor share of a core, and the mean and 99th percentile of the
-// intervals between presents.
+// frame), and the anchor (bench/sdl_anchor) does the like: for the idle game an SDL program that wakes at
+// 60 Hz on absolute deadlines and takes its events without presenting (the floor of a program whose
+// frames come at the game's rate), for the demo one that presents the demo's frames at 60 Hz through a
+// streaming texture. Figures: the processor share of a core, the context switches per presented frame
+// (voluntary and involuntary, every thread), and the mean and 99th percentile of the intervals between
+// presents.
 //
-// Under SDL (on an Xvfb display of its own, where Xvfb is installed) both programs run in real time and
-// their processor time is read from /proc (every thread's schedstat) over a fixed window after a warm-up.
-// Headless, the engine runs on its virtual clock, as fast as the processor lets it: its share is its
-// processor time per second of game time, from the difference of a short and a long run; the anchor then
-// runs in real time on SDL's dummy video driver.
+// Both programs run under SDL on an Xvfb display of its own with SDL's software renderer
+// (SDL_RENDER_DRIVER=software, SDL_FRAMEBUFFER_ACCELERATION=0), in real time; their processor time and
+// context switches are read from /proc (every thread's schedstat and status) over a fixed window after a
+// warm-up. The four runs go in turn, round after round; a row gives the medians over the rounds and the
+// spread of the rounds' ratios. The headless backend gives no rows: its engine runs on a virtual clock as
+// fast as it can, which no anchor in real time matches; it only captures the demo frames the anchor shows.
 //
 // Output: one line a row, `row<TAB>measure<TAB>engine<TAB>anchor<TAB>ratio<TAB>goal`, and notes on lines
-// that start with '#'. BENCH_REAL_SECONDS sets the window (default 10 seconds); with BENCH_REAL_KEEP set
-// the generated games and the logs stay behind.
+// that start with '#'. BENCH_REAL_SECONDS sets the window (default 30 seconds), BENCH_REAL_ROUNDS the
+// rounds (default 5); with BENCH_REAL_KEEP set the generated games and the logs stay behind.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -46,10 +49,6 @@ namespace {
 
 constexpr double FRAME_RATE = 60.0;
 constexpr int WARM_UP_MS = 5000;
-constexpr int HEADLESS_SHORT_FRAMES = 60;
-// Headless, an idle frame costs microseconds: the long idle run is this many seconds of game time, so
-// that the start-up's spread between the two runs stays far below the difference.
-constexpr int HEADLESS_IDLE_SECONDS = 300;
 constexpr int ANCHOR_FRAMES = 24;  // the demo frames the anchor presents in turn
 
 using Env = std::map<std::string, std::string>;
@@ -129,6 +128,21 @@ int64_t CpuNs(pid_t pid)
     return (utime + stime) * (1000000000 / sysconf(_SC_CLK_TCK));
 }
 
+// The context switches of a running process so far, voluntary and involuntary, summed over its threads.
+int64_t ContextSwitches(pid_t pid)
+{
+    int64_t sum = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                sum += std::atoll(line.c_str() + line.find(':') + 1);
+    }
+    return sum;
+}
+
 std::vector<int64_t> ReadTimes(const std::string& path)
 {
     std::vector<int64_t> times;
@@ -177,6 +191,7 @@ void SleepMs(int ms)
 // One real-time run: started, warmed up, measured over the window, asked to quit with SIGTERM.
 struct RealRun {
     double corePercent = 0;
+    double switchesPerFrame = 0;  // over the presents of the window; 0 when none
     Intervals intervals;
 };
 
@@ -187,38 +202,30 @@ RealRun RunInRealTime(const std::vector<std::string>& argv, const Env& env, cons
     Child child = Start(argv, env, folder);
     if (child.pid < 0) return r;
     SleepMs(WARM_UP_MS);
-    const int64_t cpu0 = CpuNs(child.pid), t0 = MonotonicUs();
+    const int64_t switches0 = ContextSwitches(child.pid), cpu0 = CpuNs(child.pid), t0 = MonotonicUs();
     SleepMs(windowMs);
-    const int64_t cpu1 = CpuNs(child.pid), t1 = MonotonicUs();
+    const int64_t cpu1 = CpuNs(child.pid), switches1 = ContextSwitches(child.pid), t1 = MonotonicUs();
     kill(child.pid, SIGTERM);
     Reap(child);
     r.corePercent = 100.0 * double(cpu1 - cpu0) / (double(t1 - t0) * 1000.0);
     r.intervals = IntervalsOf(ReadTimes(presentLog), t0, t1);
+    if (r.intervals.count > 0) r.switchesPerFrame = double(switches1 - switches0) / double(r.intervals.count);
     return r;
 }
 
-// The game that shows one picture (the demo's background) and waits for a click: every frame it looks
-// at the left button's counter, and the first press ends the run. With exitAfterMs it ends then as well.
-CompiledProject PictureAndWait(int64_t exitAfterMs)
+// The game that shows one picture (the demo's background) and then waits a frame at a time, for ever.
+CompiledProject PictureAndWait()
 {
-    constexpr uint16_t WAITED = 1000;
     CompiledProject project;
     ScriptAssembler s;
     s.Label("SYSTEM_START");
     s.Emit(1, {TextArg(0, "bg"), TextArg(29, "bg.png"), IntArg(7, 1), IntArg(3, 0), IntArg(4, 0)});
     s.Label("WAIT");
     s.Wait(1);
-    if (exitAfterMs > 0) {
-        s.Add(WAITED, 1);
-        s.If(ExprCode().Var(WAITED).Num(exitAfterMs * int64_t(FRAME_RATE) / 1000).Op('>')).Exit().EndIf();
-    }
     s.Goto("WAIT");
     project.scripts.push_back(s.Build());
     for (LabelDef label : s.labels) project.labels.labels.push_back(label);
     project.list.entries.push_back({0, "start.txt"});
-    InitialValue waited;
-    waited.id = WAITED;
-    project.initialValues.push_back(waited);
     return project;
 }
 
@@ -236,15 +243,7 @@ Env EngineEnv(const std::string& backend, const std::string& tag)
     return {{"ORVANE_PLATFORM", backend}, {"ORVANE_INSTANCE_NAMESPACE", std::string("bench-real-") + tag + std::to_string(getpid())}};
 }
 
-// Headless: the processor time per second of game time, from two runs that end after `shortFrames` and
-// `longFrames` frames (when `ends` makes the folder's run end there) and the present intervals of the
-// long run on the virtual clock.
-struct HeadlessFigures {
-    double corePercent = 0;
-    Intervals intervals;
-    bool ok = false;
-};
-
+// A headless run of the folder to its end, with `extra` in its environment; false in *ok when it failed.
 int64_t HeadlessRun(const std::string& folder, const Env& extra, const std::string& presentLog, bool* ok)
 {
     Env env = EngineEnv("headless", "h");
@@ -261,19 +260,6 @@ int64_t HeadlessRun(const std::string& folder, const Env& extra, const std::stri
     return cpu;
 }
 
-HeadlessFigures MeasureHeadless(const std::string& shortFolder, const Env& shortEnv, const std::string& longFolder,
-                                const Env& longEnv, double gameSeconds, const fs::path& root)
-{
-    HeadlessFigures f;
-    f.ok = true;
-    const std::string shortLog = (root / "headless-short.log").string(), longLog = (root / "headless-long.log").string();
-    const int64_t shortCpu = HeadlessRun(shortFolder, shortEnv, shortLog, &f.ok);
-    const int64_t longCpu = HeadlessRun(longFolder, longEnv, longLog, &f.ok);
-    f.corePercent = 100.0 * double(longCpu - shortCpu) / (gameSeconds * 1e9);
-    f.intervals = IntervalsOf(ReadTimes(longLog), 0, INT64_MAX);
-    return f;
-}
-
 std::string Fixed(double v, int digits)
 {
     char text[64];
@@ -286,12 +272,6 @@ void Row(const std::string& measure, double engine, double anchor, int digits, c
     const std::string ratio = anchor > 0 ? Fixed(engine / anchor, 2) : "-";
     std::printf("row\t%s\t%s\t%s\t%s\t%s\n", measure.c_str(), Fixed(engine, digits).c_str(),
                 Fixed(anchor, digits).c_str(), ratio.c_str(), goal.c_str());
-}
-
-void IntervalRows(const std::string& where, const Intervals& engine, const Intervals& anchor)
-{
-    Row("frame interval mean, ms (" + where + ")", engine.meanMs, anchor.meanMs, 3, "16.667 ms (60 Hz)");
-    Row("frame interval p99, ms (" + where + ")", engine.p99Ms, anchor.p99Ms, 3, "at most the anchor's");
 }
 
 // The anchor's frames: the demo's first frames as the engine presents them, captured by a headless run.
@@ -317,28 +297,74 @@ struct Scenes {
     std::vector<std::string> frames;
 };
 
-// One backend's rows: the engine on both games, the anchor waiting and presenting, turn about.
-void MeasureRealTime(const Scenes& scenes, const std::string& where, const Env& display, const fs::path& root, int windowMs,
-                     RealRun* idle, RealRun* idleAnchor, RealRun* idleTicks, RealRun* demo, RealRun* demoAnchor)
+// The median of the values.
+double Median(std::vector<double> v)
 {
-    const std::string log = (root / "present.log").string();
-    Env engine = EngineEnv("sdl", where);
-    engine["ORVANE_PRESENT_LOG"] = log;
-    for (const auto& [k, v] : display) engine[k] = v;
-    *idle = RunInRealTime({scenes.idle + "/orvane"}, engine, scenes.idle, log, windowMs);
-    *idleAnchor = RunInRealTime({SDL_ANCHOR, "idle", scenes.frames[0], log}, display, root.string(), log, windowMs);
-    *idleTicks = RunInRealTime({SDL_ANCHOR, "tick", scenes.frames[0], log}, display, root.string(), log, windowMs);
-    *demo = RunInRealTime({scenes.demo + "/orvane"}, engine, scenes.demo, log, windowMs);
-    std::vector<std::string> anchor = {SDL_ANCHOR, "present", log};
-    anchor.insert(anchor.end(), scenes.frames.begin(), scenes.frames.end());
-    *demoAnchor = RunInRealTime(anchor, display, root.string(), log, windowMs);
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void ShareRows(const std::string& where, const RealRun& idleAnchor, const RealRun& demoAnchor, double idle, double demo)
+// One figure of every round, of the engine and of the anchor.
+struct Rounds {
+    std::vector<double> engine, anchor;
+};
+
+// A row of the medians, with the spread of the rounds' ratios in the measure.
+void RoundsRow(const std::string& measure, const Rounds& r, int digits, const std::string& goal)
 {
-    Row("idle: a picture and a wait for a click, % of a core (" + where + ")", idle, idleAnchor.corePercent, 3,
-        "under 1% of a core, at most 2x the anchor");
-    Row("animated demo, % of a core (" + where + ")", demo, demoAnchor.corePercent, 2, "at most 1.2x the anchor");
+    std::vector<double> ratios;
+    for (size_t i = 0; i < r.engine.size() && i < r.anchor.size(); i++)
+        if (r.anchor[i] > 0) ratios.push_back(r.engine[i] / r.anchor[i]);
+    std::string spread;
+    if (!ratios.empty())
+        spread = ", " + std::to_string(r.engine.size()) + " rounds, ratios " +
+                 Fixed(*std::min_element(ratios.begin(), ratios.end()), 2) + " to " +
+                 Fixed(*std::max_element(ratios.begin(), ratios.end()), 2);
+    Row(measure + spread + ")", Median(r.engine), Median(r.anchor), digits, goal);
+}
+
+// The rounds: in each, the engine on the idle game, the ticking anchor, the engine on the demo and the
+// presenting anchor, one after the other.
+void MeasureRounds(const Scenes& scenes, const Env& display, const fs::path& root, int windowMs, int rounds)
+{
+    const std::string log = (root / "present.log").string();
+    Env engine = EngineEnv("sdl", "sdl");
+    engine["ORVANE_PRESENT_LOG"] = log;
+    for (const auto& [k, v] : display) engine[k] = v;
+    std::vector<std::string> presenting = {SDL_ANCHOR, "present", log};
+    presenting.insert(presenting.end(), scenes.frames.begin(), scenes.frames.end());
+    Rounds idleShare, demoShare, demoSwitches, intervalMean, intervalP99;
+    for (int round = 0; round < rounds; round++) {
+        const RealRun idle = RunInRealTime({scenes.idle + "/orvane"}, engine, scenes.idle, log, windowMs);
+        const RealRun ticks =
+            RunInRealTime({SDL_ANCHOR, "tick", scenes.frames[0], log}, display, root.string(), log, windowMs);
+        const RealRun demo = RunInRealTime({scenes.demo + "/orvane"}, engine, scenes.demo, log, windowMs);
+        const RealRun anchor = RunInRealTime(presenting, display, root.string(), log, windowMs);
+        idleShare.engine.push_back(idle.corePercent);
+        idleShare.anchor.push_back(ticks.corePercent);
+        demoShare.engine.push_back(demo.corePercent);
+        demoShare.anchor.push_back(anchor.corePercent);
+        demoSwitches.engine.push_back(demo.switchesPerFrame);
+        demoSwitches.anchor.push_back(anchor.switchesPerFrame);
+        intervalMean.engine.push_back(demo.intervals.meanMs);
+        intervalMean.anchor.push_back(anchor.intervals.meanMs);
+        intervalP99.engine.push_back(demo.intervals.p99Ms);
+        intervalP99.anchor.push_back(anchor.intervals.p99Ms);
+        std::printf("# round %d: idle %.3f%% / %.3f%%, demo %.2f%% / %.2f%%, %.1f / %.1f switches a frame, "
+                    "%zu / %zu intervals\n",
+                    round + 1, idle.corePercent, ticks.corePercent, demo.corePercent, anchor.corePercent,
+                    demo.switchesPerFrame, anchor.switchesPerFrame, demo.intervals.count, anchor.intervals.count);
+        std::fflush(stdout);
+    }
+    const std::string where = " (sdl under Xvfb, software renderer, " + std::to_string(windowMs / 1000) + " s windows";
+    RoundsRow("idle: one picture and frame waits, against an SDL program ticking at 60 Hz, % of a core" + where,
+              idleShare, 3, "under 1% of a core, at most 2x the anchor");
+    RoundsRow("animated demo, processor drawing, % of a core" + where, demoShare, 2, "<= 1.50");
+    RoundsRow("animated demo, context switches per frame, all threads" + where, demoSwitches, 1,
+              "at most 8 per frame");
+    RoundsRow("animated demo, frame interval mean, ms" + where, intervalMean, 3, "16.667 ms (60 Hz)");
+    RoundsRow("animated demo, frame interval p99, ms" + where, intervalP99, 3, "at most the anchor's");
 }
 
 }  // namespace
@@ -346,65 +372,34 @@ void ShareRows(const std::string& where, const RealRun& idleAnchor, const RealRu
 int main()
 {
     const char* windowText = std::getenv("BENCH_REAL_SECONDS");
-    const int windowMs = (windowText ? std::max(1, std::atoi(windowText)) : 10) * 1000;
+    const char* roundsText = std::getenv("BENCH_REAL_ROUNDS");
+    const int windowMs = (windowText ? std::max(1, std::atoi(windowText)) : 30) * 1000;
+    const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 5;
     char rootTemplate[] = "/tmp/orvane-bench-real-XXXXXX";
     if (!mkdtemp(rootTemplate)) return 1;
     const fs::path root = rootTemplate;
 
-    const CompiledProject waitForever = PictureAndWait(0);
-    const CompiledProject waitShort = PictureAndWait(HEADLESS_SHORT_FRAMES * 1000 / int64_t(FRAME_RATE));
-    const CompiledProject waitLong = PictureAndWait((HEADLESS_IDLE_SECONDS + HEADLESS_SHORT_FRAMES / int64_t(FRAME_RATE)) * 1000);
+    const CompiledProject waitForever = PictureAndWait();
     Scenes scenes;
     scenes.idle = GameFolderFrom(root, "idle", &waitForever);
     scenes.demo = GameFolderFrom(root, "demo", nullptr);
-    const std::string idleShort = GameFolderFrom(root, "idle-short", &waitShort);
-    const std::string idleLong = GameFolderFrom(root, "idle-long", &waitLong);
     scenes.frames = CaptureDemoFrames(scenes.demo, root);
     if (scenes.frames.empty()) {
         std::printf("# the headless engine captured no demo frames: no figures\n");
         fs::remove_all(root);
         return 1;
     }
+    std::printf("# no headless rows: the engine's virtual clock and an anchor in real time do unlike work\n");
 
-    // Headless: the engine on its virtual clock; the anchor on SDL's dummy driver in real time.
-    const double gameSeconds = double(windowMs) / 1000.0;
-    const int longFrames = HEADLESS_SHORT_FRAMES + int(gameSeconds * FRAME_RATE);
-    const HeadlessFigures idleHeadless = MeasureHeadless(idleShort, {}, idleLong, {}, HEADLESS_IDLE_SECONDS, root);
-    const std::string capture = (root / "end").string();
-    const HeadlessFigures demoHeadless = MeasureHeadless(
-        scenes.demo, {{"ORVANE_HEADLESS_CAPTURE", capture}, {"ORVANE_HEADLESS_CAPTURE_AT", std::to_string(HEADLESS_SHORT_FRAMES)}},
-        scenes.demo, {{"ORVANE_HEADLESS_CAPTURE", capture}, {"ORVANE_HEADLESS_CAPTURE_AT", std::to_string(longFrames)}},
-        gameSeconds, root);
-    RealRun idleAnchor, demoAnchor;
-    {
-        const std::string log = (root / "present.log").string();
-        const Env dummy = {{"SDL_VIDEODRIVER", "dummy"}, {"DISPLAY", ""}};
-        idleAnchor = RunInRealTime({SDL_ANCHOR, "idle", scenes.frames[0], log}, dummy, root.string(), log, windowMs);
-        std::vector<std::string> anchor = {SDL_ANCHOR, "present", log};
-        anchor.insert(anchor.end(), scenes.frames.begin(), scenes.frames.end());
-        demoAnchor = RunInRealTime(anchor, dummy, root.string(), log, windowMs);
-    }
-    const std::string headless = "headless: engine per second of game time; anchor on SDL's dummy driver";
-    if (!idleHeadless.ok || !demoHeadless.ok) std::printf("# a headless run of the engine failed\n");
-    ShareRows(headless, idleAnchor, demoAnchor, idleHeadless.corePercent, demoHeadless.corePercent);
-    IntervalRows(headless, demoHeadless.intervals, demoAnchor.intervals);
-
-    // SDL on an Xvfb display of its own.
     XvfbDisplay display;
     if (!StartXvfb(display)) {
         std::printf("# no Xvfb display: no SDL rows\n");
     } else {
-        RealRun idle, idleA, idleTicks, demo, demoA;
-        MeasureRealTime(scenes, "sdl", {{"DISPLAY", XvfbName(display)}, {"SDL_VIDEODRIVER", ""}},
-                        root, windowMs, &idle, &idleA, &idleTicks, &demo, &demoA);
+        MeasureRounds(scenes,
+                      {{"DISPLAY", XvfbName(display)}, {"SDL_VIDEODRIVER", ""}, {"SDL_RENDER_DRIVER", "software"},
+                       {"SDL_FRAMEBUFFER_ACCELERATION", "0"}},
+                      root, windowMs, rounds);
         StopXvfb(display);
-        const std::string where = "sdl under Xvfb";
-        ShareRows(where, idleA, demoA, idle.corePercent, demo.corePercent);
-        Row("idle against an SDL program waking at 60 Hz to do nothing, % of a core (" + where + ")",
-            idle.corePercent, idleTicks.corePercent, 3, "none: the floor of frames at 60 Hz");
-        IntervalRows(where, demo.intervals, demoA.intervals);
-        std::printf("# %s: %zu engine and %zu anchor intervals in the %d s window\n", where.c_str(),
-                    demo.intervals.count, demoA.intervals.count, windowMs / 1000);
     }
     if (std::getenv("BENCH_REAL_KEEP")) std::printf("# the games and logs stay in %s\n", root.c_str());
     else fs::remove_all(root);

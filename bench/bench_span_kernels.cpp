@@ -3,7 +3,9 @@
 // does, against memcpy and memset of the same bytes, the bound that no per-pixel kernel can beat.
 // After the usual table it prints nanoseconds per pixel and the ratio of each kernel to both baselines,
 // and the table rows of the over family (slots 20 to 23, the layer-to-layer blends) against pixman's OVER
-// of the same image bytes (with a solid mask of the opacity for the weighted forms).
+// of the same image bytes (with a solid mask of the opacity for the weighted forms). The alpha kernels
+// (slots 5 and 6) and the over family also run on a sprite source (opaque discs with soft edges on
+// transparent ground), against pixman's OVER of that source.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/sprite_content.h"
 #include "graphics/span_kernels.h"
 
 namespace {
@@ -30,10 +33,10 @@ const Shape SHAPES[] = {{"row", 1}, {"image", HEIGHT}};
 
 // Destination, source and mask images of WIDTH x HEIGHT pixels (the destination reset from `start` before
 // each kernel's run), and the doubled source that the 2 x 2 reduction reads, all 64-byte aligned and
-// filled with random colours and alphas.
+// filled with random colours and alphas; and a source of sprite content.
 struct Images {
-    std::vector<uint8_t> start, dst, src, mask, big;
-    uint8_t *d, *s, *m, *b;
+    std::vector<uint8_t> start, dst, src, mask, big, sprite;
+    uint8_t *d, *s, *m, *b, *sp;
 
     static uint8_t* Aligned(std::vector<uint8_t>& v)
     {
@@ -53,6 +56,9 @@ struct Images {
         s = Aligned(src);
         m = Aligned(mask);
         b = Aligned(big);
+        sprite.resize(WIDTH * 4 * HEIGHT + 64);
+        sp = Aligned(sprite);
+        PaintSprites(sp, int(WIDTH), int(HEIGHT), 720);
     }
 };
 
@@ -62,12 +68,13 @@ Images& TheImages()
     return images;
 }
 
-// One kernel call over row `y` of the images, with weights where the arithmetic is not trivial.
-void RunRow(int slot, Images& im, size_t y)
+// One kernel call over row `y` of the images (the source from `source`), with weights where the
+// arithmetic is not trivial.
+void RunRow(int slot, Images& im, size_t y, const uint8_t* source)
 {
     const size_t stride = WIDTH * 4, len = stride;
     uint8_t* d = im.d + y * stride;
-    const uint8_t* s = im.s + y * stride;
+    const uint8_t* s = source + y * stride;
     const uint8_t* m = im.m + y * stride;
     switch (slot) {
     case SPAN_ZERO: SpanKernel<SPAN_ZERO>()(d, len); break;
@@ -116,13 +123,14 @@ void FillMaskWeights()
     }
 }
 
-void BenchKernel(benchmark::State& state, int slot, int level, size_t rows)
+void BenchKernel(benchmark::State& state, int slot, int level, size_t rows, bool sprite = false)
 {
     FillSpanKernels(level);
     Images& im = TheImages();
     std::memcpy(im.d, Images::Aligned(im.start), WIDTH * 4 * HEIGHT);  // every kernel starts from the same pixels
+    const uint8_t* source = sprite ? im.sp : im.s;
     for (auto _ : state) {
-        for (size_t y = 0; y < rows; ++y) RunRow(slot, im, y);
+        for (size_t y = 0; y < rows; ++y) RunRow(slot, im, y, source);
         benchmark::ClobberMemory();
     }
     SetPixels(state, rows);
@@ -152,7 +160,7 @@ void BenchMemset(benchmark::State& state, size_t rows)
 
 // pixman's OVER of the source image onto the destination row by row, through a solid mask of `opacity`
 // / 256 when it is below 256.
-void BenchPixmanOver(benchmark::State& state, int32_t opacity, size_t rows)
+void BenchPixmanOver(benchmark::State& state, int32_t opacity, size_t rows, bool sprite = false)
 {
     Images& im = TheImages();
     std::memcpy(im.d, Images::Aligned(im.start), WIDTH * 4 * HEIGHT);
@@ -160,7 +168,7 @@ void BenchPixmanOver(benchmark::State& state, int32_t opacity, size_t rows)
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(WIDTH), int(HEIGHT),
                                                    reinterpret_cast<uint32_t*>(im.d), stride);
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(WIDTH), int(HEIGHT),
-                                                   reinterpret_cast<uint32_t*>(im.s), stride);
+                                                   reinterpret_cast<uint32_t*>(sprite ? im.sp : im.s), stride);
     const pixman_color_t colour = {0, 0, 0, uint16_t(opacity >= 256 ? 0xFFFF : opacity * 256)};
     pixman_image_t* mask = opacity < 256 ? pixman_image_create_solid_fill(&colour) : nullptr;
     for (auto _ : state) {
@@ -232,6 +240,25 @@ void PrintOverRows(const RatioReporter& reporter, int topLevel)
     }
 }
 
+// The sprite slots: the alpha kernels and the over family.
+const int SPRITE_SLOTS[] = {SPAN_ALPHA, SPAN_ALPHA_OPACITY, SPAN_OVER, SPAN_OVER_OPACITY, SPAN_FADE_OVER,
+                            SPAN_FADE_OVER_OPACITY};
+
+bool Weighted(int slot) { return slot == SPAN_ALPHA_OPACITY || slot == SPAN_OVER_OPACITY || slot == SPAN_FADE_OVER_OPACITY; }
+
+// The sprite slots at the processor's level on the sprite source against pixman on the same source.
+void PrintSpriteRows(const RatioReporter& reporter, int topLevel)
+{
+    const double scale = 1e9 / double(WIDTH * HEIGHT);
+    for (int slot : SPRITE_SLOTS) {
+        std::string measure = std::string(SpanKernelRoutineName(slot, topLevel)) +
+                              " 1280x720 sprite content / pixman OVER" + (Weighted(slot) ? " with a solid mask" : "");
+        reporter.Row(measure, "sprite/" + KernelName(slot, topLevel, SHAPES[1]),
+                     Weighted(slot) ? "sprite/pixman_over_mask" : "sprite/pixman_over", RatioReporter::CPU, scale,
+                     "ns/px", "<= 1.00");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -262,8 +289,19 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(BaselineName("pixman_over_mask", shape).c_str(),
                                      [rows](benchmark::State& st) { BenchPixmanOver(st, 200, rows); })->MinTime(0.1);
     }
+    for (int slot : SPRITE_SLOTS) {
+        std::string name = "sprite/" + KernelName(slot, topLevel, SHAPES[1]);
+        benchmark::RegisterBenchmark(name.c_str(), [slot, topLevel](benchmark::State& st) {
+            BenchKernel(st, slot, topLevel, HEIGHT, true);
+        })->MinTime(0.1);
+    }
+    benchmark::RegisterBenchmark("sprite/pixman_over",
+                                 [](benchmark::State& st) { BenchPixmanOver(st, 256, HEIGHT, true); })->MinTime(0.1);
+    benchmark::RegisterBenchmark("sprite/pixman_over_mask",
+                                 [](benchmark::State& st) { BenchPixmanOver(st, 200, HEIGHT, true); })->MinTime(0.1);
     return RunBenchmarks(argc, argv, [topLevel](RatioReporter& reporter) {
         PrintRatios(reporter, topLevel);
         PrintOverRows(reporter, topLevel);
+        PrintSpriteRows(reporter, topLevel);
     });
 }

@@ -85,12 +85,17 @@ bool ClampDirtyRect(LayerRecord* g)
     return d.left <= d.right && d.top <= d.bottom;
 }
 
+// Clears the group's dirty area to transparent black, each worker its band of the area's rows.
 void ClearDirtyArea(LayerRecord* g)
 {
     const Rect64& d = g->dirtyRect;
-    size_t len = size_t(d.right - d.left + 1) * 4;
-    for (int64_t y = d.top; y <= d.bottom; y++)
-        SpanKernel<SPAN_ZERO>()(g->pixels.get() + (size_t(y) * size_t(g->width) + size_t(d.left)) * 4, len);
+    RenderJob job;
+    job.kind = JOB_CLEAR_AREA;
+    job.spanWidth = int32_t(d.right - d.left + 1);
+    job.dstX = int32_t(d.left);
+    job.dstY = int32_t(d.top);
+    job.dstLayer = g;
+    PostRenderJob(job, 0, int32_t(d.bottom - d.top + 1));
 }
 
 // The child's mask layer: 0 with *mask set (NULL for none), -1 when the mask path cannot be resolved.
@@ -144,6 +149,21 @@ int DrawChild(LayerRecord* g, ObjectNode* childNode)
     PostRenderJob(job, 0, g_blitRect.height);
     return 0;
 }
+
+}  // namespace
+
+int ClearRows(int32_t workerIndex)
+{
+    const RenderJob& job = g_renderJobs[workerIndex];
+    LayerRecord* g = job.dstLayer;
+    const size_t len = size_t(job.spanWidth) * 4;
+    for (int32_t row = job.firstRow; row < job.endRow; row++)
+        SpanKernel<SPAN_ZERO>()(g->pixels.get() + (size_t(job.dstY + row) * size_t(g->width) + size_t(job.dstX)) * 4,
+                                len);
+    return 0;
+}
+
+namespace {
 
 // The top-most child that occludes the dirty rectangle, or NULL.
 ObjectNode* FindStartChild(ObjectNode* group, const Rect64& dirty)

@@ -40,6 +40,7 @@ void MergeUpdateRect(ObjectNode* group);
 void ComputeChildBlitRect(const LayerRecord* group, const LayerRecord* child, int32_t clipCode);
 
 // Row routines of the compose jobs, run on the job in g_renderJobs[workerIndex]. 0.
+int ClearRows(int32_t workerIndex);
 int ComposeRowsOpaque(int32_t workerIndex);
 int ComposeRowsOpaqueMask(int32_t workerIndex);
 int ComposeRowsAlpha(int32_t workerIndex);

@@ -3,6 +3,8 @@
 // drawing is on, and falls back to the processor path for good when a GPU present fails.
 #include "graphics/presentation.h"
 
+#include <algorithm>
+
 #include "core/config.h"
 #include "graphics/display_state.h"
 #include "core/object_tree.h"
@@ -58,6 +60,24 @@ void Blit(int window, const BlitSource& source, const ProcessorPresentPlan& p)
     WindowPresent(window);
 }
 
+// The update rectangle within the layer.
+PresentRect ChangedPart(const LayerRecord* layer)
+{
+    const Rect64& u = layer->updateRect;
+    int64_t left = std::max<int64_t>(u.left, 0), top = std::max<int64_t>(u.top, 0);
+    int64_t right = std::min<int64_t>(u.right, layer->width - 1), bottom = std::min<int64_t>(u.bottom, layer->height - 1);
+    if (left > right || top > bottom) return {0, 0, 0, 0};
+    return {int(left), int(top), int(right - left + 1), int(bottom - top + 1)};
+}
+
+// The layer 1:1 at the plan's place; the window copies and shows only the changed part when it still
+// holds the layer's last picture there, else the whole layer.
+void BlitChanged(int window, const LayerRecord* layer, const ProcessorPresentPlan& p)
+{
+    PresentRect written = WindowBlitChanged(window, LayerSource(layer), p.dstX, p.dstY, ChangedPart(layer));
+    WindowPresent(window, &written);
+}
+
 // Scales the whole layer into the screen buffer at the plan's size and blits the buffer.
 void PresentThroughScreenBuffer(WindowRecord* record, const LayerRecord* layer, const ProcessorPresentPlan& p)
 {
@@ -107,6 +127,13 @@ ProcessorPresentPlan PlanProcessorPresent(int32_t windowNumber, int64_t layerX, 
         return p;
     }
     if (!ScaledOutput(windowNumber)) {
+        // A partial change is scaled at 1:1 into the screen buffer and the buffer blitted at (0, 0): where
+        // the layer has the picture's size, that is the layer itself at (0, 0).
+        if (width == sw && height == sh) {
+            p.method = PRESENT_LAYER_CHANGED;
+            if (updateW != sw || updateH != sh) p.dstX = p.dstY = 0;
+            return p;
+        }
         if (updateW == sw && updateH == sh) {
             p.srcW = int32_t(updateW);
             p.srcH = int32_t(updateH);
@@ -149,6 +176,8 @@ void PresentRootLayer(WindowRecord* record, LayerRecord* layer)
     if (plan.setsLetterbox) SetLetterbox(plan.letterboxX, plan.letterboxY);
     if (plan.method == PRESENT_SCALE_NEAREST || plan.method == PRESENT_SCALE_BILINEAR)
         PresentThroughScreenBuffer(record, layer, plan);
+    else if (plan.method == PRESENT_LAYER_CHANGED)
+        BlitChanged(record->hwnd, layer, plan);
     else
         Blit(record->hwnd, LayerSource(layer), plan);
 }

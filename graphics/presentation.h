@@ -21,8 +21,17 @@ void PresentRootLayer(WindowRecord* record, LayerRecord* layer);
 void RequestDeviceReset();
 
 // How the processor path shows a root layer: blits the layer 1:1, scales it into the screen buffer
-// (nearest or bilinear) and blits that, or stretches the layer onto the window.
-enum PresentMethod { PRESENT_LAYER_1TO1 = 0, PRESENT_SCALE_NEAREST, PRESENT_SCALE_BILINEAR, PRESENT_STRETCH };
+// (nearest or bilinear) and blits that, or stretches the layer onto the window. PRESENT_LAYER_CHANGED
+// blits the layer 1:1 too, but only its update rectangle where the window still holds the layer's last
+// picture at the same place: window 0 in window mode with a root layer of the picture's size, where the
+// scalers at 1:1 give the layer's own pixels.
+enum PresentMethod {
+    PRESENT_LAYER_1TO1 = 0,
+    PRESENT_SCALE_NEAREST,
+    PRESENT_SCALE_BILINEAR,
+    PRESENT_STRETCH,
+    PRESENT_LAYER_CHANGED
+};
 struct ProcessorPresentPlan {
     PresentMethod method;
     int32_t letterboxX, letterboxY;

@@ -29,6 +29,7 @@ const JobEntry kJobRoutines[] = {
     {JOB_SCALE_NEAREST, RunNearestScaleJob},
     {JOB_SCALE_BILINEAR, RunBilinearScaleJob},
     {JOB_SHRINK_BOX, RunBoxShrinkJob},
+    {JOB_CLEAR_AREA, ClearRows},
     {JOB_COMPOSE_OPAQUE, ComposeRowsOpaque},
     {JOB_COMPOSE_OPAQUE_MASK, ComposeRowsOpaqueMask},
     {JOB_COMPOSE_ALPHA, ComposeRowsAlpha},

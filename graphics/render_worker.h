@@ -16,6 +16,7 @@ struct LayerRecord;
 constexpr int32_t JOB_SCALE_NEAREST = 11;
 constexpr int32_t JOB_SCALE_BILINEAR = 21;
 constexpr int32_t JOB_SHRINK_BOX = 41;
+constexpr int32_t JOB_CLEAR_AREA = 100;           // a group's dirty area cleared to transparent black
 constexpr int32_t JOB_COMPOSE_OPAQUE = 101;       // child without alpha, no active mask
 constexpr int32_t JOB_COMPOSE_OPAQUE_MASK = 102;  // child without alpha, through its mask layer
 constexpr int32_t JOB_COMPOSE_ALPHA = 103;        // child with alpha, no active mask
@@ -28,7 +29,7 @@ struct RenderJob {
     int32_t kind = 0;
     int32_t firstRow = 0;     // band of output rows [firstRow, endRow), set by the post
     int32_t endRow = 0;
-    // Compose kinds: the blit rectangle (spanWidth pixels wide) at (srcX, srcY) in the child's image and
+    // Compose kinds (and the clear, which uses spanWidth, dstX, dstY and dstLayer): the blit rectangle (spanWidth pixels wide) at (srcX, srcY) in the child's image and
     // at (dstX, dstY) in the group's canvas; rows are counted within it.
     int32_t spanWidth = 0;
     int32_t srcX = 0, srcY = 0;

@@ -79,10 +79,16 @@ void AlphaBlendSpanOpacityMmx(uint8_t* dst, const uint8_t* src, int32_t opacity,
     WalkPixelPairs(dst, src, len, 0, trail, step, trail);
 }
 
+// Where a source alpha is 0 the weight is 0 and every byte of the step becomes (d * 255) >> 8, that is
+// max(d - 1, 0), without a multiply.
 void AlphaBlendSpanOpacitySse(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len)
 {
     auto single = [opacity](uint8_t* d, const uint8_t* s) { BlendColours(d, s, OpacityWeight(s, opacity) + 1); };
     auto step = [opacity](uint8_t* d, const uint8_t* s) {
+        if (s[3] == 0) {
+            for (int k = 0; k < 4; ++k) d[k] = uint8_t(d[k] - (d[k] != 0));
+            return;
+        }
         int32_t w = OpacityWeight(s, opacity);
         for (int k = 0; k < 4; ++k) d[k] = uint8_t(((s[k] * w) >> 8) + ((d[k] * (255 - w)) >> 8));
     };

@@ -4,15 +4,31 @@
 // 16-bit word of the source pixel's red and alpha bytes. An unsigned high multiply is exactly that floor,
 // and the saturating pack is the min. Single pixels before the 8-byte destination address, the pairs left
 // after the last whole vector and the trailing pixel go through the plain form.
+//
+// Runs of sprite content take exact short forms. Where every source alpha of a vector is 0, W is sR below
+// 256, s * W stays below 65536 and d * (W ^ 0xFF00) lies in [(d - 1) * 65536, d * 65536): every byte
+// becomes max(d - 1, 0). Where every source alpha is 255, by the same bounds every byte becomes
+// max(s - 1, 0), and the destination is not read.
 namespace {
 
 // One vector of pixels from an 8-byte destination address on.
 inline void AlphaStep(uint8_t* dst, const uint8_t* src)
 {
     const SimdVec zero = SIMD_SI(setzero)();
-    const SimdVec flipAlpha = SIMD_OP(set1_epi16)(short(0xFF00));
+    const SimdVec one = SIMD_OP(set1_epi8)(1);
+    const SimdVec alphaBytes = SIMD_OP(set1_epi32)(int(0xFF000000u));
     SimdVec s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
+    SimdVec sA = SIMD_SI(and)(s, alphaBytes);
+    if (SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sA, alphaBytes)) == SIMD_ALL_LANES) {
+        SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), SIMD_OP(subs_epu8)(s, one));
+        return;
+    }
     SimdVec d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
+    if (SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sA, zero)) == SIMD_ALL_LANES) {
+        SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), SIMD_OP(subs_epu8)(d, one));
+        return;
+    }
+    const SimdVec flipAlpha = SIMD_OP(set1_epi16)(short(0xFF00));
     // Each pixel's weight word in all four of its 16-bit lanes.
     SimdVec w = SIMD_OP(srli_epi32)(s, 16);
     w = SIMD_SI(or)(w, SIMD_OP(slli_epi32)(w, 16));

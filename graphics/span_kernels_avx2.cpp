@@ -11,6 +11,7 @@ using SimdVecF = __m256;
 #define SIMD_OP(op) _mm256_##op
 #define SIMD_SI(op) _mm256_##op##_si256
 #define SIMD_STEP_BYTES 32
+#define SIMD_ALL_LANES -1  // a movemask with every byte set
 #define SIMD_NAME(name) name##Avx2
 #include "graphics/span_kernels_alpha_simd.h"
 #include "graphics/span_kernels_over_simd.h"

@@ -14,6 +14,10 @@
 // w = min(u * opacity, 65536) (from 65536 on, the plain form's clamp leaves s itself), as the signed high
 // multiply of s - d by w read as a signed word, plus s - d where that word stands for w - 65536.
 // The last len mod SIMD_STEP_BYTES bytes go through the plain forms.
+//
+// Runs of sprite content take exact short forms. Where every source alpha of a vector is 0, the share and
+// u are 0: nothing changes unless the destination alphas fade. Where every one is 255, A is 255 and u is
+// 256 without an opacity: the source is copied, and the destination is not read.
 namespace {
 
 constexpr int32_t FULL_WEIGHT = 65536;
@@ -96,8 +100,15 @@ inline SimdVec CombinePlain(SimdVec d, SimdVec s, SimdVec A, SimdVec u)
 template <bool Fade, bool Opacity>
 inline void OverStep(uint8_t* dst, const uint8_t* src, SimdVec fade, SimdVec opacity, SimdVecF opacityF)
 {
-    SimdVec d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
+    const SimdVec alphaBytes = SIMD_OP(set1_epi32)(int(0xFF000000u));
     SimdVec s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
+    SimdVec sAlphas = SIMD_SI(and)(s, alphaBytes);
+    if (!Fade && SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sAlphas, SIMD_SI(setzero)())) == SIMD_ALL_LANES) return;
+    if (!Opacity && SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sAlphas, alphaBytes)) == SIMD_ALL_LANES) {
+        SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), s);
+        return;
+    }
+    SimdVec d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
     SimdVec dA = SIMD_OP(srli_epi32)(d, 24), sA = SIMD_OP(srli_epi32)(s, 24);
     if (Fade) dA = SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(dA, fade), 8);
     SimdVec share = SIMD_OP(sub_epi32)(sA, DivideBy255(SIMD_OP(mullo_epi16)(dA, sA)));

@@ -33,8 +33,9 @@ struct BackendOps {
     // Runs draw on the window's backing image under the backend's lock (nothing for no such window), so
     // a blit from the thread that presents never meets a resize on the main thread.
     void (*windowDrawBacking)(int window, void (*draw)(BackingImage& image, void* ctx), void* ctx);
-    // Shows the backing image; called from another thread, the main thread shows it at its next pump.
-    void (*windowPresent)(int window);
+    // Shows the backing image, of which `changed` (null: any part) was written since the last present;
+    // called from another thread, the main thread shows it at its next pump.
+    void (*windowPresent)(int window, const PresentRect* changed);
     int (*windowRegisterClass)(const char* className);
     int (*windowGetFrameExtents)(int window, FrameExtents* extents);
     int (*windowGetRect)(int window, DisplayRect* outer);

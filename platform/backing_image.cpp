@@ -8,6 +8,7 @@ void BackingResize(BackingImage& image, int width, int height)
     image.width = std::max(width, 0);
     image.height = std::max(height, 0);
     image.pixels.assign(size_t(image.width) * size_t(image.height) * 4, 0);
+    image.kept = {};
 }
 
 namespace {
@@ -56,11 +57,48 @@ void BlitRows(BackingImage& image, const BlitSource& src, int sx, int sy, int dx
     }
 }
 
+bool Empty(const PresentRect& r) { return r.w <= 0 || r.h <= 0; }
+
+PresentRect Intersect(const PresentRect& a, const PresentRect& b)
+{
+    int x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.w, b.x + b.w);
+    int y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x0 >= x1 || y0 >= y1) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool SameKept(const BackingKept& a, const BackingKept& b)
+{
+    return a.pixels && a.pixels == b.pixels && a.width == b.width && a.height == b.height &&
+           a.stride == b.stride && a.dx == b.dx && a.dy == b.dy;
+}
+
 }  // namespace
+
+PresentRect UniteRects(const PresentRect& a, const PresentRect& b)
+{
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    int x0 = std::min(a.x, b.x), x1 = std::max(a.x + a.w, b.x + b.w);
+    int y0 = std::min(a.y, b.y), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PresentRect BackingBlitChanged(BackingImage& image, const BlitSource& src, int dx, int dy, const PresentRect& changed)
+{
+    const BackingKept key{src.pixels, src.width, src.height, src.stride, dx, dy};
+    const PresentRect whole{0, 0, src.width, src.height};
+    const PresentRect part = SameKept(image.kept, key) ? Intersect(changed, whole) : whole;
+    BackingBlit(image, src, part.x, part.y, part.w, part.h, dx + part.x, dy + part.y, part.w, part.h, PRESENT_NEAREST);
+    if (!src.pixels || Empty(whole)) return {0, 0, 0, 0};
+    image.kept = key;
+    return Intersect({dx + part.x, dy + part.y, part.w, part.h}, {0, 0, image.width, image.height});
+}
 
 void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int sw, int sh,
                  int dx, int dy, int dw, int dh, PresentFilter filter)
 {
+    image.kept = {};
     if (!src.pixels || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
     // The source rectangle must lie inside the source image.
     if (sx < 0 || sy < 0 || sx + sw > src.width || sy + sh > src.height) return;
@@ -91,6 +129,7 @@ void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int
 
 void BackingClear(BackingImage& image, int dx, int dy, int dw, int dh)
 {
+    image.kept = {};
     int x0 = std::max(dx, 0), x1 = std::min(dx + dw, image.width);
     int y0 = std::max(dy, 0), y1 = std::min(dy + dh, image.height);
     if (x0 >= x1) return;

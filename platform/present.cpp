@@ -21,4 +21,11 @@ void WindowClearRect(int window, int dx, int dy, int dw, int dh)
     DrawBacking(window, [&](BackingImage& image) { BackingClear(image, dx, dy, dw, dh); });
 }
 
-void WindowPresent(int window) { Backend().windowPresent(window); }
+PresentRect WindowBlitChanged(int window, const BlitSource& src, int dx, int dy, const PresentRect& changed)
+{
+    PresentRect written{0, 0, 0, 0};
+    DrawBacking(window, [&](BackingImage& image) { written = BackingBlitChanged(image, src, dx, dy, changed); });
+    return written;
+}
+
+void WindowPresent(int window, const PresentRect* changed) { Backend().windowPresent(window, changed); }

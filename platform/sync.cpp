@@ -25,37 +25,56 @@ constexpr auto MAIN_THREAD_SLICE = std::chrono::milliseconds(2);
 
 }  // namespace
 
-void EventSet(AutoResetEvent& event)
-{
-    {
-        std::lock_guard<std::mutex> lock(event.mutex);
-        if (!event.signalled && event.blockedWaiters > event.releasedWaiters) {
-            event.releasedWaiters++;
-            ClockBlockEnd();
-        }
-        event.signalled = true;
-    }
-    event.cond.notify_one();
-}
-
 namespace {
 
-// Counts the caller blocked while it waits for the event (when it takes part in the clock), and undoes
-// that on the way out unless a set has done it already.
-struct BlockedOnEvent {
+// How long a waiter spins on the flag before it sleeps: about as long as a worker's hand-off takes when
+// the other side is running, far below a sleep's wake-up on a loaded machine.
+constexpr auto EVENT_SPIN = std::chrono::microseconds(30);
+
+void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Takes the event when it is set.
+bool TakeSignal(AutoResetEvent& event) { return event.signalled.exchange(false, std::memory_order_acq_rel); }
+
+// Spins on the flag for EVENT_SPIN; true when it took the event.
+bool SpinForSignal(AutoResetEvent& event)
+{
+    const auto until = std::chrono::steady_clock::now() + EVENT_SPIN;
+    for (;;) {
+        for (int i = 0; i < 64; i++) {
+            if (event.signalled.load(std::memory_order_relaxed) && TakeSignal(event)) return true;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= until) return false;
+    }
+}
+
+// Counts the caller a sleeper while it holds the mutex or sleeps on the event, and blocked for the clock
+// (when it takes part) unless the event is set already; undoes both on the way out, the clock's count
+// only unless a set has done it already. A set that sees no sleeper after raising the flag leaves the
+// mutex alone: the sleeper raised its count before it looked at the flag.
+struct SleepOnEvent {
     AutoResetEvent& event;
     bool counted = false;
-    BlockedOnEvent(AutoResetEvent& e, bool takesPart) : event(e)
+    SleepOnEvent(AutoResetEvent& e, bool takesPart) : event(e)
     {
-        if (!takesPart || event.signalled) return;
+        event.sleepers.fetch_add(1, std::memory_order_seq_cst);
+        if (!takesPart || event.signalled.load(std::memory_order_seq_cst)) return;
         counted = true;
         event.blockedWaiters++;
         ClockBlockBegin();
     }
-    void Done()
+    ~SleepOnEvent()
     {
+        event.sleepers.fetch_sub(1, std::memory_order_relaxed);
         if (!counted) return;
-        counted = false;
         event.blockedWaiters--;
         if (event.releasedWaiters > 0) event.releasedWaiters--;
         else ClockBlockEnd();
@@ -64,39 +83,45 @@ struct BlockedOnEvent {
 
 }  // namespace
 
+void EventSet(AutoResetEvent& event)
+{
+    if (event.signalled.exchange(true, std::memory_order_seq_cst)) return;
+    if (event.sleepers.load(std::memory_order_seq_cst) == 0) return;
+    {
+        std::lock_guard<std::mutex> lock(event.mutex);
+        if (event.blockedWaiters > event.releasedWaiters) {
+            event.releasedWaiters++;
+            ClockBlockEnd();
+        }
+    }
+    event.cond.notify_one();
+}
+
 int EventWaitFor(AutoResetEvent& event, uint32_t ms)
 {
-    const bool takesPart = ms > 0 && ClockThreadTakesPart();
+    if (TakeSignal(event)) return 0;
+    if (ms == 0) return 1;
+    const bool takesPart = ClockThreadTakesPart();
     std::unique_lock<std::mutex> lock(event.mutex);
-    BlockedOnEvent blocked(event, takesPart);
-    const bool taken = event.cond.wait_for(lock, std::chrono::milliseconds(ms), [&] { return event.signalled; });
-    blocked.Done();
-    if (!taken) return 1;
-    event.signalled = false;
-    return 0;
+    SleepOnEvent sleeping(event, takesPart);
+    return event.cond.wait_for(lock, std::chrono::milliseconds(ms), [&] { return TakeSignal(event); }) ? 0 : 1;
 }
 
 int EventWait(AutoResetEvent& event)
 {
+    if (SpinForSignal(event)) return 0;
     const bool takesPart = ClockThreadTakesPart();
     if (PlatformIsMainThread()) {
         for (;;) {
             ServeMainThreadRequests();
             std::unique_lock<std::mutex> lock(event.mutex);
-            BlockedOnEvent blocked(event, takesPart);
-            const bool taken = event.cond.wait_for(lock, MAIN_THREAD_SLICE, [&] { return event.signalled; });
-            blocked.Done();
-            if (taken) {
-                event.signalled = false;
-                return 0;
-            }
+            SleepOnEvent sleeping(event, takesPart);
+            if (event.cond.wait_for(lock, MAIN_THREAD_SLICE, [&] { return TakeSignal(event); })) return 0;
         }
     }
     std::unique_lock<std::mutex> lock(event.mutex);
-    BlockedOnEvent blocked(event, takesPart);
-    event.cond.wait(lock, [&] { return event.signalled; });
-    blocked.Done();
-    event.signalled = false;
+    SleepOnEvent sleeping(event, takesPart);
+    event.cond.wait(lock, [&] { return TakeSignal(event); });
     return 0;
 }
 

@@ -7,20 +7,22 @@
 #include <mutex>
 #include <thread>
 
-// An event that releases one waiter and resets itself, or stays set until a waiter takes it. A waiter that
-// takes part in the headless clock counts as blocked while it waits; the set that releases it counts it
-// awake again at once.
+// An event that releases one waiter and resets itself, or stays set until a waiter takes it. A waiter
+// first spins a short while on the flag (awake all along, for the headless clock too), then sleeps on the
+// condition variable; one that takes part in the headless clock counts as blocked while it sleeps, and
+// the set that releases it counts it awake again at once. A set with no sleeper touches only the flag.
 struct AutoResetEvent {
     std::mutex mutex;
     std::condition_variable cond;
-    bool signalled = false;
-    int blockedWaiters = 0;   // waiters counted blocked by the clock
-    int releasedWaiters = 0;  // of those, released by a set and counted awake already
+    std::atomic<bool> signalled{false};
+    std::atomic<int> sleepers{0};  // waiters past their spin, inside the mutex or asleep on cond
+    int blockedWaiters = 0;        // of those, counted blocked by the clock (inside the mutex)
+    int releasedWaiters = 0;       // of those, released by a set and counted awake already
 };
 
 void EventSet(AutoResetEvent& event);
-// Waits until the event is set and resets it. On the main thread, main-thread requests are served while
-// waiting. Returns 0.
+// Waits until the event is set and resets it: spins for a few microseconds, then sleeps without limit. On
+// the main thread, main-thread requests are served while waiting. Returns 0.
 int EventWait(AutoResetEvent& event);
 // As EventWait with a limit in real milliseconds: 0 when taken, 1 on time-out.
 int EventWaitFor(AutoResetEvent& event, uint32_t ms);

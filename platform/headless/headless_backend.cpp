@@ -382,7 +382,7 @@ PresentOutcome PresentLocked(HeadlessState& s, int window)
 
 // The thread that presents may be another than the main thread, whose wait then ends for the close. The
 // present log reads the clock, so it is noted outside the state's lock.
-void WindowPresentImpl(int window)
+void WindowPresentImpl(int window, const PresentRect*)
 {
     HeadlessState& s = State();
     PresentOutcome outcome;

@@ -58,6 +58,10 @@ struct SdlWindow {
     bool gl = false;          // made OpenGL-capable; its SDL renderer is made at its first processor present
     bool devicePicture = false;  // the GPU device shows the picture itself: no renderer, nothing on expose
     bool backingStale = false;   // the backing image lacks the device's last present
+    // What the texture lacks of the backing image: all of it, or the rectangle presented since the last
+    // show. The texture holds the plain backing image only after a show with nothing drawn over it.
+    bool showAll = true;
+    PresentRect showRect{0, 0, 0, 0};
 };
 
 std::mutex g_windowsMutex;
@@ -207,6 +211,14 @@ void DropRenderer(SdlWindow& w)
     w.renderer = nullptr;
 }
 
+// A new size gives a black backing image, which the texture is to take whole.
+void ResizeBacking(SdlWindow& w, int width, int height)
+{
+    if (width == w.backing.width && height == w.backing.height) return;
+    BackingResize(w.backing, width, height);
+    w.showAll = true;
+}
+
 // A window for the GPU device is made OpenGL-capable (SDL gives a context only to such a window), and
 // as an ordinary one where SDL cannot load OpenGL.
 int WindowCreateImpl(const WindowDesc& desc)
@@ -344,8 +356,9 @@ BackingImage ComposeShown(const SdlWindow& w, int id)
 // Whether anything is drawn over the window's picture: the menu bar, open menus, child areas.
 bool Composed(const SdlWindow& w, int id) { return BarOf(w) > 0 || MenusHaveOverlay(id) || ChildAreasHave(id); }
 
-// Shows the whole backing image. The texture is RGB888: bytes B, G, R and one ignored, so the alpha the
-// compositor leaves in the root layer never hides the picture.
+// Shows the backing image: updates the texture where it lacks the picture, then draws it. The texture is
+// RGB888: bytes B, G, R and one ignored, so the alpha the compositor leaves in the root layer never hides
+// the picture.
 void ShowBacking(SdlWindow& w)
 {
     if (w.devicePicture) {
@@ -365,14 +378,31 @@ void ShowBacking(SdlWindow& w)
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                       image.width, image.height);
         if (!w.texture) return;
+        w.showAll = true;
     }
-    SDL_UpdateTexture(w.texture, nullptr, image.pixels.data(), image.width * 4);
+    if (composed || w.showAll) {
+        SDL_UpdateTexture(w.texture, nullptr, image.pixels.data(), image.width * 4);
+    } else if (w.showRect.w > 0 && w.showRect.h > 0) {
+        const PresentRect& r = w.showRect;
+        SDL_Rect area{r.x, r.y, r.w, r.h};
+        SDL_UpdateTexture(w.texture, &area, image.pixels.data() + (size_t(r.y) * size_t(image.width) + size_t(r.x)) * 4,
+                          image.width * 4);
+    }
+    w.showAll = composed;
+    w.showRect = {0, 0, 0, 0};
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     SDL_RenderClear(w.renderer);
     SDL_Rect dst{0, 0, image.width, image.height};
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
     SDL_RenderPresent(w.renderer);
     PresentLogNote();
+}
+
+// Notes what a present changed, for the texture's next update.
+void NoteShowRect(SdlWindow& w, const PresentRect* changed)
+{
+    if (!changed) w.showAll = true;
+    else w.showRect = UniteRects(w.showRect, *changed);
 }
 
 // Only the main thread takes the wake event (and clears the flag) before it looks at what woke it.
@@ -390,6 +420,7 @@ void WindowRefreshImpl(int id)
     std::lock_guard<std::mutex> lock(g_windowsMutex);
     if (SdlWindow* w = Find(id)) {
         w->devicePicture = false;
+        w->showAll = true;
         ShowBacking(*w);
     }
 }
@@ -411,7 +442,7 @@ void NotePresent(SdlWindow& w, int id)
 
 // SDL draws on the main thread only: a present from the engine thread leaves the picture in the
 // backing image for the main thread's next pump, and ends the main thread's wait for it.
-void WindowPresentImpl(int id)
+void WindowPresentImpl(int id, const PresentRect* changed)
 {
     TakeBackFromDevice(id);
     {
@@ -419,6 +450,7 @@ void WindowPresentImpl(int id)
         SdlWindow* w = Find(id);
         if (!w) return;
         w->devicePicture = false;
+        NoteShowRect(*w, changed);
         NotePresent(*w, id);
         if (PlatformIsMainThread()) {
             ShowBacking(*w);
@@ -465,6 +497,7 @@ void WindowPresentedByDeviceImpl(int id, bool readBack)
     if (!w) return;
     w->devicePicture = true;
     w->backingStale = !readBack;
+    w->backing.kept = {};
     NotePresent(*w, id);
     PresentLogNote();
 }
@@ -535,7 +568,7 @@ void WindowSetRectImpl(int id, int x, int y, int width, int height)
     SDL_SetWindowSize(w->window, std::max(width - e.left - e.right, 1), std::max(height - e.top - e.bottom, 1));
     int cw, ch;
     ClientSizeOf(*w, &cw, &ch);
-    if (cw != w->backing.width || ch != w->backing.height) BackingResize(w->backing, cw, ch);
+    ResizeBacking(*w, cw, ch);
 }
 
 int WindowGetClientOriginImpl(int id, int* x, int* y)
@@ -652,7 +685,7 @@ int WindowSetFullScreenImpl(int id, int display, const DisplayMode* mode)
         return -1;
     w->fullScreen = true;
     int cw = keepDesktop ? bounds.w : mode->width, ch = keepDesktop ? bounds.h : mode->height;
-    if (cw != w->backing.width || ch != w->backing.height) BackingResize(w->backing, cw, ch);
+    ResizeBacking(*w, cw, ch);
     return 0;
 }
 
@@ -664,7 +697,7 @@ void WindowLeaveFullScreenImpl(int id, int width, int height)
     SDL_SetWindowFullscreen(w->window, 0);
     w->fullScreen = false;
     SDL_SetWindowSize(w->window, std::max(width, 1), std::max(height, 1) + BarOf(*w));
-    if (width != w->backing.width || height != w->backing.height) BackingResize(w->backing, width, height);
+    ResizeBacking(*w, width, height);
 }
 
 void WindowSetFramedImpl(int id, bool framed)
@@ -823,7 +856,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& w, PlatformEvent& ev)
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         SdlWindow* sw = Find(ev.window);
         if (sw) ev.y = std::max(ev.y - BarOf(*sw), 0);
-        if (sw && (sw->backing.width != ev.x || sw->backing.height != ev.y)) BackingResize(sw->backing, ev.x, ev.y);
+        if (sw) ResizeBacking(*sw, ev.x, ev.y);
         break;
     }
     case SDL_WINDOWEVENT_HIT_TEST:

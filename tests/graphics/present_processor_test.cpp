@@ -31,13 +31,18 @@ struct PlanCase {
 
 const PlanCase kPlans[] = {
     {"windowed whole change 1:1", 0, 0, 0, 0, 1, {640, 480}, {640, 480}, 0, 0, {640, 480}, {640, 480},
-     PRESENT_LAYER_1TO1, true, {0, 0}, {0, 0, 640, 480}, {0, 0, 640, 480}},
+     PRESENT_LAYER_CHANGED, true, {0, 0}, {0, 0, 640, 480}, {0, 0, 640, 480}},
     {"windowed whole change at the layer's place", 0, 0, 0, 1, 0, {640, 480}, {640, 480}, 5, 7, {640, 480},
-     {640, 480}, PRESENT_LAYER_1TO1, true, {0, 0}, {0, 0, 640, 480}, {5, 7, 640, 480}},
-    {"windowed partial change, bilinear", 0, 0, 0, 0, 1, {640, 480}, {640, 480}, 0, 0, {640, 480}, {100, 50},
-     PRESENT_SCALE_BILINEAR, true, {0, 0}, {0, 0, 640, 480}, {0, 0, 640, 480}},
-    {"windowed partial change, nearest", 0, 0, 0, 0, 0, {640, 480}, {640, 480}, 0, 0, {640, 480}, {640, 1},
-     PRESENT_SCALE_NEAREST, true, {0, 0}, {0, 0, 640, 480}, {0, 0, 640, 480}},
+     {640, 480}, PRESENT_LAYER_CHANGED, true, {0, 0}, {0, 0, 640, 480}, {5, 7, 640, 480}},
+    {"windowed partial change of a layer of the picture's size, at the origin", 0, 0, 0, 0, 1, {640, 480},
+     {640, 480}, 5, 7, {640, 480}, {100, 50}, PRESENT_LAYER_CHANGED, true, {0, 0}, {0, 0, 640, 480},
+     {0, 0, 640, 480}},
+    {"windowed whole change of a larger layer 1:1", 0, 0, 0, 0, 1, {640, 480}, {640, 480}, 0, 0, {700, 500},
+     {640, 480}, PRESENT_LAYER_1TO1, true, {0, 0}, {0, 0, 640, 480}, {0, 0, 640, 480}},
+    {"windowed partial change of a larger layer, bilinear", 0, 0, 0, 0, 1, {640, 480}, {640, 480}, 0, 0,
+     {700, 500}, {100, 50}, PRESENT_SCALE_BILINEAR, true, {0, 0}, {0, 0, 640, 480}, {0, 0, 640, 480}},
+    {"windowed partial change of a smaller layer, nearest", 0, 0, 0, 0, 0, {640, 480}, {640, 480}, 0, 0,
+     {320, 240}, {320, 1}, PRESENT_SCALE_NEAREST, true, {0, 0}, {0, 0, 640, 480}, {0, 0, 640, 480}},
     {"full screen aspect 0 is stretched by the window alone", 0, 1, 0, 0, 1, {1920, 1080}, {640, 480}, 0, 0,
      {640, 480}, {640, 480}, PRESENT_STRETCH, true, {640, 300}, {0, 0, 640, 480}, {640, 300, 640, 480}},
     {"full screen aspect 1 bilinear", 0, 1, 0, 1, 1, {1920, 1080}, {1440, 1080}, 0, 0, {640, 480}, {640, 480},
@@ -99,37 +104,113 @@ TEST_F(PresentProcessorTest, WholeChangeIsBlitted1To1WithoutTheScreenBuffer)
     for (uint8_t b : g_screenBuffer.pixels) ASSERT_EQ(b, 0xAB) << "the screen buffer is not used";
 }
 
-TEST_F(PresentProcessorTest, PartialChangeGoesThroughTheScalerAt1To1)
+// A partial change after a different frame shows the new frame whole, from the window's origin, without
+// the screen buffer: at 1:1 the scalers give the layer's own pixels.
+TEST_F(PresentProcessorTest, PartialChangeAfterADifferentFrameShowsTheNewFrame)
+{
+    for (uint8_t bilinear : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "bilinear " << int(bilinear));
+        Open(0, 10, 8, 8, 6);
+        g_bilinearScaling = bilinear;
+        std::fill(g_screenBuffer.pixels.begin(), g_screenBuffer.pixels.end(), 0xAB);
+        PresentWindow(&record_);
+        for (int y = 1; y <= 3; y++)
+            for (int x = 2; x <= 4; x++) Pixel(x, y)[0] ^= 0x5A;
+        Update(2, 1, 4, 3);
+        PresentWindow(&record_);
+        HeadlessFrame f = Frame();
+        ASSERT_EQ(f.presentCount, 2);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 10; x++) ExpectBgr(f, x, y, x < 8 && y < 6 ? Pixel(x, y) : nullptr);
+        EXPECT_EQ(record_.bitmapInfo.width, 8);
+        EXPECT_EQ(record_.bitmapInfo.height, -6);
+        for (uint8_t b : g_screenBuffer.pixels) ASSERT_EQ(b, 0xAB) << "the screen buffer is not used";
+        WindowDestroy(record_.hwnd);
+    }
+}
+
+// Once the window holds the layer's last picture, a partial change copies only the update rectangle: a
+// pixel changed outside it (which the compositor never does) is not shown.
+TEST_F(PresentProcessorTest, PartialChangeCopiesOnlyTheUpdateRectangle)
+{
+    Open(0, 8, 6, 8, 6);
+    PresentWindow(&record_);
+    const uint8_t before = Pixel(7, 5)[0];
+    Pixel(7, 5)[0] ^= 0xFF;
+    Pixel(3, 2)[1] ^= 0xFF;
+    Update(3, 2, 3, 2);
+    PresentWindow(&record_);
+    HeadlessFrame f = Frame();
+    ASSERT_EQ(f.presentCount, 2);
+    EXPECT_EQ(At(f, 3, 2)[1], Pixel(3, 2)[1]);
+    EXPECT_EQ(At(f, 7, 5)[0], before);
+}
+
+// The layer is presented whole wherever the window may not hold its last frame: at the first present,
+// after a resize, after the window was cleared to black, after a scaled present, and after the layer
+// moved.
+TEST_F(PresentProcessorTest, PartialChangeShowsTheWholeLayerWhereTheWindowLacksIt)
+{
+    const char* const cases[] = {"first present", "resized", "cleared to black", "scaled present", "layer moved"};
+    for (int c = 0; c < 5; c++) {
+        SCOPED_TRACE(cases[c]);
+        Open(0, 8, 6, 8, 6);
+        if (c > 0) PresentWindow(&record_);
+        if (c == 1) {
+            DisplayRect r{};
+            ASSERT_EQ(WindowGetRect(record_.hwnd, &r), 0);
+            WindowSetRect(record_.hwnd, r.x, r.y, r.width + 3, r.height);
+            WindowSetRect(record_.hwnd, r.x, r.y, r.width, r.height);
+        } else if (c == 2) {
+            layer_.visible = 0;
+            PresentWindow(&record_);
+            layer_.visible = 1;
+            record_.presented = 1;
+        } else if (c == 3) {
+            g_fullScreen = 1;
+            g_aspectMode = 1;
+            PresentWindow(&record_);
+            g_fullScreen = 0;
+            g_aspectMode = 0;
+        } else if (c == 4) {
+            layer_.x = 1;
+            PresentWindow(&record_);
+            layer_.x = 0;
+        }
+        Pixel(7, 5)[0] ^= 0xFF;  // outside the update rectangle: shown only by a whole present
+        Update(2, 1, 4, 3);
+        PresentWindow(&record_);
+        ExpectLayerShown(Frame());
+        WindowDestroy(record_.hwnd);
+    }
+}
+
+// A root layer of another size than the picture's goes through the screen buffer on a partial change; a
+// buffer larger than the scaled size (the size handlers make it large enough for any size the window can
+// be dragged to) still takes the picture.
+TEST_F(PresentProcessorTest, PartialChangeOfAnotherSizeIsScaledThroughALargerScreenBuffer)
 {
     Open(0, 8, 6, 8, 6);
     g_bilinearScaling = 0;
-    std::fill(g_screenBuffer.pixels.begin(), g_screenBuffer.pixels.end(), 0xAB);
-    Update(2, 1, 4, 3);
-    PresentWindow(&record_);
-    HeadlessFrame f = Frame();
-    ASSERT_EQ(f.presentCount, 1);
-    ExpectLayerShown(f);
-    EXPECT_EQ(0, std::memcmp(g_screenBuffer.pixels.data(), layer_.pixels.get(), 8 * 6 * 4))
-        << "the whole layer went through the screen buffer";
-}
-
-// The size handlers make the buffer large enough for any size the window can be dragged to; a buffer
-// larger than the scaled size still takes the picture.
-TEST_F(PresentProcessorTest, PartialChangeIsShownThroughALargerScreenBuffer)
-{
-    Open(0, 8, 6, 8, 6);
+    SetDisplay(8, 6, 6, 4);
     ASSERT_EQ(ReallocScreenBuffer(30, 20), 0);
+    std::vector<uint8_t> want(size_t(PixelBufferBytes(6, 4)));
+    ScaleImageNearest(want.data(), layer_.pixels.get(), 0, 0, 7, 5, 8, 6, 6, 4);
     Update(2, 1, 4, 3);
     PresentWindow(&record_);
     HeadlessFrame f = Frame();
     ASSERT_EQ(f.presentCount, 1);
-    ExpectLayerShown(f);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 6; x++) ExpectBgr(f, x, y, &want[(size_t(y) * 6 + size_t(x)) * 4]);
+    EXPECT_EQ(record_.bitmapInfo.width, 6);
+    EXPECT_EQ(record_.bitmapInfo.height, -4);
 }
 
 // A buffer too small for the scaled size is not written, and nothing is shown.
 TEST_F(PresentProcessorTest, PartialChangeIsNotWrittenIntoATooSmallScreenBuffer)
 {
     Open(0, 8, 6, 8, 6);
+    SetDisplay(8, 6, 6, 4);
     ASSERT_EQ(ReallocScreenBuffer(4, 3), 0);
     const std::vector<uint8_t> before = g_screenBuffer.pixels;
     Update(2, 1, 4, 3);

@@ -1,9 +1,11 @@
 // Every span kernel slot, at every level and in every form of its routine, against the per-byte reference
 // model: destinations at offsets 0 to 15 from an aligned arena (so every address class modulo 8 is met),
 // sources and masks at offsets of their own, every short length and one long row, the opacities and alpha
-// bytes where the arithmetic turns, and guard bytes around every span that must come out untouched.
+// bytes where the arithmetic turns, and guard bytes around every span that must come out untouched. The
+// pixel slots also take sprite sources: long runs of alpha 0 and 255 with soft edges between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -96,6 +98,25 @@ void FillPattern(std::mt19937& rng, uint8_t* bytes, size_t n, size_t alphaPhase)
     }
 }
 
+// Fills `n` bytes as FillPattern does, then gives the alpha bytes the shape of a sprite's: runs of 0 and of
+// 255 in turn, each 1 to 64 pixels long (mostly around the 4- and 8-pixel vector steps), joined by soft
+// edges of 1 to 3 pixels of other alphas. The first run starts after `lead` edge pixels.
+void FillSprite(std::mt19937& rng, uint8_t* bytes, size_t n, size_t alphaPhase, size_t lead)
+{
+    FillPattern(rng, bytes, n, alphaPhase);
+    const size_t runs[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64};
+    const size_t pixels = n > alphaPhase ? (n - alphaPhase + 3) / 4 : 0;
+    auto soft = [&] { return uint8_t(1 + rng() % 254); };
+    size_t p = 0;
+    for (; p < lead && p < pixels; ++p) bytes[alphaPhase + 4 * p] = soft();
+    for (uint8_t runAlpha = rng() & 1 ? 255 : 0; p < pixels; runAlpha = uint8_t(255 - runAlpha)) {
+        size_t end = std::min(pixels, p + runs[rng() % 14]);
+        for (; p < end; ++p) bytes[alphaPhase + 4 * p] = runAlpha;
+        end = std::min(pixels, p + 1 + rng() % 3);
+        for (; p < end; ++p) bytes[alphaPhase + 4 * p] = soft();
+    }
+}
+
 // Mask weights as the compositor makes them: hard 0 and 256, soft ramps that run far below 0, the 1 that
 // still leaves a pixel alone and the 2 that first moves it.
 void FillMaskWeights(std::mt19937& rng)
@@ -132,8 +153,9 @@ protected:
     int failures_ = 0;
 
     // One call of one form of a routine against the reference; false once too many have failed.
+    // With `sprite`, the source holds sprite content whose first run starts `runPhase` pixels into the span.
     bool Check(SpanKernelEntry entry, int variant, ref::Call c, size_t dstOffset, size_t srcOffset,
-               size_t extraOffset, std::mt19937& rng)
+               size_t extraOffset, std::mt19937& rng, bool sprite = false, size_t runPhase = 0)
     {
         size_t dstBytes = c.slot == SPAN_DOWNSCALE_2X2 ? 4 * c.len : c.len;
         size_t srcBytes = c.slot == SPAN_DOWNSCALE_2X2 ? 4 * c.srcStride + 8 * c.len : c.len;
@@ -143,7 +165,11 @@ protected:
         uint8_t* extra = extra_->bytes + LEAD - GUARD;
         // Pixels begin at the span's first byte, so alpha bytes lie 3 past it modulo 4.
         FillPattern(rng, dst, dstWindow, (GUARD + dstOffset + 3) % 4);
-        FillPattern(rng, src, srcOffset + srcBytes + 2 * GUARD, (GUARD + srcOffset + 3) % 4);
+        const size_t srcPhase = (GUARD + srcOffset + 3) % 4;
+        if (sprite)
+            FillSprite(rng, src, srcOffset + srcBytes + 2 * GUARD, srcPhase, (GUARD + srcOffset) / 4 + runPhase);
+        else
+            FillPattern(rng, src, srcOffset + srcBytes + 2 * GUARD, srcPhase);
         FillPattern(rng, extra, extraOffset + srcBytes + 2 * GUARD, (GUARD + extraOffset + 3) % 4);
         std::memcpy(expected_->bytes, dst, dstWindow);
         std::memcpy(srcBefore_->bytes, src, srcOffset + srcBytes + 2 * GUARD);
@@ -157,7 +183,8 @@ protected:
         long at = FirstDifference(expected_->bytes, dst, dstWindow);
         if (at >= 0) {
             long rel = at - long(GUARD + dstOffset);
-            ADD_FAILURE() << Describe(c, variant, dstOffset, srcOffset) << ": byte " << rel
+            ADD_FAILURE() << Describe(c, variant, dstOffset, srcOffset) << (sprite ? " sprite source" : "")
+                          << ": byte " << rel
                           << (rel < 0 || size_t(rel) >= dstBytes ? " (a guard byte)" : "") << " is "
                           << int(dst[at]) << ", expected " << int(expected_->bytes[at]);
             ++failures_;
@@ -205,6 +232,10 @@ TEST_P(SpanKernelDifferential, EveryFormAtEveryLevelMatchesTheReference)
                         }
                         c.srcStride = 2 * len + dstOffset % 3;
                         if (!Check(entry, variant, c, dstOffset, srcOffset, extraOffset, rng)) return;
+                        // Sprite runs starting at every pixel offset modulo 8 as the lengths go by.
+                        if (IsPixelSlot(slot) && !Check(entry, variant, c, dstOffset, srcOffset, extraOffset, rng,
+                                                        true, (dstOffset + len / 4) % 8))
+                            return;
                     }
                 }
             }
