@@ -24,7 +24,8 @@
 
 namespace {
 
-int BoundMs() { return WatchdogDefaultSeconds() * 1000; }
+// Generous: a start of the program under the sanitizers, with its own X server, on a loaded machine.
+int BoundMs() { return 4 * WatchdogDefaultSeconds() * 1000; }
 
 void QueueQuit() { HeadlessPushEvent(PlatformEvent{EVENT_QUIT}); }
 
@@ -121,7 +122,9 @@ TEST(InstallEnds, WithoutADisplayItSaysSoAndEndsWithStatusOne)
     std::filesystem::create_directories(f.root.path + "run");
     chmod((f.root.path + "run").c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", (f.root.path + "run").c_str(), 1);
-    const int pid = StartIn(f, {f.program});
+    // The start that shows the pages (two arguments, as a first start starts its copy): a first start on
+    // the offscreen driver would leave its copy running.
+    const int pid = StartIn(f, {f.program, "-", f.program});
     ASSERT_GT(pid, 0);
     const int status = WaitChild(pid, BoundMs());
     if (status == -1) KillChild(pid);

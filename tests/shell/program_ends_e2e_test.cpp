@@ -21,7 +21,8 @@
 
 namespace {
 
-int BoundMs() { return WatchdogDefaultSeconds() * 1000; }
+// Generous: a start of the program under the sanitizers, with its own X server, on a loaded machine.
+int BoundMs() { return 4 * WatchdogDefaultSeconds() * 1000; }
 
 void WriteIdleGame(GameFolder& folder)
 {
