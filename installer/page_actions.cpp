@@ -175,7 +175,7 @@ void EndAtOutsideRequest(SetupController& s)
 {
     const bool running = s.mode >= MODE_COPY_NEXT && s.mode <= MODE_COPY_CHUNKS;
     if (running && !s.uninstalling) FinishInstallRun(s, 1);
-    DestroyInstallerWindow(s);
+    g_installerQuit = 1;
 }
 
 int EnterStartPage(SetupController& s)

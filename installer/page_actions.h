@@ -24,7 +24,7 @@ int LaunchInstalledGame(SetupController& s);
 int ConfirmQuitOrAbort(SetupController& s, int reason);
 // The program is asked to end from outside (an end signal, the session): a running installation is rolled
 // back as its confirmed cancel does; an uninstallation, which cannot be interrupted, stops after the file
-// it removed and keeps its record, so that the next start finishes it; then the window ends.
+// it removed and keeps its record, so that the next start finishes it; then the loop ends.
 void EndAtOutsideRequest(SetupController& s);
 int EnterStartPage(SetupController& s);
 // The installation record: the data folder + "tallowfen\" + `infoFile`, in the model's form.
