@@ -12,6 +12,7 @@
 #include "installer/string_class.h"
 #include "installer/system_calls.h"
 #include "platform/dialogs.h"
+#include "platform/end_signals.h"
 #include "platform/files.h"
 
 char g_launcherExePath[PATH_SIZE] = {};
@@ -96,14 +97,15 @@ void ShowFailureMenu(SetupController& s)
     s.mode = MODE_MENU_MODE;
 }
 
-// Asks for disc n (2 or 3) until it is found; its letter, or 0 when the user gave the installation up.
+// Asks for disc n (2 or 3) until it is found; its letter, or 0 when the user gave the installation up or
+// the program is asked to end (an end signal answers every box at once).
 char AskForDisc(SetupController& s, int n)
 {
     const std::string disc = "Disc" + std::to_string(n);
     const std::string insert = "ドライブに" + disc + "を挿入し\n「OK」を押して下さい。";
     DialogMessageBox(DISC_CAPTION, insert.c_str(), DIALOG_OK, DIALOG_ICON_INFORMATION);
     const std::string missing = disc + "が見つかりません！\n\n" + insert;
-    for (;;) {
+    while (!EndSignalReceived()) {
         char letter = FindCdDriveByVolumeLabel(s.volumeLabels[n]);
         if (letter) return letter;
         if (DialogMessageBox(DISC_CAPTION, missing.c_str(), DIALOG_OK_CANCEL, DIALOG_ICON_INFORMATION) ==
@@ -113,6 +115,7 @@ char AskForDisc(SetupController& s, int n)
                              DIALOG_ICON_QUESTION) == DIALOG_ANSWER_YES)
             return 0;
     }
+    return 0;
 }
 
 // The end of a run's copying while discs are still needed: the uninstaller copies, then the next disc's

@@ -28,12 +28,12 @@ bool RunInProgress(const SetupController& s) { return s.mode >= MODE_COPY_NEXT &
 
 // The window procedure for one pumped batch: a key or a button latches the input and drops the key and
 // mouse events behind it; the close button asks; an expose paints; the application's return to the front
-// asks a run for a redraw; a quit ends the loop.
+// asks a run for a redraw; a quit (from outside) ends the loop as EndAtOutsideRequest says.
 void MainWindowProc(SetupController& s, const std::vector<PlatformEvent>& events)
 {
     bool inputTaken = false;
     for (const PlatformEvent& ev : events) {
-        if (ev.type == EVENT_QUIT) g_installerQuit = 1;
+        if (ev.type == EVENT_QUIT && !g_installerQuit) EndAtOutsideRequest(s);
         if (ev.window != s.window || g_installerQuit) continue;
         int latch = 0;
         if (ev.type == EVENT_KEY_DOWN) latch = REGION_INPUT_KEY;

@@ -171,6 +171,13 @@ int ConfirmQuitOrAbort(SetupController& s, int reason)
     return 0;
 }
 
+void EndAtOutsideRequest(SetupController& s)
+{
+    const bool running = s.mode >= MODE_COPY_NEXT && s.mode <= MODE_COPY_CHUNKS;
+    if (running && !s.uninstalling) FinishInstallRun(s, 1);
+    g_installerQuit = 1;
+}
+
 int EnterStartPage(SetupController& s)
 {
     RegisterEscapeRegion(s);

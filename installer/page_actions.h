@@ -22,6 +22,10 @@ int ValidateInstallPath(SetupController& s, const char* path);
 int LaunchInstalledGame(SetupController& s);
 // reason 16: the window's close button. 0 when a run was aborted, else 1.
 int ConfirmQuitOrAbort(SetupController& s, int reason);
+// The program is asked to end from outside (an end signal, the session): a running installation is rolled
+// back as its confirmed cancel does; an uninstallation, which cannot be interrupted, stops after the file
+// it removed and keeps its record, so that the next start finishes it; then the loop ends.
+void EndAtOutsideRequest(SetupController& s);
 int EnterStartPage(SetupController& s);
 // The installation record: the data folder + "tallowfen\" + `infoFile`, in the model's form.
 std::string InstallRecordPath(const SetupController& s);

@@ -14,7 +14,7 @@ struct BackingImage;
 struct GlWindowOps;
 
 struct BackendOps {
-    int (*init)();
+    int (*init)();  // 0, PLATFORM_NO_DISPLAY or -1
     void (*shutdown)();
 
     int (*getDesktop)(int* width, int* height, int* bitsPerPixel);

@@ -177,3 +177,11 @@ DialogResponse DialogOnClose(DialogView& view)
     if (view.closeAnswer >= 0) return {false, -1, view.closeAnswer};
     return Press(view, view.cancelButton);
 }
+
+int DialogEndAnswer(const DialogView& view)
+{
+    if (view.closeAnswer >= 0) return view.closeAnswer;
+    if (view.cancelButton >= 0 && size_t(view.cancelButton) < view.buttons.size())
+        return view.buttons[size_t(view.cancelButton)].id;
+    return view.buttons.empty() ? -1 : view.buttons.back().id;
+}

@@ -55,3 +55,7 @@ DialogResponse DialogOnWheel(DialogView& view, int notches);
 // The window's close button: answers the view's closeAnswer where it has one, else presses the cancel
 // button where there is one.
 DialogResponse DialogOnClose(DialogView& view);
+// The answer a dialog ends with when the program is asked to end (an end signal): what its close button
+// answers; for a dialog its close button cannot end, its last button's (the error dialog's quit, the
+// text-input dialog's OK). -1 for a dialog without buttons.
+int DialogEndAnswer(const DialogView& view);

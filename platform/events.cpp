@@ -37,6 +37,7 @@ void EventsPump(std::vector<PlatformEvent>& out)
             g_posted.pop_front();
         }
     }
+    if (EndSignalTakeQuit()) out.push_back(PlatformEvent{EVENT_QUIT});
     for (size_t i = first; i < out.size(); i++) InputFeedEvent(out[i]);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "end_signals.h"
 #include "fonts.h"
 #include "headless/audio_control.h"
 #include "headless/run_report.h"
@@ -63,7 +64,8 @@ int PlatformInitWith(PlatformBackend backend)
     g_backendOps = backend == PLATFORM_SDL ? SdlBackend() : HeadlessBackend();
     g_mainThreadId = std::this_thread::get_id();
     ClockResetForBackend();
-    if (g_backendOps->init() != 0) return -1;
+    if (const int started = g_backendOps->init(); started != 0) return started;
+    EndSignalsInstall();
     g_platformStarted = true;
     return 0;
 }

@@ -35,3 +35,7 @@ void MainThreadSleepUntil(std::chrono::steady_clock::time_point at);
 // A request for the main thread was queued: a main-thread EventsWait serves it (SDL: the wait is woken
 // for it; the headless clock serves it inside its own wait) and goes on waiting.
 void EventsNoteMainThreadRequest();
+
+// True once, at the first pump after an end signal came (platform/end_signals.h): that pump delivers
+// EVENT_QUIT.
+bool EndSignalTakeQuit();

@@ -1,6 +1,8 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 
 #include "common/ascii_case.h"
 #include "desktop_entries.h"
+#include "end_signals.h"
 #include "headless/run_report.h"
 #include "process_internal.h"
 #include "sync.h"
@@ -144,12 +147,26 @@ int ProcessMakeEndPipe(int* readFd, int* writeFd)
     return 0;
 }
 
+namespace {
+
+// Waits until the descriptor can be read or an end signal has come (true then).
+bool AwaitReadableOrEndSignal(int fd)
+{
+    pollfd fds[2] = {{fd, POLLIN, 0}, {EndSignalDescriptor(), POLLIN, 0}};
+    while (poll(fds, 2, -1) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return fds[1].revents != 0;
+}
+
+}  // namespace
+
 void ProcessWaitForEndPipe(int fd)
 {
     struct stat st;
     if (fd <= 0 || fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
     char byte;
-    for (;;) {
+    while (!AwaitReadableOrEndSignal(fd)) {
         ssize_t n = read(fd, &byte, 1);
         if (n == 0 || (n < 0 && errno != EINTR)) break;
     }
@@ -183,7 +200,12 @@ int ProcessRunAndWait(const std::vector<std::string>& argv, const std::string& w
         return -1;
     }
     char buffer[4096];
+    bool ended = false;  // the child was sent SIGTERM at an end signal; its output is read to its end
     for (;;) {
+        if (!ended && AwaitReadableOrEndSignal(pipeFds[0])) {
+            kill(pid, SIGTERM);
+            ended = true;
+        }
         ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
         if (n > 0) output->append(buffer, size_t(n));
         else if (n == 0 || errno != EINTR) break;

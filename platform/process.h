@@ -13,15 +13,15 @@ int ProcessSpawn(const std::vector<std::string>& argv, const std::string& workin
 // (ProcessSpawn's inheritedFd) and this process keeps the write end until it ends. Both are close-on-exec
 // here. 0, or -1.
 int ProcessMakeEndPipe(int* readFd, int* writeFd);
-// Waits without a time limit until the pipe's write end is closed everywhere (end of file), then closes
-// the descriptor. A descriptor that is not a pipe (0 included) returns at once and is left alone.
+// Waits without a time limit until the pipe's write end is closed everywhere (end of file) or an end signal
+// comes (end_signals.h), then closes the descriptor. A descriptor that is not a pipe (0 included) returns at once and is left alone.
 void ProcessWaitForEndPipe(int fd);
 // Closes a descriptor this process holds.
 void ProcessCloseDescriptor(int fd);
 
 // Starts argv[0] as ProcessSpawn does and waits for it to end; with `output` its standard output is
-// collected there. *exitStatus gets the exit status (0..255, 128 + the signal that ended it). 0 when it
-// ran, -1 when it could not be started.
+// collected there. An end signal (end_signals.h) sends the child SIGTERM. *exitStatus gets the exit status
+// (0..255, 128 + the signal that ended it). 0 when it ran, -1 when it could not be started.
 int ProcessRunAndWait(const std::vector<std::string>& argv, const std::string& workingFolder, std::string* output,
                       int* exitStatus);
 

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +16,7 @@
 #include "../backing_image.h"
 #include "../child_area_draw.h"
 #include "../desktop_host.h"
+#include "../end_signals.h"
 #include "../gpu_gl_window.h"
 #include "../menu_state.h"
 #include "../platform.h"
@@ -84,16 +87,28 @@ DropGroup g_drop;
 std::atomic<Uint32> g_wakeEventType{Uint32(-1)};
 std::atomic<bool> g_wakeQueued{false};
 
+// The video drivers that show windows to a person. SDL falls back to its offscreen driver where none of
+// them starts; that one and the dummy driver are taken only when the user names them in SDL_VIDEODRIVER.
+bool ShowsWindows(const char* driver)
+{
+    for (const char* shown : {"x11", "wayland", "kmsdrm"})
+        if (driver && std::strcmp(driver, shown) == 0) return true;
+    return false;
+}
+
 int Init()
 {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A full-screen window stays when another window takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "orvane: the display cannot be opened (%s); set ORVANE_PLATFORM=headless to run "
-                             "without one\n", SDL_GetError());
-        return -1;
+    // The platform's own handler takes SIGINT and SIGTERM (end_signals.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return PLATFORM_NO_DISPLAY;
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (!(named && *named) && !ShowsWindows(SDL_GetCurrentVideoDriver())) {
+        SDL_Quit();
+        return PLATFORM_NO_DISPLAY;
     }
     g_wakeEventType = SDL_RegisterEvents(1);
     g_wakeQueued = false;
@@ -1018,8 +1033,8 @@ bool DismissesPopup(const SDL_Event& e, bool ours, bool ownWindow)
 }
 
 // The popup's own loop, as a modal menu runs: the window's pointer and keys go to the popup, everything
-// else waits for the next pump; the window losing the focus, or the program being asked to end,
-// dismisses it. A popup in a window of its own takes the keyboard focus and gives it back at its end;
+// else waits for the next pump; the window losing the focus, or the program being asked to end (an end
+// signal too), dismisses it. A popup in a window of its own takes the keyboard focus and gives it back at its end;
 // keys go to it whichever window SDL reports them for. Main-thread requests are served meanwhile.
 uint32_t RunPopupImpl(int id, int, int, int)
 {
@@ -1040,6 +1055,10 @@ uint32_t RunPopupImpl(int id, int, int, int)
     uint32_t answer = 0;
     while (!MenusPopupEnded(id, &answer)) {
         ServeMainThreadRequests();
+        if (EndSignalReceived()) {
+            MenusEndPopup(id, 0);
+            continue;
+        }
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 20)) continue;
         const bool key = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP;

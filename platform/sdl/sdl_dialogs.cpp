@@ -11,6 +11,7 @@
 
 #include "../dialog_draw.h"
 #include "../dialog_input.h"
+#include "../end_signals.h"
 #include "../fonts.h"
 #include "../sync.h"
 #include "../text.h"
@@ -143,8 +144,8 @@ DialogResponse HandleEvent(DialogView& view, const DialogWindow& w, SDL_Event& e
 // Says whether the pressed button ends the dialog; it may act first.
 using ButtonAction = bool (*)(const DialogButton& button, void* ctx);
 
-// Shows the dialog and runs its loop until a button ends it. Returns that button's id, or -1 when no window
-// could be made. With hooks, they draw the dialog and take its window's events first.
+// Shows the dialog and runs its loop until a button ends it, or an end signal (DialogEndAnswer). Returns
+// that button's id, or -1 when no window could be made. With hooks, they draw the dialog and take its window's events first.
 int RunDialog(DialogView& view, const std::string& title, ButtonAction action, void* ctx,
               const SdlDialogHooks* hooks = nullptr)
 {
@@ -163,6 +164,7 @@ int RunDialog(DialogView& view, const std::string& title, ButtonAction action, v
         dirty = false;
         ServeMainThreadRequests();
         if (view.closeAfterMs && SDL_GetTicks() - opened >= view.closeAfterMs) answer = DIALOG_ANSWER_OK;
+        if (answer < 0 && EndSignalReceived()) answer = DialogEndAnswer(view);
         SDL_Event e;
         if (answer >= 0 || !SDL_WaitEventTimeout(&e, WAIT_SLICE_MS)) continue;
         do {
@@ -328,6 +330,10 @@ int SdlChooseFolder(const char* title, const std::string& start, std::string& ch
         if (dirty) Present(w, view);
         dirty = false;
         ServeMainThreadRequests();
+        if (EndSignalReceived()) {
+            answer = DialogEndAnswer(view);
+            break;
+        }
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, WAIT_SLICE_MS)) continue;
         if (SdlEventWindow(e) == w.id && e.type == SDL_TEXTINPUT) {

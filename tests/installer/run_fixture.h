@@ -131,16 +131,21 @@ struct RunWorld : PageWorld {
         s.mode = MODE_MENU_MODE;
         return true;
     }
-    // Builds the copy list and runs the installation through the loop's passes to its end; the result of
-    // StartInstallRun.
-    int Install()
+    // Builds the copy list and starts the run (its first step); the result of StartInstallRun.
+    int StartRun()
     {
         SetupController& s = *setup;
         EmptyCopyList(s);
         BuildCopyList(s);
         s.successPage = 30;
         s.failurePage = 31;
-        int started = StartInstallRun(s);
+        return StartInstallRun(s);
+    }
+    // Starts the installation and runs it through the loop's passes to its end; the result of
+    // StartInstallRun.
+    int Install()
+    {
+        int started = StartRun();
         RunPasses();
         return started;
     }

@@ -1,5 +1,6 @@
 #include "tests/support/child_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,14 +11,28 @@
 
 extern char** environ;
 
-int StartChild(const std::vector<std::string>& argv)
+int StartChild(const std::vector<std::string>& argv, const std::string& errorFile)
 {
     std::vector<char*> words;
     for (const std::string& a : argv) words.push_back(const_cast<char*>(a.c_str()));
     words.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Every signal at its default: a test run in the background (SIGINT ignored) starts its children as a
+    // terminal would.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    if (posix_spawn(&pid, words[0], nullptr, nullptr, words.data(), environ) != 0) return -1;
-    return int(pid);
+    const int failed = posix_spawn(&pid, words[0], &actions, &attributes, words.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : int(pid);
 }
 
 int WaitChild(int pid, int limitMs)

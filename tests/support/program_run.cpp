@@ -9,6 +9,7 @@
 namespace {
 
 const char REPORT_NAME[] = "run_report.txt";
+const char ERRORS_NAME[] = "stderr.txt";
 
 // Variables set for a while: each put back as it was (or removed) when the object goes.
 class ScopedEnvironment {
@@ -28,6 +29,13 @@ public:
         const char* old = std::getenv(name.c_str());
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    void Unset(const std::string& name)
+    {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        unsetenv(name.c_str());
     }
 
 private:
@@ -65,8 +73,11 @@ int StartProgram(GameFolder& folder, const ProgramRun& run)
     if (!run.leakRules.empty())
         environment.Set("LSAN_OPTIONS", "suppressions=" + folder.Write("lsan.supp", run.leakRules));
     for (const auto& [name, value] : run.environment) environment.Set(name, value);
+    for (const std::string& name : run.unset) environment.Unset(name);
     UseOwnInstanceNamespace(run.tag);
-    return StartChild({program});
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+    return StartChild(argv, run.keepErrors ? folder.native + ERRORS_NAME : "");
 }
 
 ProgramResult WaitProgram(GameFolder& folder, const ProgramRun& run, int pid)
@@ -76,6 +87,10 @@ ProgramResult WaitProgram(GameFolder& folder, const ProgramRun& run, int pid)
     result.capture = run.capture;
     if (pid > 0) result.status = WaitChild(pid, run.limitMs);
     if (result.status == -1) KillChild(pid);
+    if (run.keepErrors) {
+        const std::vector<uint8_t> bytes = folder.Read(ERRORS_NAME);
+        result.errors.assign(bytes.begin(), bytes.end());
+    }
     if (run.report) {
         result.reportPath = folder.native + REPORT_NAME;
         result.report = ReadRunReport(result.reportPath);

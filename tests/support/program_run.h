@@ -30,6 +30,9 @@ struct ProgramRun {
     // Lines of the leak checker's suppressions for the child (written to "lsan.supp"); "" none.
     std::string leakRules;
     std::vector<std::pair<std::string, std::string>> environment;  // further variables for the run
+    std::vector<std::string> unset;      // variables the run goes without (DISPLAY, ...)
+    std::vector<std::string> arguments;  // the program's arguments
+    bool keepErrors = false;             // its standard error into "stderr.txt" in the folder
 };
 
 struct ProgramResult {
@@ -38,6 +41,7 @@ struct ProgramResult {
     std::string folder;      // the game folder, ending in '/'
     std::string reportPath;  // the run's report, "" when it asked for none
     std::string capture;     // the run's ProgramRun::capture
+    std::string errors;      // what it wrote on standard error, with ProgramRun::keepErrors
     // The captured present `n` of the main window, or of another window by its class's part of the file
     // name ("_sub_2_"). False when there is no such frame.
     bool Frame(int n, PpmFrame* frame, const std::string& window = "") const;
@@ -50,7 +54,7 @@ std::string PresentsUpTo(int last);
 // environment back: the child's pid, or -1.
 int StartProgram(GameFolder& folder, const ProgramRun& run);
 // Waits for the run StartProgram started as `pid` within its limit (killing it when it is still going)
-// and reads its report.
+// and reads its report and its standard error.
 ProgramResult WaitProgram(GameFolder& folder, const ProgramRun& run, int pid);
 // StartProgram, then WaitProgram.
 ProgramResult RunProgram(GameFolder& folder, const ProgramRun& run);
