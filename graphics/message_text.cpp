@@ -131,7 +131,8 @@ int32_t PutNumberText(std::vector<char>& out, const char* digits, size_t length)
     return int32_t(length);
 }
 
-// Slot 86's value as text: false when its type gives no text.
+// Slot 86's value as text: false when its type gives no text, or when the command's definition does not
+// declare it raw (the fetch then leaves no expression bytes for it).
 bool ValueText(std::vector<char>& out, int32_t* length)
 {
     const int position = g_commandArgs.argPosition[0];

@@ -52,19 +52,19 @@ void ReportFailedCheck(int32_t code, uint8_t slot, uint8_t param, uint8_t kind, 
     }
 }
 
-// The position's text buffer, made the first time it holds a string; NULL after 100010.
+// The position's text buffer, made the first time it holds a string, now its text: NULL after 100010.
 char* PositionText(int position)
 {
-    if (!g_commandArgs.text[position]) {
-        g_argTextStorage[position].reset(new (std::nothrow) char[ARG_TEXT_BYTES]);
-        if (!g_argTextStorage[position]) {
+    std::unique_ptr<char[]>& storage = g_argTextStorage[position];
+    if (!storage) {
+        storage.reset(new (std::nothrow) char[ARG_TEXT_BYTES]);
+        if (!storage) {
             ReportErrorAtLine(ERR_OUT_OF_MEMORY, 1);
             return nullptr;
         }
-        g_argTextStorage[position][0] = '\0';
-        g_commandArgs.text[position] = g_argTextStorage[position].get();
     }
-    return g_commandArgs.text[position];
+    g_commandArgs.text[position] = storage.get();
+    return storage.get();
 }
 
 void CopyVariableReference(int position)
@@ -127,13 +127,17 @@ void ClearFetchedArgs()
     g_commandArgs.text[0] = g_emptyArgText;
 }
 
-// The record's fields at its position, which gives its parameter.
+// The record's fields at its position, which gives its parameter. Until its evaluation by value type
+// says otherwise the position has the empty text and no raw bytes: a handler reading a parameter as a
+// type the definition does not give it finds nothing, never an earlier instruction's text or bytes.
 void PlaceRecord(int position, const ScriptArgument& record)
 {
     g_commandArgs.paramIndex[position] = record.paramIndex;
     g_commandArgs.exprKind[position] = record.exprKind;
     g_commandArgs.assignOp[position] = record.assignOp;
     g_commandArgs.exprLength[position] = int32_t(record.exprLength);
+    g_commandArgs.text[position] = g_emptyArgText;
+    g_commandArgs.rawExpr[position] = nullptr;
     g_commandArgs.exprOffset[position] = int32_t(record.exprOffset);
     g_commandArgs.argPosition[record.paramIndex] = uint8_t(position);
 }
