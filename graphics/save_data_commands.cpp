@@ -99,6 +99,10 @@ int BuildSlot(SaveTarget& t, int32_t slot)
     return BuildVariableSaveSlot(t, slot);
 }
 
+// The fetch of the command's arguments: 0, or -1 after a failed check or a failed evaluation (an element
+// outside its array leaves element 0 in its place: nothing is saved or loaded with such a reference).
+int FetchSaveArgs(uint8_t command) { return FetchCommandArgs(command) != 0 || g_commandArgEvalFailed ? -1 : 0; }
+
 }  // namespace
 
 const char* SaveCommandName(uint8_t command)
@@ -142,7 +146,7 @@ int64_t EstimateSaveSlotSize(const SaveTarget& t)
 
 int CmdSaveDataWrite()
 {
-    if (FetchCommandArgs(SLOT_SAVE_DATA_WRITE) != 0) return -1;
+    if (FetchSaveArgs(SLOT_SAVE_DATA_WRITE) != 0) return -1;
     SaveTarget t;
     if (TakeTarget(SLOT_SAVE_DATA_WRITE, t) != 0) return -1;
     std::string path;
@@ -162,7 +166,7 @@ int CmdSaveDataWrite()
 
 int CmdSaveDataLoad()
 {
-    if (FetchCommandArgs(SLOT_SAVE_DATA_LOAD) != 0) return -1;
+    if (FetchSaveArgs(SLOT_SAVE_DATA_LOAD) != 0) return -1;
     SaveTarget t;
     std::string path;
     int32_t slot = 0;

@@ -26,6 +26,7 @@ CommandArgs MakeCommandArgs()
 
 CommandArgs g_commandArgs = MakeCommandArgs();
 uint8_t g_commandArgCount = 0;
+uint8_t g_commandArgEvalFailed = 0;
 
 namespace {
 
@@ -67,11 +68,13 @@ char* PositionText(int position)
     return storage.get();
 }
 
-void CopyVariableReference(int position)
+// After an evaluation: the variable reference it reported, and whether it failed (its error reported).
+void NoteEvaluation(int position)
 {
     g_commandArgs.varId[position] = g_exprVarId;
     g_commandArgs.varElement[position] = int32_t(uint32_t(uint64_t(g_exprVarElement)));
     g_commandArgs.varRefFlag[position] = g_exprOutputRef;
+    if (g_exprLastResult != 0) g_commandArgEvalFailed = 1;
 }
 
 // The current instruction's record count and records: 0, or -1 after 900340 when no thread is current
@@ -104,7 +107,7 @@ int EvaluatePosition(int position, uint8_t type, const ScriptArgument& record, c
         IntExprEval eval = IntEvaluatorFor(g_commandArgs.exprKind[position]);
         if (!eval) return -1;
         g_commandArgs.intValue[position] = EvalArgInt(eval, record, code);
-        CopyVariableReference(position);
+        NoteEvaluation(position);
     } else if (type == PARAM_STRING) {
         char* text = PositionText(position);
         if (!text) return -1;
@@ -113,7 +116,7 @@ int EvaluatePosition(int position, uint8_t type, const ScriptArgument& record, c
         // A number result leaves the buffer as it is: start from an empty text, not the last command's.
         text[0] = '\0';
         EvalArgString(eval, text, record, code);
-        CopyVariableReference(position);
+        NoteEvaluation(position);
     } else {
         g_commandArgs.rawExpr[position] = code;
     }
@@ -125,6 +128,7 @@ void ClearFetchedArgs()
 {
     std::memset(g_commandArgs.argPosition, 0, sizeof g_commandArgs.argPosition);
     g_commandArgs.text[0] = g_emptyArgText;
+    g_commandArgEvalFailed = 0;
 }
 
 // The record's fields at its position, which gives its parameter. Until its evaluation by value type
@@ -132,12 +136,12 @@ void ClearFetchedArgs()
 // type the definition does not give it finds nothing, never an earlier instruction's text or bytes.
 void PlaceRecord(int position, const ScriptArgument& record)
 {
+    g_commandArgs.text[position] = g_emptyArgText;
+    g_commandArgs.rawExpr[position] = nullptr;
     g_commandArgs.paramIndex[position] = record.paramIndex;
     g_commandArgs.exprKind[position] = record.exprKind;
     g_commandArgs.assignOp[position] = record.assignOp;
     g_commandArgs.exprLength[position] = int32_t(record.exprLength);
-    g_commandArgs.text[position] = g_emptyArgText;
-    g_commandArgs.rawExpr[position] = nullptr;
     g_commandArgs.exprOffset[position] = int32_t(record.exprOffset);
     g_commandArgs.argPosition[record.paramIndex] = uint8_t(position);
 }

@@ -45,6 +45,9 @@ struct CommandArgs {
 
 extern CommandArgs g_commandArgs;
 extern uint8_t g_commandArgCount;
+// 1 when an evaluation of the last fetch failed inside its evaluator (its error reported; the fetch went
+// on with the value the evaluator returned), else 0.
+extern uint8_t g_commandArgEvalFailed;
 
 // Evaluates and checks the current instruction's arguments for the command slot: 0, or -1 after the
 // first failed check (later records are not evaluated) or a refused record.

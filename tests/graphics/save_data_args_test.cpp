@@ -42,4 +42,29 @@ TEST_F(SaveDataTest, LoadTextsDeclaredAsIntegers)
     }
 }
 
+// An element outside its array is refused with 107010 while the arguments are evaluated; the command
+// then builds no slot and writes or reads nothing, though the evaluator leaves element 0 in its place.
+TEST_F(SaveDataTest, AnElementOutsideItsArrayIsNeitherSavedNorLoaded)
+{
+    world.DeclareInt(INTS, {3}, 0);
+    SetVarElementInt(INTS, 0, 5);
+    SetVarElementInt(INTS, 1, 6);
+    ASSERT_EQ(SaveWrite({Slot(2), Element(INTS, {1})}), 0);
+    ScriptWorld::ClearErrors();
+    EXPECT_EQ(SaveWrite({File("save01"), Slot(1), Element(INTS, {9})}), -1);
+    EXPECT_EQ(Error(), 107010);
+    EXPECT_FALSE(SavedExists()) << "not even the slot pending from before is written";
+    EXPECT_EQ(PendingCount(), 1);
+    EXPECT_EQ(g_pendingSaveSlots[0].size, 0);
+
+    ASSERT_EQ(SaveWrite({File("save01")}), 0);
+    SetVarElementInt(INTS, 0, 0);
+    ScriptWorld::ClearErrors();
+    EXPECT_EQ(SaveLoad({File("save01"), Slot(2), Element(INTS, {9})}), -1);
+    EXPECT_EQ(Error(), 107010);
+    EXPECT_EQ(GetVarElementInt(INTS, 0), 0) << "element 0 is not loaded into";
+    EXPECT_EQ(SaveLoad({File("save01"), Slot(2), Element(INTS, {2})}), 0);
+    EXPECT_EQ(GetVarElementInt(INTS, 2), 6);
+}
+
 }  // namespace
