@@ -192,6 +192,7 @@ int CmdSaveDataLoad()
 
 int CmdSaveDataDiscard()
 {
+    if (FetchCommandArgs(SLOT_SAVE_DATA_DISCARD) != 0) return -1;
     FreeSaveSlotBuffers(-1);
     return 0;
 }

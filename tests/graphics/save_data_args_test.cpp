@@ -67,4 +67,17 @@ TEST_F(SaveDataTest, AnElementOutsideItsArrayIsNeitherSavedNorLoaded)
     EXPECT_EQ(GetVarElementInt(INTS, 2), 6);
 }
 
+// Slot 70 takes no argument values: an instruction that carries a record anyway is refused by its fetch
+// and frees nothing.
+TEST_F(SaveDataTest, DiscardRefusesAnArgumentRecord)
+{
+    world.DeclareInt(INTS, {}, 5);
+    ASSERT_EQ(SaveWrite({Slot(4), Element(INTS)}), 0);
+    world.SetInstruction({Int(0, 1)});
+    ScriptWorld::ClearErrors();
+    EXPECT_EQ(CmdSaveDataDiscard(), -1);
+    EXPECT_EQ(Error(), 900340);
+    EXPECT_EQ(PendingCount(), 1);
+}
+
 }  // namespace
