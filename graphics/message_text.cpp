@@ -252,11 +252,13 @@ int CmdMessageAppendValue()
     if (FetchCommandArgs(SLOT_MESSAGE_APPEND_VALUE) != 0) return -1;
     std::vector<char> text;
     int32_t length = 0;
-    if (!ValueText(text, &length)) return 0;
+    // A value that gives no text appends nothing; the text must still have room for it.
+    const bool hasText = ValueText(text, &length);
     if (g_messageText->textLength + length >= MESSAGE_BUFFER - 2) {
         ReportErrorAtLine(ERR_MESSAGE_TOO_LONG, 1);
         return -1;
     }
+    if (!hasText) return 0;
     if (length > MESSAGE_VALUE_LIMIT) {
         ReportErrorAtLine(ERR_MESSAGE_VALUE_LONG, 1);
         return -1;

@@ -345,6 +345,18 @@ TEST_F(MessageTest, TextParametersOfEveryDeclaredType)
     }
 }
 
+// A value that gives no text appends nothing, but meets the limit as an empty one does.
+TEST_F(MessageTest, AValueWithoutTextStillMeetsTheTextLimit)
+{
+    Append(std::string(8190, 'a'));
+    ASSERT_EQ(m->textLength, 8190);
+    const ArgDef noText{0, 5, 0, ExprCode().Num(1)};  // kind 5 has no evaluator of either sort
+    ScriptWorld::ClearErrors();
+    EXPECT_EQ(Run(CmdMessageAppendValue, {noText}), -1);
+    EXPECT_EQ(ScriptWorld::LastError(), ERR_MESSAGE_TOO_LONG);
+    EXPECT_EQ(m->textLength, 8190);
+}
+
 TEST_F(MessageTest, OperationLimit)
 {
     m->opCount = 8190;
