@@ -26,6 +26,7 @@ uint32_t g_messageCharClock = 0;
 namespace {
 
 std::unique_ptr<MessageText> g_messageTextStorage;
+MessageTextFailureHook g_messageTextFailureHook = nullptr;
 
 int16_t ClampDelay(int64_t delay) { return int16_t(delay < 0 ? 0 : delay > 32767 ? 32767 : delay); }
 
@@ -165,10 +166,14 @@ bool ValueText(std::vector<char>& out, int32_t* length)
 
 }  // namespace
 
+void SetMessageTextFailureHook(MessageTextFailureHook hook) { g_messageTextFailureHook = hook; }
+
 int CreateMessageText()
 {
-    g_messageTextStorage.reset(new (std::nothrow) MessageText());
-    if (!g_messageTextStorage) return 1;
+    const bool refused = g_messageTextFailureHook && g_messageTextFailureHook() != 0;
+    std::unique_ptr<MessageText> record(refused ? nullptr : new (std::nothrow) MessageText());
+    if (!record) return 1;
+    g_messageTextStorage = std::move(record);
     MessageText* m = g_messageTextStorage.get();
     m->breakAtEnd = 1;
     m->pageAtEnd = 1;
