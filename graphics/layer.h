@@ -110,8 +110,10 @@ void MarkWholeCanvasChanged(LayerRecord* record);
 // old bytes as realloc does. The new buffer, or NULL with the buffer left as it was after a fatal report:
 // 100010 naming `name` when one is given, 104030 when not (also for a negative side).
 uint8_t* AllocLayerPixels(PixelBuffer& pixels, int32_t width, int32_t height, const char* name);
-// Test seam: while set, every AllocLayerPixels call for which refuse(width, height) answers true fails as
-// if memory had run out (the same report, the buffer left as it was).
+// The same without a report: for callers that report the failure themselves.
+uint8_t* ResizeLayerPixels(PixelBuffer& pixels, int32_t width, int32_t height);
+// Test seam: while set, every AllocLayerPixels or ResizeLayerPixels call for which refuse(width, height)
+// answers true fails as if memory had run out (the same report, the buffer left as it was).
 void SetLayerPixelsAllocRefusal(bool (*refuse)(int32_t width, int32_t height));
 // Every pixel of the record's image whose alpha byte is 0 becomes the neutral 0x00808080.
 void NormalizeTransparentPixels(LayerRecord* record);

@@ -10,6 +10,7 @@
 #include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "graphics/layer_commands.h"
+#include "resource/error_codes.h"
 #include "script/args.h"
 #include "script/types.h"
 
@@ -142,6 +143,14 @@ void MoveLayer(LayerSetState& s)
     }
 }
 
+// The canvas or image resized for the command: false after 104030 at the instruction's line.
+bool ResizePixels(PixelBuffer& pixels, int32_t width, int32_t height)
+{
+    if (ResizeLayerPixels(pixels, width, height)) return true;
+    ReportErrorAtLineF(ERR_NO_MEMORY_TO_LOAD, 1, "");
+    return false;
+}
+
 // One side of a group's canvas: with both sides above 0 the canvas is reallocated, cleared and composed.
 int ResizeGroupSide(LayerSetState& s, int32_t* side, int32_t value)
 {
@@ -152,7 +161,7 @@ int ResizeGroupSide(LayerSetState& s, int32_t* side, int32_t value)
     r->fullRedraw = 1;
     r->dirtyRect = {0, 0, int64_t(r->width) - 1, int64_t(r->height) - 1};
     r->dirtyRectValid = 1;
-    if (!AllocLayerPixels(r->pixels, r->width, r->height, nullptr)) return -1;
+    if (!ResizePixels(r->pixels, r->width, r->height)) return -1;
     std::memset(r->pixels.get(), 0, size_t(r->width) * size_t(r->height) * 4);
     MarkLayerChainDirty(s.node);
     ComposeLayerChildren(s.node, 1);
@@ -175,7 +184,7 @@ int ResizeImage(LayerSetState& s)
     LayerRecord* r = s.record;
     MarkLayerDirty(s.node);
     PixelBuffer image;
-    if (!AllocLayerPixels(image, s.width, s.height, nullptr)) return -1;
+    if (!ResizePixels(image, s.width, s.height)) return -1;
     uint32_t* out = reinterpret_cast<uint32_t*>(image.get());
     std::fill(out, out + size_t(s.width) * size_t(s.height), 0xFF000000u);
     const int32_t w = std::min(r->width, s.width), h = std::min(r->height, s.height);

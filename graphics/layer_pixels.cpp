@@ -26,20 +26,24 @@ bool (*g_pixelAllocRefusal)(int32_t width, int32_t height) = nullptr;
 
 void SetLayerPixelsAllocRefusal(bool (*refuse)(int32_t width, int32_t height)) { g_pixelAllocRefusal = refuse; }
 
-uint8_t* AllocLayerPixels(PixelBuffer& pixels, int32_t width, int32_t height, const char* name)
+uint8_t* ResizeLayerPixels(PixelBuffer& pixels, int32_t width, int32_t height)
 {
     // The size is computed in 64 bits and refused for a negative side: scripts choose these sizes.
     int64_t bytes = PixelBufferBytes(width, height);
     const bool refused = g_pixelAllocRefusal && g_pixelAllocRefusal(width, height);
     void* resized =
         !refused && bytes > 0 && uint64_t(bytes) <= SIZE_MAX ? std::realloc(pixels.get(), size_t(bytes)) : nullptr;
-    if (!resized) {
-        ReportNoPixels(name);
-        return nullptr;
-    }
+    if (!resized) return nullptr;
     (void)pixels.release();
     pixels.reset(static_cast<uint8_t*>(resized));
     return pixels.get();
+}
+
+uint8_t* AllocLayerPixels(PixelBuffer& pixels, int32_t width, int32_t height, const char* name)
+{
+    if (uint8_t* resized = ResizeLayerPixels(pixels, width, height)) return resized;
+    ReportNoPixels(name);
+    return nullptr;
 }
 
 void NormalizeTransparentPixels(LayerRecord* record)

@@ -26,6 +26,7 @@ uint32_t g_messageCharClock = 0;
 namespace {
 
 std::unique_ptr<MessageText> g_messageTextStorage;
+MessageTextFailureHook g_messageTextFailureHook = nullptr;
 
 int16_t ClampDelay(int64_t delay) { return int16_t(delay < 0 ? 0 : delay > 32767 ? 32767 : delay); }
 
@@ -131,7 +132,8 @@ int32_t PutNumberText(std::vector<char>& out, const char* digits, size_t length)
     return int32_t(length);
 }
 
-// Slot 86's value as text: false when its type gives no text.
+// Slot 86's value as text: false when its type gives no text, or when the command's definition does not
+// declare it raw (the fetch then leaves no expression bytes for it).
 bool ValueText(std::vector<char>& out, int32_t* length)
 {
     const int position = g_commandArgs.argPosition[0];
@@ -164,10 +166,14 @@ bool ValueText(std::vector<char>& out, int32_t* length)
 
 }  // namespace
 
+void SetMessageTextFailureHook(MessageTextFailureHook hook) { g_messageTextFailureHook = hook; }
+
 int CreateMessageText()
 {
-    g_messageTextStorage.reset(new (std::nothrow) MessageText());
-    if (!g_messageTextStorage) return 1;
+    const bool refused = g_messageTextFailureHook && g_messageTextFailureHook() != 0;
+    std::unique_ptr<MessageText> record(refused ? nullptr : new (std::nothrow) MessageText());
+    if (!record) return 1;
+    g_messageTextStorage = std::move(record);
     MessageText* m = g_messageTextStorage.get();
     m->breakAtEnd = 1;
     m->pageAtEnd = 1;
@@ -251,11 +257,13 @@ int CmdMessageAppendValue()
     if (FetchCommandArgs(SLOT_MESSAGE_APPEND_VALUE) != 0) return -1;
     std::vector<char> text;
     int32_t length = 0;
-    if (!ValueText(text, &length)) return 0;
+    // A value that gives no text appends nothing; the text must still have room for it.
+    const bool hasText = ValueText(text, &length);
     if (g_messageText->textLength + length >= MESSAGE_BUFFER - 2) {
         ReportErrorAtLine(ERR_MESSAGE_TOO_LONG, 1);
         return -1;
     }
+    if (!hasText) return 0;
     if (length > MESSAGE_VALUE_LIMIT) {
         ReportErrorAtLine(ERR_MESSAGE_VALUE_LONG, 1);
         return -1;

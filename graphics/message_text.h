@@ -72,8 +72,12 @@ extern int32_t g_messageSkipKeys[MESSAGE_KEY_SLOTS];     // a key held skips
 extern uint32_t g_messageFastForward;  // the characters up to the next click wait come without delay
 extern uint32_t g_messageCharClock;    // due time of the last drawn character, clock milliseconds
 
-// The record with its defaults: 0, nonzero when it cannot be allocated.
+// The record with its defaults: 0, nonzero when it cannot be allocated (a record made before stays).
 int CreateMessageText();
+// Test seam: a hook asked before the record is allocated. It answers 0 to let the allocation run, or
+// nonzero to make it fail as if memory ran out. NULL (the default) asks nothing.
+using MessageTextFailureHook = int (*)();
+void SetMessageTextFailureHook(MessageTextFailureHook hook);
 // Clears the buffers when `finished` is set. 0.
 int ResetTextBuffers();
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/object_tree.h"
+#include "resource/save_format.h"
 
 constexpr uint8_t SLOT_SAVE_DATA_LOAD = 40;
 constexpr uint8_t SLOT_SAVE_DATA_WRITE = 69;
@@ -18,8 +19,6 @@ constexpr int32_t SAVE_LAYER_BLOCK_BYTES = 1520;
 constexpr uint32_t SAVE_LAYER_WIDTH_AT = 104;   // in the layer block
 constexpr uint32_t SAVE_LAYER_HEIGHT_AT = 108;
 constexpr uint32_t SAVE_LAYER_PIXELS_AT = 1528;  // in the layer payload
-// A variable payload holds at most this many data bytes.
-constexpr int64_t SAVE_MAX_DATA_BYTES = 40000000;
 
 // What one command works on: the layer of id 3, or the variable reference of id 2.
 struct SaveTarget {
@@ -47,7 +46,8 @@ int64_t EstimateSaveSlotSize(const SaveTarget& target);
 // Builds pending slot `slot` from the variable: 0, or -1 after a report (108070 above SAVE_MAX_DATA_BYTES
 // data bytes, 100010 when memory runs out or the record is too large) or the compressor's failure.
 int BuildVariableSaveSlot(const SaveTarget& target, int32_t slot);
-// Builds pending slot `slot` from the layer's image: the same results.
+// Builds pending slot `slot` from the layer's image: the same results (100010 also for more pixels than an
+// image of 8192 x 8192 has, which no read would take back).
 int BuildLayerSaveSlot(const SaveTarget& target, int32_t slot);
 
 // Loads an inflated payload of `size` bytes into the variable: 0, or -1 after a report.

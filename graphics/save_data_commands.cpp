@@ -6,6 +6,7 @@
 #include "graphics/layer.h"
 #include "graphics/save_data.h"
 #include "resource/save_slots.h"
+#include "script/arg_access.h"
 #include "script/args.h"
 #include "script/expr.h"
 #include "script/project.h"
@@ -16,14 +17,10 @@ namespace {
 constexpr int ID_FILE = 0, ID_SLOT = 1, ID_VARIABLE = 2, ID_LAYER = 3;
 constexpr int32_t ERR_SAVE_NO_LAYER = 101250;  // command, path
 
-bool Given(int id) { return g_commandArgs.argPosition[id] != 0; }
-int64_t IntOf(int id) { return g_commandArgs.intValue[g_commandArgs.argPosition[id]]; }
-const char* TextOf(int id) { return g_commandArgs.text[g_commandArgs.argPosition[id]]; }
-
 // The slot number of id 1, tested on its whole value: 0, or -1 after 101000.
 int TakeSlot(uint8_t command, int32_t* slot)
 {
-    const int64_t value = IntOf(ID_SLOT);
+    const int64_t value = ArgInt(ID_SLOT);
     if (value < 1 || value > SAVE_SLOT_COUNT) {
         ReportErrorAtLineF(ERR_ARG_RANGE, 1, SaveCommandName(command), SaveParamName(command, ID_SLOT), value,
                            int64_t(1), int64_t(SAVE_SLOT_COUNT));
@@ -37,7 +34,7 @@ int TakeSlot(uint8_t command, int32_t* slot)
 int TakeFilePath(uint8_t command, std::string* path)
 {
     std::string name;
-    if (int32_t code = MakeSaveFilePath(TextOf(ID_FILE), &name, path)) {
+    if (int32_t code = MakeSaveFilePath(ArgText(ID_FILE), &name, path)) {
         ReportErrorAtLineF(code, 1, SaveCommandName(command), name.c_str());
         return -1;
     }
@@ -47,7 +44,7 @@ int TakeFilePath(uint8_t command, std::string* path)
 // The layer of id 3, an existing leaf: 0, or -1 after the resolver's report, 100230 or 101250.
 int TakeLayer(SaveTarget& t)
 {
-    if (ResolveNodePath(t.layerPath, sizeof t.layerPath, TextOf(ID_LAYER), g_treeBasePaths[TREE_LAYERS], 0) < 0)
+    if (ResolveNodePath(t.layerPath, sizeof t.layerPath, ArgText(ID_LAYER), g_treeBasePaths[TREE_LAYERS], 0) < 0)
         return -1;
     t.layer = FindNodeByPath(g_treeRoots[TREE_LAYERS], t.layerPath, 0);
     if (!t.layer || !t.layer->payload) {
@@ -73,7 +70,7 @@ int CheckVariable(const SaveTarget& t)
 int TakeTarget(uint8_t command, SaveTarget& t)
 {
     t.command = command;
-    if (Given(ID_LAYER) && TakeLayer(t) != 0) return -1;
+    if (ArgGiven(ID_LAYER) && TakeLayer(t) != 0) return -1;
     const int position = g_commandArgs.argPosition[ID_VARIABLE];
     t.varId = g_commandArgs.varId[position];
     t.varElement = g_commandArgs.varElement[position];
@@ -101,6 +98,10 @@ int BuildSlot(SaveTarget& t, int32_t slot)
     if (CheckVariable(t) != 0) return -1;
     return BuildVariableSaveSlot(t, slot);
 }
+
+// The fetch of the command's arguments: 0, or -1 after a failed check or a failed evaluation (an element
+// outside its array leaves element 0 in its place: nothing is saved or loaded with such a reference).
+int FetchSaveArgs(uint8_t command) { return FetchCommandArgs(command) != 0 || g_commandArgEvalFailed ? -1 : 0; }
 
 }  // namespace
 
@@ -145,16 +146,16 @@ int64_t EstimateSaveSlotSize(const SaveTarget& t)
 
 int CmdSaveDataWrite()
 {
-    if (FetchCommandArgs(SLOT_SAVE_DATA_WRITE) != 0) return -1;
+    if (FetchSaveArgs(SLOT_SAVE_DATA_WRITE) != 0) return -1;
     SaveTarget t;
     if (TakeTarget(SLOT_SAVE_DATA_WRITE, t) != 0) return -1;
     std::string path;
-    if (Given(ID_FILE) && TakeFilePath(SLOT_SAVE_DATA_WRITE, &path) != 0) return -1;
-    if (Given(ID_SLOT)) {
+    if (ArgGiven(ID_FILE) && TakeFilePath(SLOT_SAVE_DATA_WRITE, &path) != 0) return -1;
+    if (ArgGiven(ID_SLOT)) {
         int32_t slot = 0;
         if (TakeSlot(SLOT_SAVE_DATA_WRITE, &slot) != 0 || BuildSlot(t, slot) != 0) return -1;
     }
-    if (!Given(ID_FILE)) return 0;
+    if (!ArgGiven(ID_FILE)) return 0;
     FileError error;
     const SaveWriteResult written = WriteSaveFile(path, &error);
     if (written == SAVE_WRITE_FAILED)
@@ -165,7 +166,7 @@ int CmdSaveDataWrite()
 
 int CmdSaveDataLoad()
 {
-    if (FetchCommandArgs(SLOT_SAVE_DATA_LOAD) != 0) return -1;
+    if (FetchSaveArgs(SLOT_SAVE_DATA_LOAD) != 0) return -1;
     SaveTarget t;
     std::string path;
     int32_t slot = 0;
@@ -191,6 +192,7 @@ int CmdSaveDataLoad()
 
 int CmdSaveDataDiscard()
 {
+    if (FetchCommandArgs(SLOT_SAVE_DATA_DISCARD) != 0) return -1;
     FreeSaveSlotBuffers(-1);
     return 0;
 }

@@ -7,12 +7,19 @@
 
 #include "common/le_load.h"
 #include "core/errors.h"
+#include "graphics/image_decode.h"
 #include "graphics/layer.h"
 #include "graphics/save_data.h"
 #include "resource/error_codes.h"
 #include "resource/save_slots.h"
 
+static_assert(SAVE_MAX_LAYER_PAYLOAD == SAVE_LAYER_PIXELS_AT + 4ull * MAX_IMAGE_SIDE * MAX_IMAGE_SIDE,
+              "a layer payload holds the pixels of the largest image");
+
 namespace {
+
+// The most pixel bytes a layer slot holds: larger images are refused when built, as a read refuses them.
+constexpr int64_t MAX_PIXEL_BYTES = int64_t(SAVE_MAX_LAYER_PAYLOAD - SAVE_LAYER_PIXELS_AT);
 
 void StoreI32(uint8_t* at, int32_t v)
 {
@@ -42,7 +49,8 @@ int BuildLayerSaveSlot(const SaveTarget& t, int32_t slot)
 {
     const LayerRecord* layer = static_cast<const LayerRecord*>(t.layer->payload);
     const int64_t pixelBytes = int64_t(layer->width) * 4 * int64_t(layer->height);
-    if (layer->width < 0 || layer->height < 0 || pixelBytes > INT32_MAX) return FinishSaveSlotBuild(SAVE_BUILD_TOO_LARGE);
+    if (layer->width < 0 || layer->height < 0 || pixelBytes > MAX_PIXEL_BYTES)
+        return FinishSaveSlotBuild(SAVE_BUILD_TOO_LARGE);
     uint8_t head[SAVE_LAYER_PIXELS_AT] = {};
     StoreI32(head, SAVE_LAYER_BLOCK_BYTES);
     StoreI32(head + 4, int32_t(pixelBytes));

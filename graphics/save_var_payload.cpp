@@ -12,6 +12,9 @@
 #include "resource/save_slots.h"
 #include "script/variables.h"
 
+static_assert(SAVE_MAX_VARIABLE_PAYLOAD == 12 + 4 * MAX_VAR_DIMS + uint64_t(SAVE_MAX_DATA_BYTES),
+              "a variable payload holds the most dimensions and data bytes");
+
 namespace {
 
 // The element's text (a system text is produced first).

@@ -96,7 +96,9 @@ SaveReadResult ReadSaveSlot(const std::string& path, int32_t slot, SaveRecord* r
     if (FilesReadAt(file, entry, header, sizeof header) != 0) return LoadError();
     *record = DecodeSaveRecordHeader(header);
     const uint64_t compressed = record->compressedSize, raw = record->rawSize;
-    if (entry + SAVE_RECORD_HEADER_BYTES + compressed > uint64_t(size) || raw > SAVE_MAX_INFLATE_RATIO * compressed)
+    const uint64_t largest = record->kind == SAVE_KIND_VARIABLE ? SAVE_MAX_VARIABLE_PAYLOAD : SAVE_MAX_LAYER_PAYLOAD;
+    if (entry + SAVE_RECORD_HEADER_BYTES + compressed > uint64_t(size) || raw > SAVE_MAX_INFLATE_RATIO * compressed ||
+        raw > largest)
         return Refuse(ERR_SAVE_DAMAGED);
     std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[compressed ? compressed : 1]);
     payload->reset(new (std::nothrow) uint8_t[raw ? raw : 1]);

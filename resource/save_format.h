@@ -24,6 +24,13 @@ constexpr uint8_t SAVE_KIND_LAYER = 1;
 constexpr uint8_t SAVE_FORMAT = 1;
 // Deflate never gives more than 1032 bytes from one compressed byte: a larger raw size is damage.
 constexpr uint64_t SAVE_MAX_INFLATE_RATIO = 1032;
+// A variable payload holds at most this many data bytes.
+constexpr int64_t SAVE_MAX_DATA_BYTES = 40000000;
+// The largest payloads a slot can hold, so a read refuses a larger raw size before it allocates: a
+// variable's (type, eight dimensions and the data length, then the most data bytes) and a layer's (the
+// 1528 bytes before the pixels, then an image of 8192 x 8192, the largest an image may be).
+constexpr uint64_t SAVE_MAX_VARIABLE_PAYLOAD = 12 + 4 * 8 + uint64_t(SAVE_MAX_DATA_BYTES);
+constexpr uint64_t SAVE_MAX_LAYER_PAYLOAD = 1528 + 4ull * 8192 * 8192;
 // Names of save files hold at most this many bytes before ".sd".
 constexpr size_t SAVE_NAME_MAX = 32;
 
@@ -86,7 +93,8 @@ enum SaveReadResult {
 // Reads slot `slot` (1..1024) of the save file at the logical path: its record header, and its payload
 // inflated into *payload (record.rawSize bytes). Reads the header, the table entry and the record only.
 // Damage is reported (108030, 108040, 900000: a table entry inside the header or whose record passes the
-// end, a raw size above what its compressed size can hold); a failed allocation shows the box
+// end, a raw size above what its compressed size can hold or above the largest payload of the record's
+// kind), before anything is allocated; a failed allocation shows the box
 // "[Load]メモリ不足エラーです。", a failed read or an inflation that does not give the raw size exactly "Load Error.".
 SaveReadResult ReadSaveSlot(const std::string& path, int32_t slot, SaveRecord* record,
                             std::unique_ptr<uint8_t[]>* payload);

@@ -26,6 +26,7 @@ CommandArgs MakeCommandArgs()
 
 CommandArgs g_commandArgs = MakeCommandArgs();
 uint8_t g_commandArgCount = 0;
+uint8_t g_commandArgEvalFailed = 0;
 
 namespace {
 
@@ -52,26 +53,28 @@ void ReportFailedCheck(int32_t code, uint8_t slot, uint8_t param, uint8_t kind, 
     }
 }
 
-// The position's text buffer, made the first time it holds a string; NULL after 100010.
+// The position's text buffer, made the first time it holds a string, now its text: NULL after 100010.
 char* PositionText(int position)
 {
-    if (!g_commandArgs.text[position]) {
-        g_argTextStorage[position].reset(new (std::nothrow) char[ARG_TEXT_BYTES]);
-        if (!g_argTextStorage[position]) {
+    std::unique_ptr<char[]>& storage = g_argTextStorage[position];
+    if (!storage) {
+        storage.reset(new (std::nothrow) char[ARG_TEXT_BYTES]);
+        if (!storage) {
             ReportErrorAtLine(ERR_OUT_OF_MEMORY, 1);
             return nullptr;
         }
-        g_argTextStorage[position][0] = '\0';
-        g_commandArgs.text[position] = g_argTextStorage[position].get();
     }
-    return g_commandArgs.text[position];
+    g_commandArgs.text[position] = storage.get();
+    return storage.get();
 }
 
-void CopyVariableReference(int position)
+// After an evaluation: the variable reference it reported, and whether it failed (its error reported).
+void NoteEvaluation(int position)
 {
     g_commandArgs.varId[position] = g_exprVarId;
     g_commandArgs.varElement[position] = int32_t(uint32_t(uint64_t(g_exprVarElement)));
     g_commandArgs.varRefFlag[position] = g_exprOutputRef;
+    if (g_exprLastResult != 0) g_commandArgEvalFailed = 1;
 }
 
 // The current instruction's record count and records: 0, or -1 after 900340 when no thread is current
@@ -104,7 +107,7 @@ int EvaluatePosition(int position, uint8_t type, const ScriptArgument& record, c
         IntExprEval eval = IntEvaluatorFor(g_commandArgs.exprKind[position]);
         if (!eval) return -1;
         g_commandArgs.intValue[position] = EvalArgInt(eval, record, code);
-        CopyVariableReference(position);
+        NoteEvaluation(position);
     } else if (type == PARAM_STRING) {
         char* text = PositionText(position);
         if (!text) return -1;
@@ -113,7 +116,7 @@ int EvaluatePosition(int position, uint8_t type, const ScriptArgument& record, c
         // A number result leaves the buffer as it is: start from an empty text, not the last command's.
         text[0] = '\0';
         EvalArgString(eval, text, record, code);
-        CopyVariableReference(position);
+        NoteEvaluation(position);
     } else {
         g_commandArgs.rawExpr[position] = code;
     }
@@ -125,11 +128,16 @@ void ClearFetchedArgs()
 {
     std::memset(g_commandArgs.argPosition, 0, sizeof g_commandArgs.argPosition);
     g_commandArgs.text[0] = g_emptyArgText;
+    g_commandArgEvalFailed = 0;
 }
 
-// The record's fields at its position, which gives its parameter.
+// The record's fields at its position, which gives its parameter. Until its evaluation by value type
+// says otherwise the position has the empty text and no raw bytes: a handler reading a parameter as a
+// type the definition does not give it finds nothing, never an earlier instruction's text or bytes.
 void PlaceRecord(int position, const ScriptArgument& record)
 {
+    g_commandArgs.text[position] = g_emptyArgText;
+    g_commandArgs.rawExpr[position] = nullptr;
     g_commandArgs.paramIndex[position] = record.paramIndex;
     g_commandArgs.exprKind[position] = record.exprKind;
     g_commandArgs.assignOp[position] = record.assignOp;

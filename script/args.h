@@ -32,10 +32,12 @@ struct CommandArgs {
     int32_t exprOffset[ARG_POSITIONS] = {};
     int32_t assignOp[ARG_POSITIONS] = {};  // 0 =, 1 +=, 2 -=, 3 *=, 4 /=
     int64_t intValue[ARG_POSITIONS] = {};
-    // A string parameter's value (ARG_TEXT_BYTES), made the first time its position holds a string;
-    // position 0 holds a permanent empty text.
+    // A string parameter's value (ARG_TEXT_BYTES, a buffer made the first time its position holds a
+    // string); a position the fetch fills with an integer or raw parameter, and position 0, hold the
+    // empty text.
     char* text[ARG_POSITIONS] = {};
-    const uint8_t* rawExpr[ARG_POSITIONS] = {};  // a raw parameter's expression bytes
+    // A raw parameter's expression bytes; NULL at a position the fetch fills with another type.
+    const uint8_t* rawExpr[ARG_POSITIONS] = {};
     int32_t varId[ARG_POSITIONS] = {};
     int32_t varElement[ARG_POSITIONS] = {};
     uint8_t varRefFlag[ARG_POSITIONS] = {};
@@ -43,6 +45,9 @@ struct CommandArgs {
 
 extern CommandArgs g_commandArgs;
 extern uint8_t g_commandArgCount;
+// 1 when an evaluation of the last fetch failed inside its evaluator (its error reported; the fetch went
+// on with the value the evaluator returned), else 0.
+extern uint8_t g_commandArgEvalFailed;
 
 // Evaluates and checks the current instruction's arguments for the command slot: 0, or -1 after the
 // first failed check (later records are not evaluated) or a refused record.

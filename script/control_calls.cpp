@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "script/arg_access.h"
 #include "script/arg_programs.h"
 #include "script/args.h"
 #include "script/expr.h"
@@ -58,7 +59,7 @@ void FillCallSlots(uint8_t slot, int intBase, int rawBase, int textBase, int64_t
         given[p] = 1;
         if (asInt) ints[p] = g_commandArgs.intValue[asInt];
         else if (asRaw) reals[p] = EvalRawFloat(asRaw, slot);
-        else if (asText) CopyStringGrow(texts[p], g_commandArgs.text[asText]);
+        else if (asText) CopyStringGrow(texts[p], ArgText(textBase + p - 1));
         else {
             ints[p] = 0;
             reals[p] = 0.0;
@@ -118,7 +119,7 @@ int CmdGosub()
                   t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
     int64_t label = ResolvedGosubLabel();
     if (label == 0) {
-        const char* name = g_commandArgs.text[g_commandArgs.argPosition[0]];
+        const char* name = ArgText(0);
         label = FindNamedLabel(name, std::strlen(name));
         if (label < 0) return -1;
     }
@@ -155,7 +156,7 @@ int CmdLabelExists()
 {
     if (FetchCommandArgs(SLOT_LABEL_EXISTS) != 0) return -1;
     const uint8_t out = g_commandArgs.argPosition[1];
-    const char* name = g_commandArgs.text[g_commandArgs.argPosition[0]];
+    const char* name = ArgText(0);
     // Without parameter 2 the command writes nothing.
     if (!g_commandArgs.argPosition[2]) return 0;
     const size_t length = std::strlen(name);

@@ -216,6 +216,7 @@ int RunScriptCompiler()
     int started = StartCompiler(run, CompilerNativePath());
     if (started != 0) return started;
     CompilerRunning(run, POLL_MS);
+    // A failure here is answered again by start-up's own call, which ends the start.
     InitEngineTables();
     if (!AwaitReady(run)) return 1;
     // The compiler has block 1 open: its name goes now, so a killed run leaves at most block 2's.

@@ -3,6 +3,8 @@
 // list and the DirectX version. Development runs call it while they wait for the compiler and again from
 // start-up; the tables are built once.
 #include "common/ascii_case.h"
+#include "core/error_codes.h"
+#include "core/errors.h"
 #include "core/input_state.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
@@ -23,6 +25,8 @@ uint8_t g_engineTablesReady = 0;
 
 namespace {
 
+int g_engineTablesResult = 0;
+
 // The DirectX version packed as major * 65536 + minor * 256 + letter number ('a' 1, 'b' 2, ...; none 0),
 // of which only the upper 16 bits, the major version, are kept.
 int32_t DirectXMajorVersion()
@@ -38,10 +42,11 @@ int32_t DirectXMajorVersion()
 
 }  // namespace
 
-void InitEngineTables()
+int InitEngineTables()
 {
-    if (g_engineTablesReady) return;
+    if (g_engineTablesReady) return g_engineTablesResult;
     g_engineTablesReady = 1;
+    g_engineTablesResult = 0;
 
     SeedMersenneTwister(ClockNowMs());
     SeedDiffusionRandom(uint32_t(ClockWallSeconds()));
@@ -58,8 +63,13 @@ void InitEngineTables()
 
     for (uint8_t& report : g_reportMissingObject) report = 1;
 
-    CreateMessageText();
+    if (CreateMessageText() != 0) {
+        // The message commands need the record: start-up ends.
+        ReportError(ERR_OUT_OF_MEMORY, 1);
+        g_engineTablesResult = -1;
+    }
     BuildFontList();
 
     g_directXVersion = DirectXMajorVersion();
+    return g_engineTablesResult;
 }

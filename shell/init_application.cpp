@@ -141,8 +141,7 @@ int PrepareEngine(int argc, char** argv)
 // Opening the windows: the tables, the windows and the object trees.
 int OpenWindows()
 {
-    InitEngineTables();
-    StartupStep("InitEngineTables", 0);
+    if (StartupStep("InitEngineTables", InitEngineTables()) != 0) return -1;
     StartupStep("ProbeWorkingDirWritable", ProbeWorkingDirWritable());
     if (StartupStep("AllocWindowRecords", AllocWindowRecords()) != 0) return -1;
     if (StartupStep("LoadProjectConfig", LoadProjectConfig()) != 0) return -1;

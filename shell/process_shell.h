@@ -62,8 +62,9 @@ extern uint8_t g_engineTablesReady;
 int WinMain(int argc, char** argv);
 // The start-up sequence: 0 complete, 1 the scripts could not be booted (a quit is requested), -1 abandoned.
 int InitApplication(int argc, char** argv);
-// The one-time table set-up; a second call returns at once.
-void InitEngineTables();
+// The one-time table set-up: 0, or -1 after 100010 (fatal) when the message text cannot be made; a
+// second call returns the first one's result at once.
+int InitEngineTables();
 // Stops the threads and releases devices and system objects.
 void ShutdownEngine();
 // Asks the engine to stop: the quit request, close mode 2 for the main window, and a close posted to it.

@@ -251,6 +251,37 @@ TEST_F(ImageOpCmd, EachSelectorOnASmallLayer)
     }
 }
 
+// A game's definitions may declare the value (arg 4) as any type. Each runs right after an instruction
+// that left a raw argument at the same position: only a raw value is the value, any other is 0.
+TEST_F(ImageOpCmd, TheValueOfEveryDeclaredType)
+{
+    const ref::Region whole{0, 0, 6, 4};
+    int flag = 0;
+    const struct {
+        uint8_t type;
+        ArgDef value;
+        uint32_t fill;
+    } rows[] = {
+        {PARAM_INT, Value(0x11223344), 0},
+        {PARAM_STRING, {4, 1, 0, ExprCode().Text(std::string(80, '7'))}, 0},
+        {PARAM_RAW, Value(0x11223344), 0x11223344},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(int(row.type));
+        const CommandDef& def = CanonicalCommandTable()[SLOT_LAYER_IMAGE_OP];
+        std::vector<ParamDef> params = def.params;
+        params[4].type = row.type;
+        world.DefineCommand(SLOT_LAYER_IMAGE_OP, def.name, params);
+        LayerRecord* a = AddLayer("a", 7, 5, 3);
+        const ref::Image want = ref::Fill(ImageOf(a), whole, row.fill, 3, &flag);
+        world.LeaveRawArgument(SLOT_LAYER_IMAGE_OP, 4);
+        ASSERT_EQ(Op({row.value, Str(0, "a"), Int(45, 1)}), 0);
+        EXPECT_EQ(ScriptWorld::LastError(), 0);
+        EXPECT_TRUE(ImageOf(Rec("W0/a")).px == want.px);
+        FreeLayerNode(Find("W0/a", 0));
+    }
+}
+
 TEST_F(ImageOpCmd, ScalersAndRotationThroughTheCommand)
 {
     LayerRecord* a = AddLayer("a", 9, 7, 5);

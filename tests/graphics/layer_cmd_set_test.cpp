@@ -293,3 +293,45 @@ TEST_F(LayerCmdTest, CaptureWithoutDeviceLeavesTheLayer)
 }
 
 }  // namespace
+
+// Memory running out for a group's canvas or an image the command resizes: 104030 reported at the
+// instruction's script file and line, with an empty file name; the old pixels stay.
+TEST_F(LayerCmdTest, AResizeWithoutMemoryIsReportedAtTheInstruction)
+{
+    WriteBmp("p.bmp", 4, 3, [](int32_t x, int32_t y) { return uint32_t(x * 0x10 + y); });
+    ASSERT_EQ(Set({Str(0, "g/"), Int(5, 8), Int(6, 8), Int(7, 1)}), 0);
+    ASSERT_EQ(Set({Str(0, "img"), Str(29, "p.bmp"), Int(7, 1)}), 0);
+    SetReportLocationSource([](const char** file, int32_t* line) {
+        *file = "scene.txt";
+        *line = 12;
+        return true;
+    });
+    SetLayerPixelsAllocRefusal([](int32_t width, int32_t) { return width == 16; });
+    const struct {
+        const char* name;
+        std::vector<ArgDef> args;
+        const char* resolved;
+        int32_t kind;
+    } rows[] = {
+        {"a group's width", {Str(0, "g/"), Int(5, 16)}, "W0/g", 1},
+        {"an image loaded and resized", {Str(0, "img"), Str(29, "p.bmp"), Int(5, 16), Int(6, 16)}, "W0/img", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptWorld::ClearErrors();
+        g_errorFile = nullptr;
+        EXPECT_EQ(Set(row.args), -1);
+        EXPECT_STREQ(g_errorFile, "scene.txt");
+        EXPECT_EQ(g_errorLine, 12);
+        const std::string text = "メモリ不足のため[]ファイルを\n読み込めませんでした。";  // 104030's own text
+        const std::string message = g_errorMessageText;
+        ASSERT_GT(message.size(), text.size());
+        EXPECT_EQ(message.substr(message.size() - text.size()), text);
+        EXPECT_NE(message.find("scene.txt"), std::string::npos) << message;
+        const ObjectNode* node = Find(row.resolved, row.kind);
+        ASSERT_NE(node, nullptr);
+        EXPECT_NE(static_cast<const LayerRecord*>(node->payload)->pixels.get(), nullptr);
+    }
+    SetLayerPixelsAllocRefusal(nullptr);
+    SetReportLocationSource(CurrentScriptLocation);
+}

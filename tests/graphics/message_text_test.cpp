@@ -3,6 +3,7 @@
 // typing pace, click waits and keys, Japanese line breaking, modes, and the target layer's lifetime.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,54 @@ TEST_F(MessageTest, TextLimits)
     EXPECT_EQ(Run(CmdMessageAppendText, {RawText(0, "e")}), -1);
     EXPECT_EQ(ScriptWorld::LastError(), ERR_MESSAGE_TOO_LONG);
     EXPECT_EQ(m->text[8190], 0);
+}
+
+// A game's definitions may declare the text of slots 86 and 91 as any type. Each runs right after an
+// instruction that left a raw argument at the same position: a value of a type the command cannot use
+// appends nothing, never the bytes of that earlier argument.
+TEST_F(MessageTest, TextParametersOfEveryDeclaredType)
+{
+    const std::string longer(80, 'q');  // argument data longer than the earlier instruction's
+    const struct {
+        uint8_t slot;
+        int (*handler)();
+        uint8_t type;
+        ArgDef arg;
+        const char* appended;
+    } rows[] = {
+        {SLOT_MESSAGE_APPEND_TEXT, CmdMessageAppendText, PARAM_INT, Int(0, 5), ""},
+        {SLOT_MESSAGE_APPEND_TEXT, CmdMessageAppendText, PARAM_STRING, Str(0, longer), ""},
+        {SLOT_MESSAGE_APPEND_TEXT, CmdMessageAppendText, PARAM_RAW, RawText(0, "raw"), "raw"},
+        {SLOT_MESSAGE_APPEND_VALUE, CmdMessageAppendValue, PARAM_INT, Int(0, 5), ""},
+        {SLOT_MESSAGE_APPEND_VALUE, CmdMessageAppendValue, PARAM_STRING, Str(0, longer), ""},
+        {SLOT_MESSAGE_APPEND_VALUE, CmdMessageAppendValue, PARAM_RAW, Int(0, 5), "5"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.slot) + " declared " + std::to_string(row.type));
+        const CommandDef& def = CanonicalCommandTable()[row.slot];
+        std::vector<ParamDef> params = def.params;
+        params[0].type = row.type;
+        world.DefineCommand(row.slot, def.name, params);
+        world.LeaveRawArgument(row.slot, 0);
+        EXPECT_EQ(Run(row.handler, {row.arg}), 0);
+        EXPECT_EQ(ScriptWorld::LastError(), 0);
+        EXPECT_EQ(std::string(m->text), row.appended);
+        EXPECT_EQ(m->opCount, int32_t(std::strlen(row.appended)));
+        m->finished = 1;
+        ResetTextBuffers();
+    }
+}
+
+// A value that gives no text appends nothing, but meets the limit as an empty one does.
+TEST_F(MessageTest, AValueWithoutTextStillMeetsTheTextLimit)
+{
+    Append(std::string(8190, 'a'));
+    ASSERT_EQ(m->textLength, 8190);
+    const ArgDef noText{0, 5, 0, ExprCode().Num(1)};  // kind 5 has no evaluator of either sort
+    ScriptWorld::ClearErrors();
+    EXPECT_EQ(Run(CmdMessageAppendValue, {noText}), -1);
+    EXPECT_EQ(ScriptWorld::LastError(), ERR_MESSAGE_TOO_LONG);
+    EXPECT_EQ(m->textLength, 8190);
 }
 
 TEST_F(MessageTest, OperationLimit)

@@ -182,3 +182,17 @@ TEST(SaveFolderText, ScriptsSeeTheSaveFolderAsSystemText73)
 }
 
 }  // namespace
+
+// A layer with more pixels than an image of 8192 x 8192 builds no slot (a read would refuse it).
+TEST_F(SaveDataTest, ALayerLargerThanAnyImageBuildsNoSlot)
+{
+    ASSERT_EQ(MakePicture("pic", 2, 2, 1), 0);
+    LayerRecord* r = Rec("W0/pic");
+    r->pixels.reset();
+    r->width = 8193;
+    r->height = 8192;
+    ScriptWorld::ClearErrors();
+    EXPECT_EQ(SaveWrite({Slot(1), Layer("pic")}), -1);
+    EXPECT_STREQ(g_errorMessageText, "メモリ不足です。") << "100010, the system's own text";
+    EXPECT_EQ(PendingCount(), 0);
+}

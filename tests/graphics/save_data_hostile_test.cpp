@@ -1,6 +1,8 @@
 // Damaged save files, written by the test writer: every count and offset the loader and the rewrite walk
 // read is checked before anything is allocated or changed, under AddressSanitizer and
 // UndefinedBehaviorSanitizer.
+#include <zlib.h>
+
 #include "tests/graphics/save_data_test_support.h"
 
 namespace {
@@ -21,6 +23,27 @@ SaveFileSpec OneRecord(SaveRecordSpec record)
 SaveBytes FileBytes(SaveFileSpec spec) { return BuildSaveFile(spec); }
 
 SaveRecordSpec IntRecord(SaveBytes payload) { return {1, 0, 1, std::move(payload)}; }
+
+// A record of the kind whose raw size is `raw`: a variable's element 9 followed by zeros, deflated as
+// tightly as zlib can, or for a layer bytes that are no deflate stream, as many as that raw size needs.
+SaveRecordSpec OversizedRecord(uint8_t kind, uint64_t raw)
+{
+    SaveRecordSpec record(1, kind, 1);
+    record.rawSize = uint32_t(raw);
+    if (kind == 1) {
+        record.compressed = SaveBytes(size_t(raw / 1032 + 1), 0x5A);
+        return record;
+    }
+    SaveBytes payload = VariablePayload(1, {}, IntData({9}));
+    payload.resize(size_t(raw), 0);
+    SaveBytes packed(compressBound(uLong(payload.size())));
+    uLongf length = uLongf(packed.size());
+    EXPECT_EQ(compress2(packed.data(), &length, payload.data(), uLong(payload.size()), 9), Z_OK);
+    packed.resize(length);
+    EXPECT_LE(raw, 1032 * uint64_t(length)) << "within what deflate can give";
+    record.compressed = packed;
+    return record;
+}
 
 struct HostileCase {
     const char* name;
@@ -84,6 +107,12 @@ std::vector<HostileCase> LoadCases()
         {"pixels past the payload", FileBytes(OneRecord({1, 1, 1, LayerPayload(3, 2, pixels)})), 108110, true},
         {"a layer payload shorter than its block", FileBytes(OneRecord({1, 1, 1, Truncated(LayerPayload(2, 2, pixels), 900)})),
          108110, true},
+        {"a variable slot of about 40 KB claiming 41,000,000 bytes",
+         FileBytes(OneRecord(OversizedRecord(0, 41000000))), 900000},
+        {"a variable slot one byte above the largest variable payload",
+         FileBytes(OneRecord(OversizedRecord(0, SAVE_MAX_VARIABLE_PAYLOAD + 1))), 900000},
+        {"a layer slot one byte above the largest layer payload",
+         FileBytes(OneRecord(OversizedRecord(1, SAVE_MAX_LAYER_PAYLOAD + 1))), 900000, true},
         {"width x 4 x height past 32 bits", FileBytes(OneRecord({1, 1, 1, LayerPayload(65536, 16384, {}, 1520, 0)})),
          108110, true},
     };

@@ -148,14 +148,14 @@ TEST_F(SaveDataTest, SlotNumbersOutsideTheTableAndBadReferences)
         EXPECT_EQ(Error(), 101000);
     }
     EXPECT_EQ(PendingCount(), 0);
-    // An undeclared variable, read or referenced: refused by both commands.
+    // An undeclared variable, read or referenced: refused by both commands, after the evaluator's report.
     EXPECT_EQ(SaveWrite({Slot(1), Element(1050)}), -1);
     EXPECT_EQ(Error(), 107010);
     EXPECT_EQ(SaveWrite({Slot(1), Whole(1050)}), -1);
-    EXPECT_EQ(Error(), 107010);
+    EXPECT_EQ(Error(), 108010);
     PutSaveFile(BuildSaveFile(SaveFileSpec{}));
     EXPECT_EQ(SaveLoad({File("save01"), Slot(1), Whole(1050)}), -1);
-    EXPECT_EQ(Error(), 107010);
+    EXPECT_EQ(Error(), 108010);
     EXPECT_EQ(PendingCount(), 0);
 }
 

@@ -31,7 +31,7 @@ struct SaveDataTest : LayerCmdTest {
         }
         UseCodeTexts({100010, 100230, 101000, 101250, 102100, 102110, 102120, 102140, 102150,
                                         102160, 102170, 104030, 107010, 108010, 108030, 108040, 108050, 108070,
-                                        108080, 108090, 108100, 108110, 900000},
+                                        108080, 108090, 108100, 108110, 900000, 900340},
                      " %s|%s|%s|%s|%s");
         for (int n = 0; n < ERRNO_TEXT_COUNT; n++) errnoTexts.push_back("E" + std::to_string(n));
         for (int n = 0; n < ERRNO_TEXT_COUNT; n++) g_errnoTexts[n] = errnoTexts[size_t(n)].c_str();

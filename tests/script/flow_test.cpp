@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/object_tree.h"
 #include "core/startup.h"
+#include "graphics/save_data.h"
 #include "resource/checksum.h"
 #include "shell/process_shell.h"
 #include "script/command_slots.h"
@@ -453,6 +454,53 @@ TEST(FlowTest, LabelExistsIntoEachOutputType)
         w.RunUntilQuit();
         EXPECT_EQ(w.LastError(), c.error) << w.LastMessage();
         if (c.type != VAR_TEXT) { EXPECT_DOUBLE_EQ(GetVarElementFloat(1000, 0), c.expected); }
+    }
+}
+
+// A game's definitions may declare the label name of the gosub and label-test commands as another type.
+// Each runs after an instruction that left the text "SUB" at the same position: such a name reads as the
+// empty text, never as that earlier text.
+TEST(FlowTest, LabelNamesOfAnotherDeclaredType)
+{
+    constexpr uint16_t NAME = 1003;  // names the label at run time, so the linker resolves nothing
+    const struct {
+        const char* name;
+        uint8_t slot;
+        uint8_t type;
+        AsmArg label;
+        const char* log;  // "F": the label test found a label
+        int32_t error;
+    } cases[] = {
+        {"gosub, raw", SLOT_GOSUB, PARAM_RAW, ExprArg(0, C().Var(NAME)), "", 108180},
+        {"gosub, integer: the label record's kind has no evaluator", SLOT_GOSUB, PARAM_INT,
+         ExprArg(0, C().Var(NAME)), "", 900030},
+        {"label test, integer", SLOT_LABEL_EXISTS, PARAM_INT, IntArg(0, 5), "Z", 0},
+        {"label test, raw", SLOT_LABEL_EXISTS, PARAM_RAW, TextArg(0, "SUB"), "Z", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScriptRun run = RunScript(
+            [&](ScriptAssembler& s) {
+                s.Emit(SLOT_SAVE_ARGS_ONLY, {TextArg(0, "SUB")});
+                if (c.slot == SLOT_GOSUB) s.Emit(SLOT_GOSUB, {c.label});
+                else s.Emit(SLOT_LABEL_EXISTS, {c.label, ExprArg(1, C().Out(X)), IntArg(2, 0)});
+                s.If(Eq(X, 1));
+                Log(s, "F");
+                s.EndIf();
+                Log(s, "Z");
+                s.Exit();
+                s.Label("SUB");
+                Log(s, "S");
+                s.Return();
+            },
+            7,
+            [&](ProjectWorld& w) {
+                w.DeclareText(NAME, "SUB");
+                w.project.commands.commands = CanonicalCommandTable();
+                w.project.commands.commands[c.slot].params[0].type = c.type;
+            });
+        EXPECT_EQ(run.error, c.error);
+        EXPECT_EQ(run.log, c.log);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/startup.h"
 #include "shell/process_shell.h"
 #include "graphics/gpu_screen.h"
+#include "graphics/message_text.h"
 #include "platform/fonts.h"
 #include "resource/pack_index.h"
 #include "script/missing_object_reports.h"
@@ -214,6 +215,22 @@ TEST_F(StartupSequenceTest, OldSystemCodeEndsStartUp)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, ERROR_CAPTION);
     EXPECT_EQ(boxes[0].rawText, "Windows95/NT3.5/NT4 では起動できません。");
+}
+
+// No memory for the message text: 100010 (fatal) and start-up ends before any window is made. The
+// development layout's first attempt is the one made while the compiler runs.
+TEST_F(StartupSequenceTest, NoMessageTextEndsStartUp)
+{
+    g_errorTextCount = 0;  // the built-in texts
+    SetMessageTextFailureHook([] { return 1; });
+    const int result = Run();
+    SetMessageTextFailureHook(nullptr);
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(trace_.Reached("AllocWindowRecords"));
+    EXPECT_EQ(EngineWindows(), 0u);
+    EXPECT_EQ(g_quitRequested, 1);
+    EXPECT_STREQ(g_errorMessageText, "メモリ不足です。");
+    EXPECT_EQ(InitEngineTables(), -1) << "a second call answers as the first";
 }
 
 int FallBackBoxes()

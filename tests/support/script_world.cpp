@@ -117,6 +117,18 @@ void ScriptWorld::SetInstruction(const std::vector<ArgDef>& args)
     g_currentInstruction = 0;
 }
 
+void ScriptWorld::LeaveRawArgument(uint8_t slot, uint8_t param)
+{
+    const uint8_t declared = g_commandParamTypes[slot][param];
+    g_commandParamTypes[slot][param] = PARAM_RAW;
+    SetInstruction({{param, 1, 0, ExprCode().Raw(std::vector<uint8_t>(64, 'z'))}});
+    records[0].exprOffset = uint32_t(argData.size()) - 2;
+    records[0].exprLength = 2;
+    FetchCommandArgs(slot);
+    g_commandParamTypes[slot][param] = declared;
+    ClearErrors();
+}
+
 int32_t ScriptWorld::LastError()
 {
     const char* mark = std::strrchr(g_errorMessageText, '#');

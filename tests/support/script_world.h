@@ -49,6 +49,10 @@ struct ScriptWorld {
     void DefineCommand(uint8_t slot, const std::string& name, const std::vector<ParamDef>& params);
     // Makes the instruction current with these argument records, in order.
     void SetInstruction(const std::vector<ArgDef>& args);
+    // Fetches for `slot`, with parameter `param` declared raw for this one fetch, an instruction whose one
+    // record gives the parameter at position 1 with its bytes at the very end of the argument data: what
+    // an instruction before the one under test leaves behind.
+    void LeaveRawArgument(uint8_t slot, uint8_t param);
     // The code of the last error report since ClearErrors, 0 when there was none.
     static int32_t LastError();
     // Forgets reports (the text cut already reported among them) and the quit request.
