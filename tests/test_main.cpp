@@ -116,11 +116,13 @@ struct Child {
     int limitSeconds = DEFAULT_LIMIT_SECONDS;
 };
 
-// Starts `program` with `args`, its standard output and error into a pipe, in a process group of its own
-// (so that a child that hangs is killed with what it started) that dies with this process.
+// Starts `program` with `args` in the folder that holds it (ctest's working folder for the tests), its
+// standard output and error into a pipe, in a process group of its own (so that a child that hangs is
+// killed with what it started) that dies with this process.
 bool Start(Child& child, const std::string& program, std::vector<std::string> args,
            std::vector<std::string> environment)
 {
+    const std::string folder = program.substr(0, program.rfind('/') + 1);
     args.insert(args.begin(), program);
     std::vector<char*> argv = Pointers(args), envp = Pointers(environment);
     int fds[2];
@@ -131,7 +133,7 @@ bool Start(Child& child, const std::string& program, std::vector<std::string> ar
     if (child.pid == 0) {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(127);
+        if (getppid() != parent || chdir(folder.c_str()) != 0) _exit(127);
         if (nothing >= 0) dup2(nothing, 0);
         dup2(fds[1], 1);
         dup2(fds[1], 2);
