@@ -2,7 +2,7 @@
 // ovcfg.dat is missing and before ovbin\ovcfg.obn and the command line are read.
 #include "core/config.h"
 
-// ovcfg.dat (core/engine_settings.cpp).
+// ovcfg.dat (shell/engine_settings.cpp).
 uint8_t g_movieUseDirectShow = 1;
 uint8_t g_settingWord1 = 1;
 uint8_t g_useSseKernels = 1;
@@ -27,16 +27,16 @@ int32_t g_gpuMinFilter = 0;
 int32_t g_gpuMipFilter = 0;
 uint8_t g_mipmapTileTextures = 0;
 
-// ovbin\ovcfg.obn (core/project_config.cpp).
+// ovbin\ovcfg.obn (shell/project_config.cpp).
 uint8_t g_imageExtensionOrder[8] = {};
 uint8_t g_soundExtensionOrder[4] = {};
 uint8_t g_debugFeatures = 0;
 uint8_t g_soundEnabled = 0;
 int32_t g_screenTextureSize[2] = {0, 0};
 
-// The command line (core/command_line.cpp).
+// The command line (shell/command_line.cpp).
 int32_t g_commandLineArgCount = 0;
 char* g_commandLineArgs[COMMAND_LINE_SLOTS] = {};
 
-// The start-up probe (core/work_folder_probe.cpp).
+// The start-up probe (shell/work_folder_probe.cpp).
 uint8_t g_workFolderReadOnly = 0;

@@ -27,9 +27,10 @@ std::string FindOnPath(const std::string& program)
     size_t start = 0;
     for (;;) {
         const size_t end = folders.find(':', start);
-        std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (folder.empty()) folder = ".";
-        const std::string candidate = folder + "/" + program;
+        std::string candidate = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (candidate.empty()) candidate.push_back('.');  // an empty entry is the current folder
+        candidate += '/';
+        candidate += program;
         if (IsExecutableFile(candidate)) return candidate;
         if (end == std::string::npos) return "";
         start = end + 1;

@@ -184,7 +184,7 @@ TEST(SaveDataKillTest, AKilledRewriteLeavesOneOfTheVersionsWritten)
         SCOPED_TRACE(round);
         std::filesystem::remove_all(folder.native + "save");
         setenv(KILL_CHILD_ENV, folder.native.c_str(), 1);
-        const int pid = StartChild({self, "--gtest_filter=SaveDataKillChild.*"});
+        const int pid = StartChild({self, "--gtest_filter=SaveDataKillChild.RewritesASaveFileUntilKilled"});
         unsetenv(KILL_CHILD_ENV);
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(40 + random() % 200));

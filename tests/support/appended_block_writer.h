@@ -1,5 +1,5 @@
 // Writer of the data block a packing step appends to the executable, the mirror of
-// core/appended_block.cpp, and of the 24-bit BMP picture a screen-saver build carries in it.
+// shell/appended_block.cpp, and of the 24-bit BMP picture a screen-saver build carries in it.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
-// Writers of the two configuration files, the mirrors of core/engine_settings.cpp and
-// core/project_config.cpp: the engine settings ovcfg.dat and the project configuration ovbin\ovcfg.obn.
+// Writers of the two configuration files, the mirrors of shell/engine_settings.cpp and
+// shell/project_config.cpp: the engine settings ovcfg.dat and the project configuration ovbin\ovcfg.obn.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -246,7 +246,7 @@ Bytes BuildGifImage(const GifImageSpec& image)
 {
     Bytes out;
     if (image.control) {
-        out.insert(out.end(), {0x21, 0xF9, 4});
+        out = {0x21, 0xF9, 4};
         out.push_back(uint8_t((image.disposal & 7) << 2 | (image.transparent ? 1 : 0)));
         PutU16(out, image.delay);
         out.push_back(image.transparentIndex);
