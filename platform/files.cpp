@@ -311,24 +311,41 @@ int FilesReadWhole(std::string_view logical, std::vector<uint8_t>& out)
     return FilesReadWholeNative(FilesResolvePath(logical), out);
 }
 
-int FilesWriteAtomic(std::string_view logical, const void* data, size_t size)
+namespace {
+
+// Writes the bytes to a new temporary beside `native` and renames it over `native`; with `flush` the
+// temporary reaches the disk before the rename. 0, or -1 with the temporary removed.
+int WriteThroughTemporary(const std::string& native, const void* data, size_t size, bool flush)
 {
-    std::string native = FilesResolvePath(logical);
-    if (FilesAskHooks(FILE_OP_WRITE, native) != 0) return -1;
     std::string temp = native + ".tmpXXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return -1;
-    bool ok = FilesWriteAll(fd, static_cast<const uint8_t*>(data), size) == 0 && fsync(fd) == 0;
+    bool ok = FilesWriteAll(fd, static_cast<const uint8_t*>(data), size) == 0 && (!flush || fsync(fd) == 0);
     ok = close(fd) == 0 && ok;
     FilesForgetListings();
     if (!ok || rename(name.data(), native.c_str()) != 0) {
         unlink(name.data());
         return -1;
     }
+    return 0;
+}
+
+}  // namespace
+
+int FilesWriteAtomic(std::string_view logical, const void* data, size_t size)
+{
+    std::string native = FilesResolvePath(logical);
+    if (FilesAskHooks(FILE_OP_WRITE, native) != 0) return -1;
+    if (WriteThroughTemporary(native, data, size, true) != 0) return -1;
     FilesSyncFolder(FilesFolderOf(native));
     return 0;
+}
+
+int FilesWriteWholeNative(const std::string& native, const void* data, size_t size)
+{
+    return WriteThroughTemporary(native, data, size, false);
 }
 
 int FilesCreateExclusive(std::string_view logical)

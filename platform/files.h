@@ -112,6 +112,10 @@ int FilesAtomicBegin(std::string_view logical, AtomicWriteStream& stream, FileEr
 int FilesAtomicWrite(AtomicWriteStream& stream, const void* data, size_t size, FileError* error = nullptr);
 int FilesAtomicCommit(AtomicWriteStream& stream, FileError* error = nullptr);
 void FilesAtomicAbort(AtomicWriteStream& stream);
+// Writes a whole file at a native path so that whoever finds the file finds it whole: a temporary in the
+// same folder, renamed over the target. Nothing is flushed to the disk; for the files a run hands to
+// another program (captures, reports, logs). 0 or -1.
+int FilesWriteWholeNative(const std::string& native, const void* data, size_t size);
 
 // Makes a folder (0777 less the umask); its parent must exist. 0 made, 1 a folder of that name exists
 // already, -1 any other failure with the reason in *error.

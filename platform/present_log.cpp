@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "clock.h"
+#include "files.h"
 #include "platform.h"
 
 namespace {
@@ -43,9 +45,9 @@ void PresentLogWrite()
 {
     if (!LogPath()) return;
     std::lock_guard<std::mutex> lock(g_presentLogMutex);
-    std::FILE* out = std::fopen(LogPath(), "w");
-    if (!out) return;
-    for (int64_t t : g_presentTimes) std::fprintf(out, "%lld\n", static_cast<long long>(t));
-    std::fclose(out);
+    std::string text;
+    for (int64_t t : g_presentTimes) text += std::to_string(t) + "\n";
+    if (FilesWriteWholeNative(LogPath(), text.data(), text.size()) != 0)
+        std::fprintf(stderr, "present log: cannot write %s\n", LogPath());
     g_presentTimes.clear();
 }

@@ -11,6 +11,7 @@
 
 #include "../audio_internal.h"
 #include "../clock.h"
+#include "../files.h"
 #include "audio_control.h"
 
 namespace {
@@ -137,8 +138,5 @@ void HeadlessWriteAudioWav()
     PutTag(file, "data");
     PutLe(file, dataBytes, 4);
     for (size_t i = 0; i < dataBytes / 2; i++) PutLe(file, uint16_t(g_runOutput[i]), 2);
-    std::FILE* out = std::fopen(path, "wb");
-    bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    if (out && std::fclose(out) != 0) written = false;
-    if (!written) std::fprintf(stderr, "headless: cannot write %s\n", path);
+    if (FilesWriteWholeNative(path, file.data(), file.size()) != 0) std::fprintf(stderr, "headless: cannot write %s\n", path);
 }

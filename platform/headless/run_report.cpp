@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../clock.h"
+#include "../files.h"
 #include "../gpu_device.h"
 #include "../platform.h"
 #include "../text.h"
@@ -63,20 +64,16 @@ const CaptureRequest& Capture()
 bool WritePpm(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels)
 {
     if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height) * 4) return false;
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
-    std::vector<uint8_t> row(size_t(width) * 3);
-    for (int y = 0; y < height; y++) {
-        const uint8_t* p = pixels.data() + size_t(y) * size_t(width) * 4;
-        for (int x = 0; x < width; x++, p += 4) {
-            row[size_t(x) * 3] = p[2];
-            row[size_t(x) * 3 + 1] = p[1];
-            row[size_t(x) * 3 + 2] = p[0];
-        }
-        std::fwrite(row.data(), 1, row.size(), out);
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    std::vector<uint8_t> file(header.begin(), header.end());
+    file.reserve(header.size() + size_t(width) * size_t(height) * 3);
+    const uint8_t* p = pixels.data();
+    for (size_t i = 0; i < size_t(width) * size_t(height); i++, p += 4) {
+        file.push_back(p[2]);
+        file.push_back(p[1]);
+        file.push_back(p[0]);
     }
-    return std::fclose(out) == 0;
+    return FilesWriteWholeNative(path, file.data(), file.size()) == 0;
 }
 
 // A text as one line: backslash, double quote, line breaks and tabs written as C escapes.
@@ -244,7 +241,10 @@ void HeadlessWriteRunReport()
     const char* path = ReportPath();
     if (!path) return;
     const long presents = g_presents;
-    std::FILE* out = std::fopen(path, "w");
+    // Built in memory and written whole, so that a reader never finds half a report.
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
     if (!out) return;
     std::lock_guard<std::mutex> lock(g_reportLock);
     std::fprintf(out, "clock %u\npresents %ld\nspawns %zu\n", ClockNowMs(), presents, g_recordedSpawns.size());
@@ -268,5 +268,7 @@ void HeadlessWriteRunReport()
     WriteScreenSaverLines(out);
     std::fprintf(out, "gpu %ld devices %ld renderer %s\n", GpuDevicePresents(), GpuDevicesMade(),
                  Quoted(GpuRendererName()).c_str());
-    std::fclose(out);
+    const bool built = std::fclose(out) == 0;
+    if (!built || FilesWriteWholeNative(path, text, size) != 0) std::fprintf(stderr, "headless: cannot write %s\n", path);
+    std::free(text);
 }

@@ -15,6 +15,9 @@ void SetOnMain(void* ctx)
 {
     ClipboardCall& call = *static_cast<ClipboardCall*>(ctx);
     call.result = SDL_SetClipboardText(call.text.c_str()) == 0 ? 0 : -1;
+    // SDL's x11 driver only queues its claim of the selection; its pump flushes the X connection, so
+    // other programs find the text from now on. The events it gathers wait in SDL's queue.
+    if (call.result == 0) SDL_PumpEvents();
 }
 
 void GetOnMain(void* ctx)

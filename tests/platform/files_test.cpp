@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "tests/support/game_folder.h"
 
@@ -83,6 +86,34 @@ TEST(FilesWrite, AtomicWriteReplacesTheFileAndLeavesNoTemporary)
     int entries = 0;
     for (auto& e : fs::directory_iterator(game.native)) entries += e.is_regular_file();
     EXPECT_EQ(entries, 1);
+}
+
+// A file handed to another program: whoever finds it while it is being written finds all of it, and
+// no temporary is left beside it.
+TEST(FilesWrite, AWholeNativeWriteIsFoundWholeOrNotAtAll)
+{
+    GameFolder game;
+    const std::string path = game.native + "capture.ppm";
+    const std::vector<uint8_t> bytes(size_t(16) << 20, 0x5A);
+    std::atomic<bool> written{false};
+    std::atomic<size_t> partial{0};
+    std::thread reader([&] {
+        while (!written)
+            if (std::error_code e; fs::exists(path, e)) {
+                const uintmax_t size = fs::file_size(path, e);
+                if (!e && size != bytes.size()) partial = size_t(size) + 1;
+            }
+    });
+    const int result = FilesWriteWholeNative(path, bytes.data(), bytes.size());
+    written = true;
+    reader.join();
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(partial, 0u) << "a reader found " << partial - 1 << " of " << bytes.size() << " bytes";
+    EXPECT_EQ(fs::file_size(path), bytes.size());
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(game.native)) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(FilesWriteWholeNative(game.native + "nofolder/capture.ppm", "x", 1), -1);
 }
 
 TEST(FilesWrite, AFailedWriteKeepsTheOldFile)

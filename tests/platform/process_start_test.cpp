@@ -112,7 +112,9 @@ TEST(ProcessStartTest, SignalsStartAtTheirDefaultsUnblocked)
     struct sigaction ignore {}, previous {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGUSR2, &ignore, &previous);
-    ProcessStatus s = RunToEnd({"/bin/sh", "-c", "grep -E '^Sig(Blk|Ign)' /proc/$$/status > out.txt"});
+    // grep, in the started process itself (exec), reads its own mask: a shell blocks signals of its own
+    // while it waits for a command.
+    ProcessStatus s = RunToEnd({"/bin/sh", "-c", "exec grep -E '^Sig(Blk|Ign)' /proc/self/status > out.txt"});
     sigaction(SIGUSR2, &previous, nullptr);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     EXPECT_EQ(s.exitStatus, 0);
