@@ -3,7 +3,9 @@
 // block 1 from offset 8: the record count, block 2's size, the result byte and the project folder; the
 // rest is block 2's records). Whatever the link takes must lie whole in what it copied, and a refused
 // handover leaves no file table. The stand-in is ended after each input, and the current folder, which
-// a taken project folder changes, is set back.
+// a taken project folder changes, is set back. A block 2 above MAX_BLOCK2 bytes is not asked for: the
+// link makes and backs whatever size the compiler names, which at hundreds of MiB costs seconds and that
+// much memory whether or not a record is handed over.
 #include <signal.h>
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 
 namespace {
 
+constexpr uint32_t MAX_BLOCK2 = 64u << 20;
 std::string g_pidFile;
 std::string g_standIn;
 volatile uint32_t g_readSum;  // what the entries' bytes add up to, so that their reads stay
@@ -52,6 +55,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Block 2's size: block 1's bytes 20..23, the input's 12..15 (a negative one is refused at once).
+    const int32_t block2 = size >= 16 ? int32_t(uint32_t(data[12]) | uint32_t(data[13]) << 8 |
+                                                uint32_t(data[14]) << 16 | uint32_t(data[15]) << 24)
+                                      : 0;
+    if (block2 > int32_t(MAX_BLOCK2)) return 0;
     FuzzResetReports();
     FuzzWrite("handover.bin", data, size);
     const int result = RunScriptCompiler();
