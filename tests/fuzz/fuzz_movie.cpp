@@ -1,8 +1,10 @@
-// Fuzzes the movie player on FFmpeg's libraries: the input after its first byte is written as a movie
-// (the extension of the writer's row of the first byte's low two bits), opened for a window, shown in an area and
-// stepped by hand on the virtual clock to its end or for at most STEP_LIMIT steps, then closed. The
-// third bit gives it the sound output. FFmpeg is not instrumented: its own leaks are suppressed
-// (lsan_suppressions.txt), what it reads of the player's buffers is still checked on the player's side.
+// Fuzzes the movie player on FFmpeg's libraries: the input after its first byte is written as a movie (with
+// the extension of the writer's row of the first byte's low two bits), opened for a window, shown in an
+// area and stepped by hand on the virtual clock to its end or for at most STEP_LIMIT steps, then closed. The
+// third bit gives it the sound output. FFmpeg's libraries are not instrumented: what they do inside their
+// own memory goes unchecked, but every allocation and free passes the sanitizer, so the player's buffers
+// and what it leaks are checked. The libraries have no frame pointers, so the target is run with
+// fast_unwind_on_malloc=0 for whole leak stacks there.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
