@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "installer/install_manifest.h"
@@ -19,6 +18,9 @@
 #include "platform/platform.h"
 
 static std::string g_recordPath;
+// One controller for every input (it holds megabytes of tables, which zeroing afresh for each input would
+// cost more than the reads); the record's reader sets the fields it fills, and they are cleared first.
+static SetupController* g_setup = nullptr;
 
 static void RemoveFiles()
 {
@@ -48,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     PlatformInitWith(PLATFORM_HEADLESS);
     g_recordPath = "/tmp/orvane-fuzz-record-" + std::to_string(getpid()) + ".inf";
+    g_setup = new SetupController();
     std::atexit(RemoveFiles);
     return 0;
 }
@@ -59,9 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteFile(g_recordPath, data, recordSize);
     WriteFile(ManifestPathOf(g_recordPath), zero ? zero + 1 : data, zero ? size - recordSize - 1 : 0);
 
-    auto setup = std::make_unique<SetupController>();
-    if (ReadRecordFolderAndIds(*setup, g_recordPath.c_str()) == 1 &&
-        strnlen(setup->installPath, PATH_SIZE) >= size_t(PATH_SIZE))
+    SetupController& setup = *g_setup;
+    std::memset(setup.installPath, 0, sizeof setup.installPath);
+    std::memset(setup.recordComponentIds, 0, sizeof setup.recordComponentIds);
+    if (ReadRecordFolderAndIds(setup, g_recordPath.c_str()) == 1 &&
+        strnlen(setup.installPath, PATH_SIZE) >= size_t(PATH_SIZE))
         std::abort();
 
     if (ManifestLoad(ManifestPathOf(g_recordPath)) == 1) {
