@@ -4,11 +4,12 @@
 #             prints one table of the engine against its anchors (the log: build-bench/bench.log)
 # make tsan   builds with ThreadSanitizer and runs the threaded tests (test suites named Threaded...)
 # make fuzz   installs clang and libFuzzer if missing, builds the fuzz targets, seeds them and runs each
-#             for FUZZ_SECONDS (60) seconds
+#             for FUZZ_SECONDS (60) seconds, FUZZ_JOBS (1) at a time
 .PHONY: all setup build run test bench tsan fuzz clean
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 
 all: build
 
@@ -44,7 +45,7 @@ fuzz:
 	@bash tools/setup.sh fuzz
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF
 	cmake --build build-fuzz --target installer_fuzz engine_fuzz
-	bash tools/run_fuzz.sh build-fuzz $(FUZZ_SECONDS)
+	bash tools/run_fuzz.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf build build-test build-bench build-tsan build-fuzz

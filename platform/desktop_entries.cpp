@@ -43,13 +43,29 @@ std::string Lower(std::string s)
     return s;
 }
 
-// A shell glob with '*' and '?' only, which is what the mime globs use for names.
+// A shell glob with '*' and '?' only, which is what the mime globs use for names. On a mismatch the last
+// '*' takes one more character and the match goes on after it: an earlier '*' taking more cannot match
+// where the last one failed, so every pattern ends in at most length(pattern) x length(text) steps.
 bool GlobMatch(const char* pattern, const char* text)
 {
-    if (*pattern == '\0') return *text == '\0';
-    if (*pattern == '*') return GlobMatch(pattern + 1, text) || (*text && GlobMatch(pattern, text + 1));
-    if (*text == '\0') return false;
-    return (*pattern == '?' || *pattern == *text) && GlobMatch(pattern + 1, text + 1);
+    const char* star = nullptr;  // the last '*' met
+    const char* resume = nullptr;  // the text that '*' leaves for the rest
+    while (*text) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = text;
+        } else if (*pattern && (*pattern == '?' || *pattern == *text)) {
+            pattern++;
+            text++;
+        } else if (star) {
+            pattern = star + 1;
+            text = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') pattern++;
+    return *pattern == '\0';
 }
 
 std::string BaseName(const std::string& path)

@@ -15,8 +15,8 @@
 #include "core/object_tree.h"
 #include "core/startup.h"
 #include "core/window_record.h"
-#include "graphics/image_decode.h"
 #include "graphics/layer.h"
+#include "graphics/message_text.h"
 #include "script/args.h"
 #include "script/expr.h"
 #include "script/project.h"
@@ -61,12 +61,6 @@ void FreeSubtree(ObjectNode* node, int tree)
         child = next;
     }
     switch (tree) {
-    case TREE_LAYERS: {
-        LayerRecord* layer = static_cast<LayerRecord*>(node->payload);
-        if (layer) FreeGifFrames(layer);
-        delete layer;
-        break;
-    }
     case TREE_MENUS: delete static_cast<MenuItemRecord*>(node->payload); break;
     case TREE_THREADS: delete static_cast<ScriptThread*>(node->payload); break;
     case TREE_SOUNDS: delete static_cast<SoundChannel*>(node->payload); break;
@@ -75,6 +69,17 @@ void FreeSubtree(ObjectNode* node, int tree)
     node->parent = nullptr;
     node->firstChild = node->lastChild = nullptr;
     FreeTreeNode(node);
+}
+
+// The layers go through the engine's own deletion, which releases shared records once and clears what
+// points at a deleted layer (the message target, the window roots); the root's record is no node's share.
+void FreeLayers(ObjectNode* root)
+{
+    FreeLayerChildren(root);
+    delete static_cast<LayerRecord*>(root->payload);
+    root->payload = nullptr;
+    root->firstChild = root->lastChild = nullptr;
+    FreeTreeNode(root);
 }
 
 void FreeTrees()
@@ -86,7 +91,8 @@ void FreeTrees()
         UnloadSoundTree(g_treeRoots[TREE_SOUNDS]->firstChild);
     }
     for (int tree = 0; tree < TREE_COUNT; tree++) {
-        if (g_treeRoots[tree]) FreeSubtree(g_treeRoots[tree], tree);
+        if (g_treeRoots[tree] && tree == TREE_LAYERS) FreeLayers(g_treeRoots[tree]);
+        else if (g_treeRoots[tree]) FreeSubtree(g_treeRoots[tree], tree);
         g_treeRoots[tree] = nullptr;
     }
     g_windowRecords[0]->rootLayer = nullptr;
@@ -115,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else FuzzRemove(PROJECT_FILE_NAMES[i]);
     }
     FuzzResetReports();
-    if (CreateRootObjects() != 0) std::abort();
+    // The message state starts afresh for each input, as at start-up.
+    if (CreateMessageText() != 0 || CreateRootObjects() != 0) std::abort();
     g_runStartedMs = NowMs();
     if (BootScripts() == 0) {
         for (int pass = 0; pass < PASSES && !g_quitRequested; pass++) {

@@ -18,8 +18,10 @@ namespace {
 
 GameFolder* g_game = nullptr;
 
+// The platform stops (fontconfig's configuration, the fonts and the windows go) and the folder goes.
 void RemoveGame()
 {
+    PlatformShutdown();
     delete g_game;
     g_game = nullptr;
 }

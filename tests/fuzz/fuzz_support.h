@@ -10,7 +10,7 @@
 
 #include "tests/support/game_folder.h"
 
-// Starts the platform and makes the game folder; later calls do nothing. The folder goes at exit.
+// Starts the platform and makes the game folder; later calls do nothing. Both end at exit.
 GameFolder& FuzzGame();
 // Forgets the last report and the quit request; reports after it show no dialog.
 void FuzzResetReports();

@@ -2,16 +2,22 @@
 // writers, into <folder>/<target>/ (folders made as needed). Usage: write_seeds <folder>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/fuzz_sections.h"
 #include "tests/fuzz/project_bundle.h"
 #include "tests/support/config_writers.h"
 #include "tests/support/demo_project.h"
 #include "tests/support/error_text_writer.h"
 #include "tests/support/image_writers.h"
+#include "tests/support/install_script_writer.h"
+#include "tests/support/installer_picture_writer.h"
 #include "tests/support/jpeg_set_writer.h"
+#include "tests/support/movie_writer.h"
 #include "tests/support/ogg_writer.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/project_writer.h"
@@ -260,6 +266,170 @@ void Projects()
     Seed("project", "demo", Bundle(DemoProject()));
 }
 
+// Installer scripts for the parse (a first byte below 0x80) and texts for the tokenizer (from 0x80, the
+// byte's low two bits choosing the token limit).
+void InstallScripts()
+{
+    const std::u8string program =
+        u8"#START \"Game Setup\" \"bg\"\n#INIT 10 11\n#APPLICATION \"Game\"\n#EXEFILE \"game\"\n"
+        u8"#INFOFILE \"game.inf\"\n#SETUPEXE \"install\"\n#README \"readme.txt\"\n#FILEPATH \"data\"\n"
+        u8"#ADDPATH \"Maker\\Game\"\n#VOLUME \"DISC1\"\n#VOLUME \"DISC2\"\n"
+        u8"#PAGE 10 \"start\"\n#MENU\n#JUMP 20 \"next\" \"h\"\n#EXIT \"q\" \"h\"\n#ENDMENU\n"
+        u8"#PANE\n#DISP \"ようこそ @cff0000red@n\"\n#ENDPANE\n#ENDPAGE\n"
+        u8"#PAGE 20 \"parts\"\n#MENU\n#JUMP 25 \"next\" \"h\"\n#EXIT \"q\" \"h\"\n#ENDMENU\n"
+        u8"#INSTALL \"p\" \"c\"\n#PRESET \"all\" \"h\" 0 1 #ENDPRESET\n#CUSTOM 0 \"base\" \"h\" #ENDCUSTOM\n"
+        u8"#CUSTOM 1 \"bgm\" \"h\" data\\bgm #ENDCUSTOM\n#CUSTOMEX 3 10 \"extra\" \"h\" extra #ENDCUSTOM\n"
+        u8"#ENDINSTALL\n#ENDPAGE\n"
+        u8"#PAGE SELECT 25 \"where\"\n#MENU\n#EXECUTE 30 31 \"install\" \"h\"\n#EXIT \"q\" \"h\"\n#ENDMENU\n"
+        u8"#PANE\n#DISP PATH\n#DIVIDE 40\n#OPTION PATH\n#OPTION SHORTCUT\n#ENDPANE\n#ENDPAGE\n"
+        u8"#PAGE 11 \"uninstall\"\n#MENU\n#EXECUTE 30 31 \"uninstall\" \"h\"\n#EXIT \"q\" \"h\"\n#ENDMENU\n"
+        u8"#PANE\n#DISP \"remove\"\n#ENDPANE\n#ENDPAGE\n"
+        u8"#PAGE SUCCESS 30 \"ok\"\n#MENU\n#EXIT \"q\" \"h\"\n#ENDMENU\n#PANE\n#DISP \"done\"\n#ENDPANE\n#ENDPAGE\n"
+        u8"#PAGE FAILURE 31 \"ng\"\n#MENU\n#EXIT \"q\" \"h\"\n#ENDMENU\n#PANE\n#DISP \"failed\"\n#ENDPANE\n#ENDPAGE\n"
+        u8"#END\n";
+    const std::u8string minimal = u8"#START \"c\" \"bg\"\n#INIT 10 11\n#APPLICATION \"app\"\n"
+                                  u8"#PAGE 10 \"Title\"\n#MENU\n#EXIT \"Quit\" \"Leave\"\n#ENDMENU\n"
+                                  u8"#PANE\n#DISP \"text\"\n#ENDPANE\n#ENDPAGE\n#END\n";
+    for (const auto& [name, script] : {std::pair{"program", program}, std::pair{"minimal", minimal}}) {
+        const std::string bytes = InstallScriptBytes(script);
+        Seed("install_script", name, Text(std::string(1, '\0') + bytes));
+        Seed("install_script", std::string(name) + "-tokens", Text(std::string(1, '\x82') + bytes));
+    }
+    Seed("install_script", "tokens-short", Text("\x81\"a b\" c,d \x83\x41\x83\x42 \"unclosed"));
+}
+
+// Installer pictures: the first byte's value modulo 3 chooses the file (.cwl, .cwd, .bmp); for a .bmp,
+// the byte's bit 2 turns the compressed forms on.
+void InstallPictures()
+{
+    const std::string cwd = BuildCwd(5, 3, PatternPixels(5, 3, 1));
+    Seed("install_picture", "plain.cwl", Text(std::string(1, '\0') + cwd));
+    Seed("install_picture", "expand.cwl", Text(std::string(1, '\3') + BuildLzExpand(BuildCwd(7, 4, PatternPixels(7, 4, 2)))));
+    Seed("install_picture", "plain.cwd", Text(std::string(1, '\1') + BuildCwd(4, 4, PatternPixels(4, 4, 3), 1)));
+    Seed("install_picture", "plain.bmp", Text(std::string(1, '\2') + BuildBmp16(6, 5, PatternPixels(6, 5, 4))));
+    Seed("install_picture", "switch.bmp", Text(std::string(1, '\5') + BuildBmp16(3, 2, PatternPixels(3, 2, 5))));
+}
+
+// Markup texts after the box byte (its low six bits the width, its top two the height, bit 0 hanging).
+void MarkupTexts()
+{
+    const char* texts[] = {"x@@y@Q a@!b", "ab@cff0000cd@C00FF00x@Cz0zz80x", "abc@Md@nabc@rd",
+                           "@W030AAAAAA.@nB", "a@h012b@s016a@K150a@K050@K050a", "a@A010b@D007b@L020b@nc@T050b",
+                           "\x82\xa0\x82\xa2\x82\xa4\x81\x42\x81\x41 kana @n\x83\x41"};
+    uint8_t box = 0x05;
+    int n = 0;
+    for (const char* text : texts) {
+        Seed("markup_layout", "text" + std::to_string(n++), Text(std::string(1, char(box)) + text));
+        box = uint8_t(box * 37 + 11);
+    }
+}
+
+void CsvFiles()
+{
+    Seed("csv", "plain", Text(std::string(1, '\x03') + "a,b,c\n1,2,3\r\nx,,z\r"));
+    Seed("csv", "quotes", Text(std::string(1, '\x85') + "\"a,b\",'c,d',\"e\"\"f\"\n  lead,\ttab, trail \n'open,\nnext"));
+    Seed("csv", "sjis", Text(std::string(1, '\x3f') + "\x82\xa0,\x83\x5c,\x95\x5c\n" + std::string(5000, 'w') + ",end"));
+}
+
+// Handovers of the compiler link: 504 bytes of block 1 from its offset 8 (the result byte at 4, the record
+// count at 8, block 2's size at 12, the project folder at 124), then block 2.
+void CompilerHandovers()
+{
+    auto handover = [](int8_t result, const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files,
+                       int32_t sizeDelta) {
+        std::vector<uint8_t> block2;
+        auto put32 = [](std::vector<uint8_t>& out, uint32_t v) {
+            for (int i = 0; i < 4; i++) out.push_back(uint8_t(v >> (8 * i)));
+        };
+        for (const auto& [name, data] : files) {
+            put32(block2, uint32_t(name.size() + 1));
+            block2.insert(block2.end(), name.begin(), name.end());
+            block2.push_back(0);
+            put32(block2, uint32_t(data.size()));
+            block2.insert(block2.end(), data.begin(), data.end());
+        }
+        std::vector<uint8_t> out(504, 0);
+        out[4] = uint8_t(result);
+        std::vector<uint8_t> words;
+        put32(words, uint32_t(files.size()));
+        put32(words, uint32_t(int32_t(block2.size()) + sizeDelta));
+        std::copy(words.begin(), words.end(), out.begin() + 8);
+        std::copy(folder.begin(), folder.end(), out.begin() + 124);
+        out.insert(out.end(), block2.begin(), block2.end());
+        return out;
+    };
+    Seed("compiler_link", "two-files", handover(1, "sub", {{"ovbin\\ove.obn", "abc"}, {"ovbin\\ovc.obn", std::string(300, 'c')}}, 0));
+    Seed("compiler_link", "failed", handover(0, "sub\\", {{"a", "x"}}, 0));
+    Seed("compiler_link", "none", handover(1, "sub", {}, 0));
+    Seed("compiler_link", "short-size", handover(1, "sub", {{"name", "data data"}}, -4));
+}
+
+// Installation records (the folder line and the component ids) and their manifests, a zero byte apart.
+void InstallRecords()
+{
+    const std::string record = "\"/home/user/Game\\\"\r\n1 0 \r\n\r\n\r\n/****/\r\n";
+    const std::string manifest = "orvane install manifest 1\nbase /home/user/Game/\nancestor root home/user/Game\n"
+                                 "folder base data\nfile base data/a%20b.dat\nfile applications game.desktop\n"
+                                 "file desktop game.desktop\nfolder data icons/x\nend\n";
+    Seed("install_manifest", "record", Text(record + std::string(1, '\0') + manifest));
+    Seed("install_manifest", "record-only", Text("\"C:\\Game\\\"\r\n3 2 1 0\r\n"));
+    Seed("install_manifest", "empty-manifest", Text(record + std::string(1, '\0') + "orvane install manifest 1\nbase /g/\nend\n"));
+}
+
+// Mount tables and by-label names, a zero byte apart; the devices "sr0" and "sr1" are the target's.
+void MountTables()
+{
+    const std::string table =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 22 11:0 / /media/cdrom rw master:7 - iso9660 sr0 ro\n"
+        "41 22 11:1 / /media/user/GAME\\040DISC2 ro - udf sr1 ro,utf8\n"
+        "42 22 0:5 / /mnt/short - iso9660\n";
+    Seed("system_discs", "two-discs", JoinSections({table, "GAME\\x20DISC1", "GAME\\x20DISC2"}));
+    Seed("system_discs", "no-labels", JoinSections({table}));
+}
+
+// A file name, globs2, mimeapps.list, mimeinfo.cache and the entries a.desktop and b.desktop.
+void DesktopFiles()
+{
+    const std::string globs = "# comment\n50:text/plain:*.txt\n60:text/x-readme:readme*\n10:text/html:*.htm?\n";
+    const std::string apps = "[Default Applications]\ntext/plain=missing.desktop;a.desktop;\n"
+                             "[Added Associations]\ntext/html=b.desktop\n";
+    const std::string cache = "[MIME Cache]\ntext/x-readme=b.desktop;a.desktop;\n";
+    const std::string a = "[Desktop Entry]\nName=A\nExec=viewer %f\n[Desktop Action x]\nExec=other\n";
+    const std::string b = "[Desktop Entry]\nExec=browser --new %u\n";
+    Seed("desktop_entries", "readme", JoinSections({"README.TXT", globs, apps, cache, a, b}));
+    Seed("desktop_entries", "html", JoinSections({"page.html", globs, apps, cache, a, b}));
+    Seed("desktop_entries", "cache", JoinSections({"readme", globs, "", cache, a, b}));
+}
+
+// Small movies of each container and codec row, with and without sound; the first byte chooses the
+// extension (the row's) and bit 2 the sound output.
+void Movies(const std::string& scratch)
+{
+    for (MovieRow row : MOVIE_ROWS) {
+        MovieSpec spec;
+        spec.row = row;
+        spec.width = 32;
+        spec.height = 16;
+        spec.framesPerColour = 1;
+        spec.colours.resize(4);
+        const std::string path = scratch + "." + MovieRowExtension(row);
+        std::string error;
+        if (WriteMovieFile(path, spec, &error) != 0) {
+            std::fprintf(stderr, "write_seeds: movie %s: %s\n", MovieRowName(row), error.c_str());
+            std::exit(1);
+        }
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::vector<uint8_t> bytes = {uint8_t(row | 4)};
+        for (int c; f && (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+        if (f) std::fclose(f);
+        std::remove(path.c_str());
+        Seed("movie", MovieRowName(row), bytes);
+        bytes[0] = uint8_t(row);
+        Seed("movie", std::string(MovieRowName(row)) + "-silent", bytes);
+    }
+}
+
 // The layout's letters of a number.
 std::string Letters(uint32_t value, int bytes) { return StateLetters(value, bytes); }
 
@@ -298,5 +468,14 @@ int main(int argc, char** argv)
     Saves();
     Projects();
     ThreadStates();
+    InstallScripts();
+    InstallPictures();
+    MarkupTexts();
+    CsvFiles();
+    CompilerHandovers();
+    InstallRecords();
+    MountTables();
+    DesktopFiles();
+    Movies(g_root + "/movie-scratch");
     return 0;
 }

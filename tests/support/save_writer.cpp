@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "resource/save_format.h"
 #include "tests/support/byte_writer.h"
 
 SaveBytes CompressLevel1(const SaveBytes& raw)
@@ -129,7 +130,10 @@ ParsedSaveFile ParseSaveFile(const SaveBytes& bytes)
         r.format = bytes[at + 5];
         r.compressedSize = U32At(bytes, at + 8);
         r.rawSize = U32At(bytes, at + 12);
-        if (at + 16 + r.compressedSize > bytes.size()) return file;
+        // A raw size deflate cannot reach from the stored bytes is damage, as for the engine's reader,
+        // before anything is allocated for it.
+        if (at + 16 + r.compressedSize > bytes.size() || r.rawSize > SAVE_MAX_INFLATE_RATIO * r.compressedSize)
+            return file;
         r.payload.resize(r.rawSize);
         uLongf got = r.rawSize;
         if (uncompress(r.payload.data(), &got, bytes.data() + at + 16, r.compressedSize) != Z_OK || got != r.rawSize)

@@ -15,6 +15,10 @@
 //   folder_unterminated = 1     the folder field filled with 'a' and no zero
 //   damage = no_zero | length_past_end | record_short | negative_size
 //   exit_status = N             the final exit status (0)
+//   handover = native path      the handover as the file has it, in place of the keys above that shape
+//                               it: its first 504 bytes over block 1 from offset 8 before ready, the rest
+//                               into block 2 (cut to its size); and the stand-in waits for block 2 at
+//                               most 2 s
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -166,9 +170,17 @@ std::vector<uint8_t> Records(const std::vector<std::pair<std::string, std::strin
     return out;
 }
 
-bool AwaitBlock2(const uint8_t* block1)
+// The handover file's bytes, empty without the key.
+std::string HandoverBytes()
 {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    if (Plan("handover").empty()) return {};
+    std::ifstream in(Plan("handover"), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool AwaitBlock2(const uint8_t* block1, int seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until) {
         if (__atomic_load_n(reinterpret_cast<const uint32_t*>(block1 + 4), __ATOMIC_ACQUIRE) == 1) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -224,6 +236,9 @@ int main(int argc, char** argv)
     Put32(block1 + 16, count);
     Put32(block1 + 20, uint32_t(size));
     block1[12] = uint8_t(std::atoi(Plan("result", "1").c_str()));
+    const std::string handover = HandoverBytes();
+    const size_t handoverBlock1 = std::min<size_t>(handover.size(), 504);
+    std::memcpy(block1 + 8, handover.data(), handoverBlock1);
 
     const std::string beforeReady = Plan("before_ready");
     if (beforeReady.rfind("exit", 0) == 0) {
@@ -235,7 +250,7 @@ int main(int argc, char** argv)
     __atomic_store_n(reinterpret_cast<uint32_t*>(block1), 1u, __ATOMIC_RELEASE);
     Log("ready");
 
-    if (!AwaitBlock2(block1)) {
+    if (!AwaitBlock2(block1, Plan("handover").empty() ? 60 : 2)) {
         Log("no block 2 in time");
         return 3;
     }
@@ -247,7 +262,8 @@ int main(int argc, char** argv)
         return 6;
     }
     Log("block2 " + std::to_string(size2));
-    std::memcpy(block2, records.data(), std::min(records.size(), size2));
+    if (Plan("handover").empty()) std::memcpy(block2, records.data(), std::min(records.size(), size2));
+    else std::memcpy(block2, handover.data() + handoverBlock1, std::min(handover.size() - handoverBlock1, size2));
 
     if (Plan("folder_unterminated") == "1") {
         std::memset(block1 + 132, 'a', 380);
