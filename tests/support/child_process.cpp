@@ -1,6 +1,7 @@
 #include "tests/support/child_process.h"
 
 #include <signal.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,14 +11,19 @@
 
 extern char** environ;
 
-int StartChild(const std::vector<std::string>& argv)
+int StartChild(const std::vector<std::string>& argv, const std::string& stderrPath)
 {
     std::vector<char*> words;
     for (const std::string& a : argv) words.push_back(const_cast<char*>(a.c_str()));
     words.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stderrPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    if (posix_spawn(&pid, words[0], nullptr, nullptr, words.data(), environ) != 0) return -1;
-    return int(pid);
+    int started = posix_spawn(&pid, words[0], &actions, nullptr, words.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? int(pid) : -1;
 }
 
 int WaitChild(int pid, int limitMs)

@@ -9,8 +9,9 @@ struct GameFolder;
 // Copies the program (the built orvane) into the folder as "orvane", executable; answers the copy's path
 // (program_copy.cpp, which needs the engine's game folders).
 std::string CopyProgramInto(GameFolder& folder, const std::string& program);
-// Starts the program with the arguments; the child inherits this process's environment. Its pid, or -1.
-int StartChild(const std::vector<std::string>& argv);
+// Starts the program with the arguments; the child inherits this process's environment, and its standard
+// error goes to the file `stderrPath` when one is named. Its pid, or -1.
+int StartChild(const std::vector<std::string>& argv, const std::string& stderrPath = "");
 // Waits up to `limitMs` real milliseconds for the child to end: its exit status (0..255), 128 + the
 // signal that ended it, or -1 when it was still running at the limit.
 int WaitChild(int pid, int limitMs);

@@ -9,6 +9,7 @@
 namespace {
 
 const char REPORT_NAME[] = "run_report.txt";
+const char STDERR_NAME[] = "stderr.txt";
 
 // Variables set for a while: each put back as it was (or removed) when the object goes.
 class ScopedEnvironment {
@@ -66,7 +67,7 @@ int StartProgram(GameFolder& folder, const ProgramRun& run)
         environment.Set("LSAN_OPTIONS", "suppressions=" + folder.Write("lsan.supp", run.leakRules));
     for (const auto& [name, value] : run.environment) environment.Set(name, value);
     UseOwnInstanceNamespace(run.tag);
-    return StartChild({program});
+    return StartChild({program}, run.captureStderr ? folder.native + STDERR_NAME : "");
 }
 
 ProgramResult WaitProgram(GameFolder& folder, const ProgramRun& run, int pid)
@@ -76,6 +77,10 @@ ProgramResult WaitProgram(GameFolder& folder, const ProgramRun& run, int pid)
     result.capture = run.capture;
     if (pid > 0) result.status = WaitChild(pid, run.limitMs);
     if (result.status == -1) KillChild(pid);
+    if (run.captureStderr) {
+        const std::vector<uint8_t> bytes = folder.Read(STDERR_NAME);
+        result.stderrText.assign(bytes.begin(), bytes.end());
+    }
     if (run.report) {
         result.reportPath = folder.native + REPORT_NAME;
         result.report = ReadRunReport(result.reportPath);

@@ -30,6 +30,7 @@ struct ProgramRun {
     // Lines of the leak checker's suppressions for the child (written to "lsan.supp"); "" none.
     std::string leakRules;
     std::vector<std::pair<std::string, std::string>> environment;  // further variables for the run
+    bool captureStderr = false;  // the child's standard error into "stderr.txt", read into the result
 };
 
 struct ProgramResult {
@@ -38,6 +39,7 @@ struct ProgramResult {
     std::string folder;      // the game folder, ending in '/'
     std::string reportPath;  // the run's report, "" when it asked for none
     std::string capture;     // the run's ProgramRun::capture
+    std::string stderrText;  // the child's standard error when the run captured it
     // The captured present `n` of the main window, or of another window by its class's part of the file
     // name ("_sub_2_"). False when there is no such frame.
     bool Frame(int n, PpmFrame* frame, const std::string& window = "") const;
