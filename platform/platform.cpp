@@ -63,6 +63,7 @@ int PlatformInitWith(PlatformBackend backend)
     g_backendOps = backend == PLATFORM_SDL ? SdlBackend() : HeadlessBackend();
     g_mainThreadId = std::this_thread::get_id();
     ClockResetForBackend();
+    ReportMarkRunStart();
     if (g_backendOps->init() != 0) return -1;
     g_platformStarted = true;
     return 0;
