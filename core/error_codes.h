@@ -4,4 +4,5 @@
 #pragma once
 #include <cstdint>
 
+constexpr int32_t ERR_LICENSE_INFO = 100000;  // the licence texts, shown as a report; no error
 constexpr int32_t ERR_OUT_OF_MEMORY = 100010;  // fatal

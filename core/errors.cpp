@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/error_codes.h"
 #include "core/reader.h"
 #include "core/startup.h"
 
@@ -62,9 +63,17 @@ void ReportErrorArgs(int32_t code, uint8_t fatal, bool atLine, const FormatArg* 
     }
     StoreText(g_errorContextText, prefix + text);
 
-    if (fatal) g_quitRequested = 1;
+    // The licence notices are shown as a report but are no error: they neither fail the run nor go to
+    // standard error.
+    const bool notice = code == ERR_LICENSE_INFO;
+    if (fatal) {
+        g_quitRequested = 1;
+        if (!notice) g_runFailed = 1;
+    }
 
-    StoreText(g_errorMessageText, prefix + FormatWithArgs(text, args, args ? count : 0, REPORT_LIMIT));
+    const std::string message = FormatWithArgs(text, args, args ? count : 0, REPORT_LIMIT);
+    if (!notice && (fatal || !g_errorShown)) WriteErrorLine(code, g_errorFile, g_errorLine, message.c_str());
+    StoreText(g_errorMessageText, prefix + message);
     ShowErrorDialog(g_errorMessageText);
 }
 

@@ -44,6 +44,16 @@ void ReportErrorAtLineF(int32_t code, uint8_t fatal, const A&... args)
     ReportErrorArgs(code, fatal, true, list, sizeof...(A));
 }
 
+// The lines on standard error, "orvane: " first and a line break last; texts in Shift-JIS are written in
+// UTF-8 with their line breaks folded into spaces. An error: "FILE:LINE: error CODE: TEXT", the location
+// left out when `file` is NULL. A message box's text: "error: TEXT". A notice, already UTF-8, as it is.
+void WriteErrorLine(int32_t code, const char* file, int32_t line, const char* text);
+void WriteMessageLine(const char* text);
+void WriteNoticeLine(const char* utf8);
+// While on (start-up turns it on for its own span), every message box also writes its text as an error
+// line on standard error.
+void SetMessageBoxesLogged(bool on);
+
 // The text for a code, never NULL.
 const char* LookupErrorText(int32_t code);
 // The built-in text of a code (they take precedence over the file), NULL when there is none.

@@ -41,6 +41,9 @@ extern uint8_t g_packsInExecutable;
 extern uint8_t g_appRunning;
 // The engine-wide stop request: every loop of every thread ends when it is set; nothing clears it.
 extern std::atomic<uint8_t> g_quitRequested;
+// The run ends in failure (exit status 1): a fatal error report, a failed start-up or the sound thread's
+// fatal box set it; nothing clears it.
+extern std::atomic<uint8_t> g_runFailed;
 // After shutdown the program starts itself again.
 extern std::atomic<uint8_t> g_restartRequested;
 // The DirectX major version the drawing stands in for (a system value of the scripts).

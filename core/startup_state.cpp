@@ -16,6 +16,7 @@ uint8_t g_packsInExecutable = 0;
 uint8_t g_appRunning = 1;
 std::atomic<uint8_t> g_quitRequested{0};
 int32_t g_directXVersion = 0;
+std::atomic<uint8_t> g_runFailed{0};
 std::atomic<uint8_t> g_restartRequested{0};
 std::atomic<int8_t> g_soundThreadState{-1};
 std::mutex g_engineLock;

@@ -34,11 +34,32 @@ void RunMessageBox(void* ctx)
         ReportNoteShownDialog("message-box", call->caption, call->text, call->answer);
 }
 
+// The error dialog's description with its edit handler counting the presses for the run report.
+struct CountedErrorDialog {
+    ErrorDialogDesc desc;
+    int edits = 0;
+};
+
+void OnCountedEdit(void* ctx)
+{
+    auto* counted = static_cast<CountedErrorDialog*>(ctx);
+    counted->edits++;
+    if (counted->desc.onEdit) counted->desc.onEdit(counted->desc.ctx);
+}
+
 void RunErrorDialog(void* ctx)
 {
     const auto* desc = static_cast<const ErrorDialogDesc*>(ctx);
-    Backend().showError(*desc);
-    if (PlatformGetBackend() != PLATFORM_HEADLESS) ReportNoteShownDialog("error", desc->title, desc->text, 0);
+    if (PlatformGetBackend() == PLATFORM_HEADLESS) {
+        Backend().showError(*desc);
+        return;
+    }
+    CountedErrorDialog counted{*desc};
+    ErrorDialogDesc shown = *desc;
+    shown.onEdit = OnCountedEdit;
+    shown.ctx = &counted;
+    Backend().showError(shown);
+    ReportNoteShownDialog("error", desc->title, desc->text, counted.edits);
 }
 
 struct ChooserCall {

@@ -64,6 +64,7 @@ int PlatformInitWith(PlatformBackend backend)
     g_backendOps = backend == PLATFORM_SDL ? SdlBackend() : HeadlessBackend();
     g_mainThreadId = std::this_thread::get_id();
     ClockResetForBackend();
+    ReportMarkRunStart();
     if (const int started = g_backendOps->init(); started != 0) return started;
     EndSignalsInstall();
     g_platformStarted = true;

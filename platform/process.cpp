@@ -89,9 +89,11 @@ std::vector<std::string> SplitExec(const std::string& exec)
 }
 
 // Collects the child's exit so that no zombie stays, then sets `ended` when one is given.
-void ReapChild(pid_t pid, std::shared_ptr<AutoResetEvent> ended)
+// Waits for the child's end, notes it in the run report's slot (-1 none) and sets `ended`.
+void ReapChild(pid_t pid, std::shared_ptr<AutoResetEvent> ended, int reportSlot)
 {
-    ProcessWaitStatus(pid);
+    int status = ProcessWaitStatus(pid);
+    if (status >= 0) HeadlessNoteRunEnd(reportSlot, std::to_string(status));
     if (ended) EventSet(*ended);
 }
 
@@ -106,7 +108,7 @@ int Spawn(const std::vector<std::string>& argv, const std::string& workingFolder
     pid_t pid;
     if (StartChild(argv, workingFolder, -1, &pid, inheritedFd) != 0) return -1;
     std::shared_ptr<AutoResetEvent> ended = wait ? std::make_shared<AutoResetEvent>() : nullptr;
-    std::thread(ReapChild, pid, ended).detach();
+    std::thread(ReapChild, pid, ended, HeadlessNoteRun(argv)).detach();
     if (ended) EventWait(*ended);
     return 0;
 }
@@ -131,7 +133,7 @@ int ProcessWaitStatus(pid_t pid)
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-void ProcessReapDetached(pid_t pid) { std::thread(ReapChild, pid, nullptr).detach(); }
+void ProcessReapDetached(pid_t pid) { std::thread(ReapChild, pid, nullptr, -1).detach(); }
 
 int ProcessSpawn(const std::vector<std::string>& argv, const std::string& workingFolder, int inheritedFd)
 {

@@ -208,6 +208,8 @@ int RunScriptCompiler()
 {
     ClearHandover();
     if (!FilesOpenRegular(COMPILER_PROGRAM)) {
+        WriteNoticeLine("no game data to run: no release data (a pack holding ovbin\\ovcfg.obn, or packs "
+                        "appended to the program) and no script compiler at system/ZOVev/ZOVev");
         g_errorDialogTitle = "License Information";
         ReportError(ERR_LICENSE_INFO, 1);
         return 1;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int32_t ERR_LICENSE_INFO = 100000;  // the "/info" switch: the licence texts, shown as a report
+#include "core/error_codes.h"
+
 constexpr int32_t ERR_MENU_NOT_FOUND = 101250;        // fatal; the window command's name and the menu path
 constexpr int32_t ERR_DISPLAY_MODE_REFUSED = 105210;  // not fatal

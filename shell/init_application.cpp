@@ -106,6 +106,7 @@ int StartGpuDrawing()
 }
 
 // Preparing the engine: the command line, the settings, the machine, the packs and the project folder.
+// 0 ready, 2 a switch (/ovcfg, /info) did what it asks and the run ends, -1 failed.
 int PrepareEngine(int argc, char** argv)
 {
     CopyCommandLineArgs(argc, argv);
@@ -122,12 +123,12 @@ int PrepareEngine(int argc, char** argv)
     if (StartupStep("InitUnscrambleTables", InitUnscrambleTables()) != 0) return -1;
     if (FirstArgumentIs("/ovcfg")) {
         StartSettingsTool();
-        return -1;
+        return 2;
     }
     if (FirstArgumentIs("/info")) {
         g_errorDialogTitle = "License Information";
         ReportError(ERR_LICENSE_INFO, 1);
-        return -1;
+        return 2;
     }
     if (StartupStep("BuildPackIndex", BuildPackIndex()) != 0) return -1;
     if (g_releaseDataMode) {
@@ -167,10 +168,13 @@ void SetStartupStepHook(StartupStepHook hook) { g_startupStepHook = hook; }
 
 int StartupStep(const char* step, int result) { return g_startupStepHook ? g_startupStepHook(step, result) : result; }
 
-int InitApplication(int argc, char** argv)
+namespace {
+
+// The sequence itself, with InitApplication's results.
+int StartApplication(int argc, char** argv)
 {
     RegisterSubsystemCalls();
-    if (PrepareEngine(argc, argv) != 0) return -1;
+    if (int prepared = PrepareEngine(argc, argv); prepared != 0) return prepared == 2 ? 2 : -1;
     if (OpenWindows() != 0) return -1;
     if (g_soundEnabled) g_soundEnabled = StartupStep("InitDirectSound", InitDirectSound()) == 1 ? 1 : 0;
     StampStartTime();
@@ -187,4 +191,15 @@ int InitApplication(int argc, char** argv)
     for (uint32_t& base : g_scriptTimerBase) base = ClockNowMs();
     if (g_useGpu && !deviceFirst) return StartGpuDrawing();
     return 0;
+}
+
+}  // namespace
+
+int InitApplication(int argc, char** argv)
+{
+    // Start-up's message boxes tell of failures a terminal should see as well.
+    SetMessageBoxesLogged(true);
+    int result = StartApplication(argc, argv);
+    SetMessageBoxesLogged(false);
+    return result;
 }

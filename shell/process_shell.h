@@ -58,9 +58,13 @@ extern int32_t g_displayBpp;
 extern uint8_t g_engineTablesReady;
 
 // ---- The process shell.
-// The program entry: 0 on every early exit, else the exit code of the main loop's last message.
+// The program entry: 1 when the run failed (g_runFailed: a fatal report, the sound thread's fatal box, or a
+// start-up that ended neither complete nor by a switch), else 0 on every early exit and the exit code of
+// the main loop's last message.
 int WinMain(int argc, char** argv);
-// The start-up sequence: 0 complete, 1 the scripts could not be booted (a quit is requested), -1 abandoned.
+// The start-up sequence: 0 complete, 1 the scripts could not be booted (a quit is requested), 2 a switch
+// (/ovcfg, /info) did what it asks and the run ends, -1 abandoned. While it runs, message boxes also
+// write their texts on standard error.
 int InitApplication(int argc, char** argv);
 // The one-time table set-up: 0, or -1 after 100010 (fatal) when the message text cannot be made; a
 // second call returns the first one's result at once.

@@ -62,9 +62,11 @@ int WinMain(int argc, char** argv)
         FreeScreenSaverPicture();
         return 0;
     }
-    if (InitApplication(argc, argv) == 0) RunMainLoop();
+    int started = InitApplication(argc, argv);
+    if (started == 0) RunMainLoop();
+    else if (started != 2) g_runFailed = 1;
     ShutdownEngine();
     ReleaseInstanceLockAndRestart();
     FreeScreenSaverPicture();
-    return int(g_loopMessage.wParam);
+    return g_runFailed ? 1 : int(g_loopMessage.wParam);
 }

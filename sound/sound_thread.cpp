@@ -187,7 +187,9 @@ void ShowSoundError(int error)
                       "システム制作者までご報告いただけますと非常に助かります。",
                       -error);
     }
+    WriteMessageLine(text);
     DialogMessageBox("DEBUG Message", text, DIALOG_OK, DIALOG_ICON_NONE);
+    g_runFailed = 1;
     g_quitRequested = 1;
 }
 

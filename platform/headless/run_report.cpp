@@ -28,6 +28,8 @@ struct RanProgram {
     std::string how = "running";
 };
 std::vector<RanProgram> g_ranPrograms;
+// The clock at the platform's start: the report's clock line counts from it.
+uint32_t g_runStartMs = 0;
 std::vector<std::string> g_shownDialogs;  // the sdl backend's dialogs, as report lines
 
 // Both backends write the report; only a headless run records its spawns instead of making them.
@@ -205,6 +207,8 @@ bool HeadlessRecordSpawn(const std::vector<std::string>& argv)
     return true;
 }
 
+void ReportMarkRunStart() { g_runStartMs = ClockNowMs(); }
+
 int HeadlessNoteRun(const std::vector<std::string>& argv)
 {
     if (!ReportPath()) return -1;
@@ -229,7 +233,8 @@ void HeadlessNoteWindowOp(const std::string& line)
 void ReportNoteShownDialog(const char* kind, const char* caption, const char* text, int answer)
 {
     if (!ReportPath()) return;
-    std::string line = std::string("dialog ") + kind + (std::strcmp(kind, "error") == 0 ? " answer quit edits 0" : " answer " + std::to_string(answer));
+    const bool error = std::strcmp(kind, "error") == 0;
+    std::string line = std::string("dialog ") + kind + (error ? " answer quit edits " : " answer ") + std::to_string(answer);
     line += " shown caption " + Quoted(TextCp932ToUtf8(caption ? caption : "")) + " text " +
             Quoted(TextCp932ToUtf8(text ? text : ""));
     std::lock_guard<std::mutex> lock(g_reportLock);
@@ -247,7 +252,7 @@ void HeadlessWriteRunReport()
     std::FILE* out = open_memstream(&text, &size);
     if (!out) return;
     std::lock_guard<std::mutex> lock(g_reportLock);
-    std::fprintf(out, "clock %u\npresents %ld\nspawns %zu\n", ClockNowMs(), presents, g_recordedSpawns.size());
+    std::fprintf(out, "clock %u\npresents %ld\nspawns %zu\n", ClockNowMs() - g_runStartMs, presents, g_recordedSpawns.size());
     for (const std::vector<std::string>& argv : g_recordedSpawns) {
         for (size_t i = 0; i < argv.size(); i++) std::fprintf(out, "%s%s", i ? " " : "", argv[i].c_str());
         std::fprintf(out, "\n");

@@ -54,8 +54,10 @@ void HeadlessWriteRunReport();
 // H the FNV-1a of its premultiplied pixels), and "screensaver N" with one line per change of the
 // inhibit ("screensaver inhibit|allow at MS").
 void HeadlessNoteWindowOp(const std::string& line);
+// Takes the clock's reading at the platform's start: the report's "clock" line is the time since then.
+void ReportMarkRunStart();
 // After "windowops": "gpu N devices M renderer "..."": the frames the OpenGL devices presented, the
 // devices made (a reset makes another) and the renderer's name ("" without one).
-// Notes a dialog the sdl backend showed: kind "message-box" or "error", Shift-JIS caption and text, the
-// answer (a message box's).
+// Notes a dialog the sdl backend showed: kind "message-box" or "error", Shift-JIS caption and text, and
+// a message box's answer or how often the error dialog's edit button was pressed.
 void ReportNoteShownDialog(const char* kind, const char* caption, const char* text, int answer);

@@ -235,3 +235,24 @@ TEST_F(ReportTest, LicenceInformationTitle)
     EXPECT_EQ(dialogs[0].text.rfind("\xe2\x96\xa0", 0), 0u);  // starts with ■ (UTF-8 in the record)
     EXPECT_NE(dialogs[0].text.find("LICENSES-THIRD-PARTY.txt"), std::string::npos);
 }
+
+// Standard error gets the report that opens the dialog and every fatal one, each on one line of UTF-8
+// with the script's location and without the dialog's prefix; later non-fatal reports and the licence
+// notices are not written, and only a fatal error fails the run.
+TEST_F(ReportTest, TheDialogsReportAndFatalReportsAreWrittenOnStandardError)
+{
+    g_runFailed = 0;
+    EnterThread();
+    ::testing::internal::CaptureStderr();
+    ReportErrorAtLineF(104060, 0, "a.txt");
+    ReportError(100010, 0);
+    EXPECT_EQ(g_runFailed.load(), 0) << "a non-fatal report does not fail the run";
+    ReportError(100000, 1);
+    EXPECT_EQ(g_runFailed.load(), 0) << "the licence notices are no failure";
+    ReportErrorF(104010, 1, "b.png");
+    EXPECT_EQ(g_runFailed.load(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              reinterpret_cast<const char*>(u8"orvane: main.txt:12: error 104060: [a.txt]ファイルが 存在しません。\n"
+                                            u8"orvane: error 104010: [b.png]ファイルを 読み込めませんでした。\n"));
+    g_runFailed = 0;
+}

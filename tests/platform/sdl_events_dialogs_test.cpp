@@ -6,7 +6,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -20,8 +23,10 @@
 #include "platform/text.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/window.h"
+#include "tests/support/run_report.h"
 #include "tests/support/watchdog.h"
 
 namespace {
@@ -205,6 +210,42 @@ TEST_F(SdlDummy, TheErrorDialogClosesOnlyByItsQuitButton)
         EXPECT_EQ(g_edits, c.edits) << "edit button state " << c.edit;
         Drain();
     }
+}
+
+// On sdl the run report lists the programs started through ProcessSpawn, counts the error dialog's edit
+// presses, and its clock counts from the platform's start (not from the machine's).
+TEST_F(SdlDummy, TheRunReportListsSpawnsCountsEditsAndTimesTheRunFromItsStart)
+{
+    if (FontUiFace() == 0) GTEST_SKIP() << "no font to draw the dialog with";
+    const std::string path = ::testing::TempDir() + "sdl_run_report_" + std::to_string(getpid()) + ".txt";
+    PlatformShutdown();
+    started = false;
+    setenv("ORVANE_HEADLESS_REPORT", path.c_str(), 1);
+    const uint32_t beforeStart = ClockNowMs();
+    ASSERT_EQ(PlatformInitWith(PLATFORM_SDL), 0);
+    started = true;
+    ASSERT_EQ(ProcessSpawn({"/bin/true"}), 0);
+    Uint32 dialog = NextSdlWindow();
+    PushKey(dialog, SDLK_e, KMOD_LALT);
+    PushKey(dialog, SDLK_e, KMOD_LALT);
+    PushKey(dialog, SDLK_x, KMOD_LALT);
+    ErrorDialogDesc desc{"ORVANE Debug Info.", "text", ERROR_EDIT_ENABLED, "編集(&E)", "終了(&X)", CountEdit, nullptr};
+    g_edits = 0;
+    DialogShowError(desc);
+    EXPECT_EQ(g_edits, 2) << "the edit handler still runs";
+    PlatformShutdown();
+    started = false;
+    const uint32_t afterEnd = ClockNowMs();
+    unsetenv("ORVANE_HEADLESS_REPORT");
+    RunReport report = ReadRunReport(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(report.ran.size(), 1u);
+    EXPECT_NE(report.ran[0].find("/bin/true"), std::string::npos) << report.ran[0];
+    ASSERT_EQ(report.dialogs.size(), 1u);
+    EXPECT_EQ(report.dialogs[0].kind, "error");
+    EXPECT_EQ(report.dialogs[0].edits, 2);
+    EXPECT_GE(report.clock, 0);
+    EXPECT_LE(report.clock, long(afterEnd - beforeStart)) << "the clock counts from the run's start";
 }
 
 namespace {

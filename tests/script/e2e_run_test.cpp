@@ -16,8 +16,9 @@ namespace {
 
 constexpr int LOOPS = 30;
 
-// Runs the program on the project's script (one file, "start.txt"). The exit status, and the report.
-int RunScript(ScriptAssembler& s, const std::string& tag, RunReport* report)
+// Runs the program on the project's script (one file, "start.txt"). The exit status, and the report
+// (and the program's standard error when `errors` is given).
+int RunScript(ScriptAssembler& s, const std::string& tag, RunReport* report, std::string* errors = nullptr)
 {
     GameFolder folder(false);
     CompiledProject project = OneScriptProject(s);
@@ -28,8 +29,10 @@ int RunScript(ScriptAssembler& s, const std::string& tag, RunReport* report)
     run.program = ORVANE_BINARY;
     run.tag = "e2e" + tag;
     run.limitMs = 60000;
+    run.keepErrors = errors != nullptr;
     ProgramResult result = RunProgram(folder, run);
     *report = std::move(result.report);
+    if (errors) *errors = result.errors;
     return result.status;
 }
 
@@ -64,14 +67,21 @@ TEST(EndToEndTest, EndWithRestartAsksForARestart)
     EXPECT_NE(report.spawned[0].find("orvane"), std::string::npos) << report.spawned[0];
 }
 
-// A run that ends on an error looks like a clean one from outside (exit status 0); the report's dialog
-// lines tell them apart.
-TEST(EndToEndTest, AnErrorDialogIsListedInTheReport)
+// A run that ends on a fatal error fails (exit status 1), lists the dialog in the report and writes the
+// error on standard error as one line with the script's location.
+TEST(EndToEndTest, AFatalErrorFailsTheRunAndIsWrittenOnStandardError)
 {
     ScriptAssembler s;
     s.Label("SYSTEM_START").Emit(24).Exit();
     RunReport report;
-    EXPECT_EQ(RunScript(s, "error", &report), 0);
+    std::string errors;
+    EXPECT_EQ(RunScript(s, "error", &report, &errors), 1);
+    EXPECT_EQ(errors.rfind("orvane: start.txt:", 0), 0u) << errors;
+    const size_t code = errors.find(": error 900050: ");
+    ASSERT_NE(code, std::string::npos) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
+    EXPECT_EQ(errors.find("[場所]"), std::string::npos) << "no location prefix: " << errors;
+    EXPECT_GT(errors.size(), code + 17) << "the code's text follows: " << errors;
     ASSERT_TRUE(report.complete);
     ASSERT_EQ(report.dialogs.size(), 1u);
     const ReportedDialog& d = report.dialogs[0];

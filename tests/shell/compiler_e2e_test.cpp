@@ -49,9 +49,10 @@ struct CompilerRun : ProgramResult {
     bool captured = false;
 };
 
-CompilerRun RunGame(GameFolder& folder, const std::string& tag)
+CompilerRun RunGame(GameFolder& folder, const std::string& tag, bool keepErrors = false)
 {
     ProgramRun run;
+    run.keepErrors = keepErrors;
     run.program = ORVANE_BINARY;
     run.tag = "compiler-" + tag;
     run.limitMs = 60000;
@@ -99,8 +100,12 @@ TEST(CompilerEndToEndTest, WithoutCompilerOrReleaseDataTheRunEndsAtOnce)
     WriteProject(folder, PictureProject(3000));
     WriteProjectConfig(folder, ProjectConfigFile{});
     folder.Write("pic.png", SolidPng(0, 0, 200));
-    CompilerRun run = RunGame(folder, "none");
-    ASSERT_GE(run.status, 0);
+    CompilerRun run = RunGame(folder, "none", true);
+    EXPECT_EQ(run.status, 1) << "nothing to run is a failed start";
+    // Why, on standard error; the licence notices themselves are no error line.
+    EXPECT_NE(run.errors.find("no release data"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("system/ZOVev/ZOVev"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("error 100000"), std::string::npos) << run.errors;
     ASSERT_TRUE(run.report.complete);
     EXPECT_EQ(run.report.presents, 0);
     EXPECT_TRUE(run.report.ran.empty());

@@ -24,7 +24,11 @@ namespace {
 
 class StartupRunTest : public ::testing::Test {
 protected:
-    void SetUp() override { UseOwnInstanceNamespace("run"); }
+    void SetUp() override
+    {
+        UseOwnInstanceNamespace("run");
+        g_runFailed = 0;
+    }
     // The whole run under a watchdog: a run that never ends fails the test, named by `what`, within
     // seconds instead of at the test runner's limit.
     int RunProgram(const std::string& what = "the run of the program entry",
@@ -53,7 +57,7 @@ protected:
 TEST_F(StartupRunTest, FatalReportDuringStartUpEndsTheRun)
 {
     trace_.actions["CreateRootObjects"] = [] { ReportError(100010, 1); };
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(), 1) << "a failed run";
     EXPECT_TRUE(ErrorDialogShown());
     EXPECT_EQ(g_appRunning, 0);
     EXPECT_EQ(g_quitPosted, 1);
@@ -74,7 +78,7 @@ TEST_F(StartupRunTest, QuitRequestBetweenFramesEndsTheRun)
 TEST_F(StartupRunTest, ScriptsThatCannotBootEndTheRun)
 {
     trace_.forced["BootScripts"] = 1;
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(), 1) << "a failed run";
     EXPECT_FALSE(trace_.Reached("SoundThreadMain"));
     EXPECT_EQ(g_quitRequested, 1);
 }
@@ -111,7 +115,7 @@ TEST_F(StartupRunTest, ClosingTheMainWindowEndsTheRun)
 TEST_F(StartupRunTest, FailedStartUpSkipsTheLoopAndStillShutsDown)
 {
     trace_.forced["LoadProjectConfig"] = -1;
-    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(RunProgram(), 1) << "a failed run";
     EXPECT_EQ(g_appRunning, 1);
     EXPECT_EQ(g_quitRequested, 1);
     EXPECT_EQ(g_instanceMutexes[1], 0);

@@ -283,7 +283,7 @@ class StartupSettingsSwitchTest : public StartupSequenceTest, public ::testing::
 
 TEST_P(StartupSettingsSwitchTest, StartsTheToolAndOpensNoWindow)
 {
-    EXPECT_EQ(Run({GetParam()}), -1);
+    EXPECT_EQ(Run({GetParam()}), 2);
     ASSERT_EQ(g_spawned.size(), 1u);
     EXPECT_EQ(g_spawned[0], (std::vector<std::string>{"./velmorin", "/ovcfg"}));
     EXPECT_FALSE(trace_.Reached("BuildPackIndex"));
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(AnyCase, StartupSettingsSwitchTest, ::testing::Values("
 
 TEST_F(StartupSequenceTest, InfoSwitchShowsTheLicenceNoticesAndQuits)
 {
-    EXPECT_EQ(Run({"/INFO"}), -1);
+    EXPECT_EQ(Run({"/INFO"}), 2);
     EXPECT_STREQ(g_errorDialogTitle, "License Information");
     EXPECT_EQ(g_quitRequested, 1);
     EXPECT_FALSE(trace_.Reached("BuildPackIndex"));
