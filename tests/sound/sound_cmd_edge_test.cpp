@@ -88,7 +88,7 @@ TEST_F(SoundEdgeTest, NewFileOnAPlayingSoundLoadsWithoutPlaying)
     EXPECT_EQ(ch->state, SOUND_LOADED);
     EXPECT_STREQ(ch->fileName, "b.wav");
     ASSERT_EQ(Set({Str(0, "a"), Int(3, 1)}), 0);
-    EXPECT_EQ(ch->state, SOUND_FADING_IN);
+    EXPECT_EQ(ch->state, SOUND_PLAYING) << "a fade of time 0 ends on the pass that plays";
 }
 
 TEST_F(SoundEdgeTest, FolderVolumeEnableAndPauseApplyToBothChildren)

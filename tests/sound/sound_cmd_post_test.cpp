@@ -115,7 +115,7 @@ TEST_F(SoundPostTest, LoadedFileSetsTheFormatAndPlays)
     ASSERT_NE(ch, nullptr);
     EXPECT_EQ(ch->format, SOUND_FORMAT_WAV);
     EXPECT_STREQ(ch->fileName, "a.wav");
-    EXPECT_EQ(ch->state, SOUND_FADING_IN);
+    EXPECT_EQ(ch->state, SOUND_PLAYING) << "a fade of time 0 ends on the pass that plays";
     EXPECT_EQ(Node("S0/a")->sortKey, 1);
 }
 

@@ -77,11 +77,10 @@ TEST(SoundRing, PlayThatMustReloadBlocksTheRequestsBehindIt)
     EXPECT_EQ(g_soundQueue.done[play], 1);
     EXPECT_EQ(g_soundQueue.done[volume], 1);
     EXPECT_EQ(SoundWorld::Ch(b)->volume, 77);
-    // It fades in again towards the volume it had before the fade-out.
-    EXPECT_EQ(StateOf(a), SOUND_FADING_IN);
-    EXPECT_GT(SoundWorld::Ch(a)->fadeTo, 150);
-    ASSERT_EQ(w.Run(100), 0);
+    // It plays again at the volume it had before the fade-out, reached at once with fade time 0.
     EXPECT_EQ(StateOf(a), SOUND_PLAYING);
+    EXPECT_GT(SoundWorld::Ch(a)->fadeTo, 150);
+    EXPECT_EQ(SoundWorld::Ch(a)->volume, SoundWorld::Ch(a)->fadeTo);
 }
 
 // A post into a ring that holds 1023 requests reports 110200 once, waits for space (here the wait runs
