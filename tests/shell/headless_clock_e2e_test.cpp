@@ -25,7 +25,7 @@ struct ClockCase {
     void (*script)(ScriptAssembler& s);
     uint32_t engineThread;
     uint32_t sound;
-    bool bootError;  // the run ends on an error dialog
+    bool bootError;  // the run ends on a fatal error dialog
     long atLeastMs;  // the clock at exit reaches at least this
 };
 
@@ -87,7 +87,8 @@ TEST_P(HeadlessClockRuns, EveryRunReportsTheSameClock)
     std::vector<long> clocks;
     for (size_t i = 0; i < runs.size(); i++) {
         SCOPED_TRACE("run " + std::to_string(i));
-        ASSERT_EQ(results[i].status, 0) << "the run ended by itself";
+        // A boot error is fatal: the run ends by itself with status 1.
+        ASSERT_EQ(results[i].status, c.bootError ? 1 : 0) << "the run ended by itself";
         const RunReport& report = results[i].report;
         ASSERT_TRUE(report.complete) << "the run wrote its whole report";
         EXPECT_EQ(report.grace, 0) << "no grace of real time moved the clock";
