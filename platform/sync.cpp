@@ -59,7 +59,9 @@ bool SpinForSignal(AutoResetEvent& event)
 // Counts the caller a sleeper while it holds the mutex or sleeps on the event, and blocked for the clock
 // (when it takes part) unless the event is set already; undoes both on the way out, the clock's count
 // only unless a set has done it already. A set that sees no sleeper after raising the flag leaves the
-// mutex alone: the sleeper raised its count before it looked at the flag.
+// mutex alone: the sleeper raised its count before it looked at the flag. A set counts a blocked waiter
+// awake only while its flag is still up inside the mutex: once a waiter has taken it, that waiter counted
+// itself awake on its way out, and the blocked one there now is a later wait that this set does not end.
 struct SleepOnEvent {
     AutoResetEvent& event;
     bool counted = false;
@@ -89,7 +91,7 @@ void EventSet(AutoResetEvent& event)
     if (event.sleepers.load(std::memory_order_seq_cst) == 0) return;
     {
         std::lock_guard<std::mutex> lock(event.mutex);
-        if (event.blockedWaiters > event.releasedWaiters) {
+        if (event.signalled.load(std::memory_order_seq_cst) && event.blockedWaiters > event.releasedWaiters) {
             event.releasedWaiters++;
             ClockBlockEnd();
         }

@@ -92,3 +92,38 @@ TEST(Threads, JoinWaitsForTheEnd)
     EXPECT_EQ(value, 7);
     ThreadJoin(t);  // a second join does nothing
 }
+
+// A set whose flag another thread takes before the set reaches the event's mutex must not count the
+// blocked waiter awake: that waiter is still asleep, and the clock would wait for it until a stall grace
+// (ten seconds of real time here) at every later sleep. The test holds the mutex to hold the set there.
+TEST(AutoResetEvent, ASetWhoseFlagIsTakenFirstWakesNoOneForTheClock)
+{
+    HeadlessPlatform hp;
+    AutoResetEvent e;
+    ThreadHandle waiter;
+    ASSERT_EQ(ThreadStartTakingPart(waiter, [](void* p) { EventWait(*static_cast<AutoResetEvent*>(p)); }, &e), 0);
+    FinishWithin("the waiter's first turn until it sleeps on the event", [&] {
+        for (;;) {
+            ClockSleep(1);
+            std::lock_guard<std::mutex> lock(e.mutex);
+            if (e.blockedWaiters == 1) return;
+        }
+    });
+    const uint32_t graces = HeadlessClockGraces();
+    std::thread setter;
+    {
+        std::lock_guard<std::mutex> lock(e.mutex);
+        setter = std::thread([&] { EventSet(e); });
+        FinishWithin("the set's flag", [&] {
+            while (!e.signalled) std::this_thread::yield();
+        });
+        EXPECT_EQ(EventWaitFor(e, 0), 0) << "this thread takes the flag";
+    }
+    JoinWithin(setter, "the set that found its flag taken");
+    const uint32_t from = ClockNowMs();
+    ClockSleep(1);
+    EXPECT_EQ(ClockNowMs() - from, 1u);
+    EXPECT_EQ(HeadlessClockGraces(), graces) << "the clock waited for the sleeping waiter";
+    EventSet(e);
+    FinishWithin("the join of the waiter the second set released", [&] { ThreadJoin(waiter); });
+}
