@@ -23,6 +23,7 @@
 #include "platform/window.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/movie_writer.h"
+#include "tests/support/x_window_grab.h"
 #include "tests/support/xvfb_display.h"
 
 namespace {
@@ -64,7 +65,7 @@ std::string PlayAndCheck(const RealClockCase& c)
     auto problem = [&](const std::string& what) { problems += what + "\n"; };
     setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
     if (PlatformInitWith(PLATFORM_SDL) != 0) return "the sdl backend does not start";
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenOwnXConnection();
     if (!display) return "no connection to the display";
 
     GameFolder game;
@@ -115,7 +116,7 @@ std::string PlayAndCheck(const RealClockCase& c)
     if (endedAt < end - SLACK_MS || endedAt > end + SLACK_MS)
         problem("the end, due at " + std::to_string(end) + " ms, came at " + std::to_string(endedAt) + " ms");
     MovieClose(movie);
-    XCloseDisplay(display);
+    CloseOwnXConnection(display);
     return problems;
 }
 

@@ -29,6 +29,7 @@
 #include "platform/present.h"
 #include "platform/program_icon.h"
 #include "platform/window.h"
+#include "tests/support/x_window_grab.h"
 #include "tests/support/xvfb_display.h"
 
 // LeakSanitizer's switch, where the build has it: SDL's x11 driver keeps what its input-method support
@@ -42,11 +43,8 @@ namespace {
 // A connection of the test's own to the display the platform draws on.
 struct XReader {
     Display* d = nullptr;
-    XReader() { d = XOpenDisplay(nullptr); }
-    ~XReader()
-    {
-        if (d) XCloseDisplay(d);
-    }
+    XReader() { d = OpenOwnXConnection(); }
+    ~XReader() { CloseOwnXConnection(d); }
     Window Root() const { return DefaultRootWindow(d); }
 
     // The root's children from the bottom of the stack to its top.

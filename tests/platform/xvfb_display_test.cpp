@@ -1,13 +1,18 @@
 // The tests' own X displays: side by side they never share a number, each accepts clients while it
 // runs, and the scope puts DISPLAY back.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
+#include "tests/support/watchdog.h"
 #include "tests/support/xvfb_display.h"
 
 namespace {
@@ -15,6 +20,15 @@ namespace {
 bool SocketExists(const XvfbDisplay& d)
 {
     return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(d.number));
+}
+
+// The process is there and not a zombie (an orphan's end may wait for a reaper that never comes).
+bool Running(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
 }
 
 TEST(XvfbDisplayTest, TwoDisplaysSideBySideHaveTheirOwnNumbers)
@@ -46,6 +60,40 @@ TEST(XvfbDisplayTest, TheScopeSetsDisplayAndPutsItBack)
     }
     EXPECT_STREQ(std::getenv("DISPLAY"), ":4242");
     unsetenv("DISPLAY");
+}
+
+// A test that ends without its destructors (Xlib's answer to an X error is exit) takes its server with
+// it, and the server never held the test's output open: ctest reads that output to its end.
+TEST(XvfbDisplayTest, TheServerEndsWithATestThatEndsAbruptly)
+{
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        close(output[0]);
+        dup2(output[1], 1);
+        dup2(output[1], 2);
+        XvfbDisplay d;
+        const bool started = StartXvfb(d, "320x240x24");
+        if (started && write(1, &d.pid, sizeof d.pid) != sizeof d.pid) _exit(2);
+        _exit(started ? 0 : 1);
+    }
+    close(output[1]);
+    int server = -1;
+    const bool told = read(output[0], &server, sizeof server) == sizeof server;
+    char rest;
+    FinishWithin("the end of the test's output", [&] {
+        while (read(output[0], &rest, 1) > 0) {
+        }
+    });
+    close(output[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(test, &status, 0), test);
+    if (!told) GTEST_SKIP() << "no Xvfb on this machine";
+    FinishWithin("the end of the server", [&] {
+        while (Running(server)) usleep(10000);
+    });
 }
 
 }  // namespace

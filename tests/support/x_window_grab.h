@@ -4,24 +4,64 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "tests/support/ppm_frame.h"
 
 // A window listed a moment ago may be gone when it is asked about (SDL makes some windows anew): the
 // request fails with BadWindow, which Xlib's default handler answers by ending the process, leaving the
-// program under test running. The grab's requests then just come back empty.
-inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+// program under test or the test's Xvfb running. On a connection of the test's own such requests just
+// come back empty; an error on any other connection (the platform's own, where SDL runs in the test's
+// process) goes to the handler that was there before.
+struct OwnXConnections {
+    std::mutex mutex;
+    std::set<Display*> displays;
+    XErrorHandler before = nullptr;
+    bool installed = false;
+};
+inline OwnXConnections g_ownXConnections;
+
+inline int IgnoreOwnXErrors(Display* d, XErrorEvent* e)
+{
+    XErrorHandler before = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_ownXConnections.mutex);
+        if (g_ownXConnections.displays.count(d)) return 0;
+        before = g_ownXConnections.before;
+    }
+    return before ? before(d, e) : 0;
+}
+
+// Opens a connection of the test's own to the display in DISPLAY; null when it cannot be opened.
+inline Display* OpenOwnXConnection()
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return nullptr;
+    std::lock_guard<std::mutex> lock(g_ownXConnections.mutex);
+    g_ownXConnections.displays.insert(d);
+    if (!g_ownXConnections.installed) {
+        g_ownXConnections.before = XSetErrorHandler(IgnoreOwnXErrors);
+        g_ownXConnections.installed = true;
+    }
+    return d;
+}
+
+inline void CloseOwnXConnection(Display* d)
+{
+    if (!d) return;
+    XCloseDisplay(d);
+    std::lock_guard<std::mutex> lock(g_ownXConnections.mutex);
+    g_ownXConnections.displays.erase(d);
+}
 
 struct XWindowGrab {
-    Display* d = XOpenDisplay(nullptr);
-    XWindowGrab() { XSetErrorHandler(IgnoreXError); }
+    Display* d = OpenOwnXConnection();
+    XWindowGrab() = default;
     XWindowGrab(const XWindowGrab&) = delete;
     XWindowGrab& operator=(const XWindowGrab&) = delete;
-    ~XWindowGrab()
-    {
-        if (d) XCloseDisplay(d);
-    }
+    ~XWindowGrab() { CloseOwnXConnection(d); }
     std::string NetName(Window w) const
     {
         Atom name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False), type = None;
