@@ -43,6 +43,16 @@ bool ReadNumber(std::istringstream& in, long* value)
     return end && *end == '\0';
 }
 
+// A press and its release go out as two lines, the release untimed after the press, so that no pump hands
+// out both and the frame after the press's pump samples the key or button down.
+void PushWithRelease(ScriptLine&& press, PlatformEvent release)
+{
+    g_lines.push_back(std::move(press));
+    ScriptLine line;
+    line.events = {release};
+    g_lines.push_back(std::move(line));
+}
+
 // One line; false for a line it cannot read.
 bool ParseLine(const std::string& text)
 {
@@ -87,13 +97,18 @@ bool ParseLine(const std::string& text)
             in.seekg(start);
         }
         if (!ReadNumber(in, &a) || a < 0 || a > 255) return false;
-        if (half != "up") line.events.push_back(Event(EVENT_KEY_DOWN, int(a)));
-        if (half != "down") line.events.push_back(Event(EVENT_KEY_UP, int(a)));
+        line.events = {Event(half == "up" ? EVENT_KEY_UP : EVENT_KEY_DOWN, int(a))};
+        if (half.empty()) {
+            PushWithRelease(std::move(line), Event(EVENT_KEY_UP, int(a)));
+            return true;
+        }
     } else if (word == "move" && ReadNumber(in, &a) && ReadNumber(in, &b)) {
         line.events = {Event(EVENT_MOUSE_MOVE, 0, 0, int(a), int(b))};
     } else if ((word == "click" || word == "rclick") && ReadNumber(in, &a) && ReadNumber(in, &b)) {
         int button = word == "click" ? 1 : 2;
-        line.events = {Event(EVENT_BUTTON_DOWN, 0, button, int(a), int(b)), Event(EVENT_BUTTON_UP, 0, button, int(a), int(b))};
+        line.events = {Event(EVENT_BUTTON_DOWN, 0, button, int(a), int(b))};
+        PushWithRelease(std::move(line), Event(EVENT_BUTTON_UP, 0, button, int(a), int(b)));
+        return true;
     } else if (word == "close") {
         line.events = {Event(EVENT_CLOSE)};
     } else {

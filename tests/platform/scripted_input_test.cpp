@@ -1,5 +1,6 @@
 // The headless backend's scripted input (ORVANE_HEADLESS_INPUT): timed key lines are delivered in order once the
-// virtual clock reaches their time, lines without a time at the next pump, malformed lines skipped.
+// virtual clock reaches their time, lines without a time at the next pump, malformed lines skipped; a press
+// and its release of one line come at two pumps.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,6 +44,41 @@ TEST(HeadlessControls, TimedKeyLinesArriveWhenTheClockReachesThem)
     EXPECT_EQ(Pump(), (Keys{{0, 65}})) << "a key past 255 is skipped";
     EXPECT_EQ(Pump(), Keys{});
     unsetenv("ORVANE_HEADLESS_INPUT");
+}
+
+// A pressed-and-released line hands the press to one pump and the release to the next, so that the frame
+// after the first pump samples the key or button down.
+TEST(HeadlessControls, APressAndItsReleaseGoToTwoPumps)
+{
+    struct Case {
+        const char* line;
+        EventType down, up;
+        int code;  // the key, else the button
+    };
+    const Case cases[] = {{"at 100 key 13", EVENT_KEY_DOWN, EVENT_KEY_UP, 13},
+                          {"click 30 70", EVENT_BUTTON_DOWN, EVENT_BUTTON_UP, 1},
+                          {"rclick 30 70", EVENT_BUTTON_DOWN, EVENT_BUTTON_UP, 2}};
+    for (const Case& c : cases) {
+        GameFolder folder;
+        const std::string path = folder.NativePath("input.txt");
+        std::ofstream(path) << c.line << "\n";
+        setenv("ORVANE_HEADLESS_INPUT", path.c_str(), 1);
+        HeadlessPlatform hp;
+        HeadlessSetClock(100);
+        std::vector<EventType> seen;
+        for (int pump = 0; pump < 2; pump++) {
+            std::vector<PlatformEvent> events;
+            EventsPump(events);
+            for (const PlatformEvent& e : events) {
+                if (e.type != c.down && e.type != c.up) continue;
+                seen.push_back(e.type);
+                EXPECT_EQ(e.type == EVENT_KEY_DOWN || e.type == EVENT_KEY_UP ? e.key : e.button, c.code) << c.line;
+            }
+            EXPECT_EQ(seen.size(), size_t(pump + 1)) << c.line << ": one event at pump " << pump;
+        }
+        EXPECT_EQ(seen, (std::vector<EventType>{c.down, c.up})) << c.line;
+        unsetenv("ORVANE_HEADLESS_INPUT");
+    }
 }
 
 // The memory status the headless backend reports is the one the test sets.

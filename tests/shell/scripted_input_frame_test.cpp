@@ -29,12 +29,14 @@ namespace {
 constexpr uint32_t FRAME_MS = 16;
 constexpr uint32_t PRESS_AT = 500, RELEASE_AT = 1000;
 constexpr int KEY = 65, MAPPED = 7;  // key 7 of the scripts' map is slot 65
+constexpr uint32_t TAPPED_AT = 2000;
+constexpr int TAPPED = 13;  // pressed and released by one line
 
 // What a script read in one frame.
 struct Seen {
     uint32_t clock;
     int64_t counter, slot109, mapped, presses;
-    int64_t day, hour, minute, second, ms, weekday;
+    int64_t day, hour, minute, second, ms, weekday, tapped;
 };
 std::vector<Seen> g_seen;
 
@@ -42,7 +44,7 @@ uint8_t RecordScripts(ObjectNode*)
 {
     g_seen.push_back({ClockNowMs(), g_keyCounter[KEY], GetSystemInt(109, KEY), GetSystemInt(112 + MAPPED, 0),
                       GetSystemInt(246 + MAPPED, 0), GetSystemInt(0, 2), GetSystemInt(0, 4), GetSystemInt(0, 5),
-                      GetSystemInt(0, 6), GetSystemInt(0, 7), GetSystemInt(0, 3)});
+                      GetSystemInt(0, 6), GetSystemInt(0, 7), GetSystemInt(0, 3), g_keyCounter[TAPPED]});
     return 0;
 }
 int NoCompose(WindowRecord*) { return 0; }
@@ -64,7 +66,7 @@ struct ScriptedInputFrameTest : ::testing::Test {
     {
         const std::string input = folder.NativePath("input.txt");
         std::ofstream(input) << "at " << PRESS_AT << " key down " << KEY << "\nat " << RELEASE_AT << " key up "
-                             << KEY << "\nat 3600000 key 13\n";
+                             << KEY << "\nat " << TAPPED_AT << " key " << TAPPED << "\nat 3600000 key 13\n";
         setenv("ORVANE_HEADLESS_INPUT", input.c_str(), 1);
         setenv("ORVANE_HEADLESS_LOCAL_TIME", "2024-02-29 23:59:59.250", 1);
         platform = std::make_unique<HeadlessPlatform>();
@@ -120,6 +122,19 @@ TEST_F(ScriptedInputFrameTest, ATimedKeyReachesTheCountersInTheNextFrame)
     EXPECT_GT(g_seen[released - 1].counter, 0);
     EXPECT_EQ(g_seen[released].counter, -1) << "frame at " << g_seen[released].clock;
     EXPECT_EQ(g_seen[released].slot109, -1);
+}
+
+// A line that presses and releases a key, as `at 2000 key 13` does, holds it down for one frame: the frame
+// samples the press, the next one the release.
+TEST_F(ScriptedInputFrameTest, AKeyPressedAndReleasedByOneLineIsSeenByAFrame)
+{
+    while (ClockNowMs() < TAPPED_AT + 4 * FRAME_MS) Turn();
+    size_t first = 0;
+    while (first < g_seen.size() && g_seen[first].clock < TAPPED_AT) first++;
+    ASSERT_LT(first + 1, g_seen.size());
+    EXPECT_LT(g_seen[first - 1].tapped, 0) << "frame at " << g_seen[first - 1].clock;
+    EXPECT_EQ(g_seen[first].tapped, 1) << "frame at " << g_seen[first].clock;
+    EXPECT_EQ(g_seen[first + 1].tapped, -1) << "released in the next frame, at " << g_seen[first + 1].clock;
 }
 
 TEST_F(ScriptedInputFrameTest, TheLocalTimeSetForClockZeroAdvancesWithTheVirtualClock)
