@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -31,6 +32,14 @@ std::string DesktopLink(const SetupController& s)
     char desktop[PATH_SIZE];
     GetSpecialFolder(CSIDL_DESKTOPDIRECTORY, desktop, PATH_SIZE);
     return std::string(desktop) + s.application + ".desktop";
+}
+
+// A desktop folder that is the home itself is how xdg-user-dirs marks the desktop as not used.
+bool DesktopInUse()
+{
+    std::string home = SystemHomeFolder();
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return SystemDesktopFolder() != home;
 }
 
 std::string RecordFolder(const SetupController& s)
@@ -99,7 +108,8 @@ void Install(SetupController& s)
     if (GetOptionValue(s, OPTION_EXECUTE)) StartGame(FilesResolvePath(game), baseNative);
     if (s.readmeOptionGiven) {
         const std::string readme = base + s.readme;
-        CreateShellLink(readme, group + README_LINK, nullptr, nullptr, base, readme, 0, true);
+        CreateShellLink(readme, group + README_LINK, nullptr, nullptr, base, readme, 0, true, 0644,
+                        std::string(s.application) + " お読み下さい");
         if (GetOptionValue(s, OPTION_README)) {
             std::vector<std::string> handler = ProcessDefaultHandler(FilesResolvePath(readme));
             if (!handler.empty()) {
@@ -109,8 +119,9 @@ void Install(SetupController& s)
         }
     }
     const std::string setup = base + s.setupExe;
-    CreateShellLink(setup, group + UNINSTALL_LINK, nullptr, nullptr, base, setup, 0);
-    if (GetOptionValue(s, OPTION_SHORTCUT)) CreateShellLink(game, DesktopLink(s), nullptr, nullptr, base, game, 0, false, 0755);
+    CreateShellLink(setup, group + UNINSTALL_LINK, nullptr, nullptr, base, setup, 0, false, 0644,
+                    std::string(s.application) + " アンインストール");
+    if (GetOptionValue(s, OPTION_SHORTCUT) && DesktopInUse()) CreateShellLink(game, DesktopLink(s), nullptr, nullptr, base, game, 0, false, 0755);
     BuildRecord(s, base);
 }
 

@@ -56,7 +56,8 @@ std::string DesktopEntryText(const std::string& name, const std::string& exec, c
 }
 
 int CreateShellLink(const std::string& target, const std::string& linkPath, const char*, const char*,
-                    const std::string& workingFolder, const std::string&, int, bool viaOpener, unsigned mode)
+                    const std::string& workingFolder, const std::string&, int, bool viaOpener, unsigned mode,
+                    const std::string& shownName)
 {
     const std::string targetNative = FilesResolvePath(target);
     std::string exec = DesktopExecArgument(targetNative);
@@ -65,15 +66,21 @@ int CreateShellLink(const std::string& target, const std::string& linkPath, cons
     std::string folder = FilesResolvePath(workingFolder);
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const std::string linkNative = FilesResolvePath(linkPath);
-    const std::string text = DesktopEntryText(LinkName(linkNative), exec, folder);
+    const std::string name = shownName.empty() ? LinkName(linkNative) : TextCp932ToUtf8(shownName);
+    const std::string text = DesktopEntryText(name, exec, folder);
     ManifestBase base;
     std::string rel;
     if (!ManifestLocate(linkNative, &base, &rel) || base == MANIFEST_ROOT) return 1;
     FileHandle baseFolder = FilesOpenBase(ManifestBaseFolder(base));
     if (!baseFolder) return 1;
-    // An entry this run did not make is left as it is (the open refuses it) and is not noted.
-    FileHandle file = FilesBaseOpenWrite(baseFolder, rel, mode, ManifestListsFile(linkNative), nullptr);
-    if (!file || !ManifestNoteFile(linkNative)) return 1;
-    if (FilesWriteChunk(file, 0, text.data(), text.size(), linkNative) != 0) return 1;
-    return FilesSetMode(file, mode) == 0 ? 0 : 1;
+    // An entry this run did not make is left as it is (the open refuses it) and is not noted. The manifest
+    // lists the entry once it is written; a new one that could not be written or noted is removed.
+    const bool listed = ManifestListsFile(linkNative);
+    FileHandle file = FilesBaseOpenWrite(baseFolder, rel, mode, listed, nullptr);
+    if (!file) return 1;
+    if (FilesWriteChunk(file, 0, text.data(), text.size(), linkNative) == 0 && FilesSetMode(file, mode) == 0 &&
+        ManifestNoteFile(linkNative))
+        return 0;
+    if (!listed) FilesBaseDeleteFile(baseFolder, rel);
+    return 1;
 }

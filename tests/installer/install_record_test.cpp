@@ -185,6 +185,56 @@ TEST(InstallRecord, ThePostInstallBranches)
     }
 }
 
+// The Name key of an entry's text.
+std::string NameOf(const std::string& entry)
+{
+    const size_t at = entry.find("\nName=");
+    if (at == std::string::npos) return {};
+    return entry.substr(at + 6, entry.find('\n', at + 6) - at - 6);
+}
+
+// Two installed games give menu entries that say whose they are; the file names stay.
+TEST(InstallRecord, TheUninstallAndReadmeEntriesNameTheGame)
+{
+    RunWorld w;
+    w.folder.WriteRaw("data/a.bin", "a");
+    ASSERT_TRUE(w.OpenRun(RunScript(u8"#README \"readme.txt\"\n", u8"", u8"#OPTION README\n")));
+    EXPECT_EQ(w.Install(), 1);
+    w.LeaveSuccessPage();
+    const std::string group = "home/.local/share/applications/TALLOWFEN/Game/";
+    EXPECT_EQ(NameOf(w.folder.Read(group + "Game.desktop")), "Game");
+    EXPECT_EQ(NameOf(w.folder.Read(group + "Uninstall.desktop")), reinterpret_cast<const char*>(u8"Game アンインストール"));
+    EXPECT_EQ(NameOf(w.folder.Read(group + reinterpret_cast<const char*>(u8"お読み下さい.desktop"))),
+              reinterpret_cast<const char*>(u8"Game お読み下さい"));
+}
+
+int FailDesktopWrite(FileOperation op, const std::string& native, uint64_t, size_t* count)
+{
+    if (op != FILE_OP_WRITE_BYTES || native.find("/Desktop/Game.desktop") == std::string::npos || !count) return 0;
+    *count = 0;
+    return 0;
+}
+
+// No desktop entry for a desktop that is the home itself (xdg-user-dirs' mark of a desktop not used); one
+// whose write failed is not left behind.
+TEST(InstallRecord, ADesktopEntryIsMadeOnlyWhereItCanBe)
+{
+    for (bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled ? "the desktop is the home" : "the write fails");
+        RunWorld w;
+        w.folder.WriteRaw("data/a.bin", "a");
+        if (disabled) w.folder.WriteRaw("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
+        ASSERT_TRUE(w.OpenRun(RunScript()));
+        SetOption(*w, OPTION_SHORTCUT, 1);
+        const std::string entry = (disabled ? w.home : w.desktop) + "Game.desktop";
+        if (!disabled) FilesSetFaultHook(FailDesktopWrite);
+        EXPECT_EQ(w.Install(), 1);
+        FilesSetFaultHook(nullptr);
+        EXPECT_FALSE(std::filesystem::exists(entry));
+        w.LeaveSuccessPage();
+    }
+}
+
 TEST(InstallRecord, TheUninstallerCopies)
 {
     struct Case {
