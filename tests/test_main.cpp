@@ -390,6 +390,11 @@ int main(int argc, char** argv)
 {
     // ctest runs every test with ORVANE_PLATFORM=headless (tests/CMakeLists.txt); so do the children.
     setenv("ORVANE_PLATFORM", "headless", 0);
+    // No test starts a program of this machine's desktop (its default text editor may be a terminal
+    // program that never ends without a terminal): the desktop's shared entries and defaults are none;
+    // a test that wants a default program writes one of its own.
+    setenv("XDG_DATA_DIRS", "/nonexistent/orvane-tests/share", 1);
+    setenv("XDG_CONFIG_DIRS", "/nonexistent/orvane-tests/etc", 1);
     const std::vector<std::string> args = ChildArguments(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     if (RunsHere(argc, argv)) return RUN_ALL_TESTS();
