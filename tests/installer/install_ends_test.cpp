@@ -6,9 +6,7 @@
 // removes its private temporary folder and writes its run report, and then by the signal itself.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,24 +161,8 @@ bool BoxShown(void* ctx)
 
 // Started as the first start starts its copy (two arguments), so that the test's child is the start that
 // shows the pages.
-// Holds the machine's one lock of these runs while it lives. Run beside each other under ctest -j, the sdl
-// starts now and then found no display they could open while a headless start of the same test ran (the
-// cause is not known), so the cases of this test take turns.
-struct TurnLock {
-    int fd = open("/tmp/orvane-install-ends-by-signal.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    TurnLock()
-    {
-        if (fd >= 0) flock(fd, LOCK_EX);
-    }
-    ~TurnLock()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
-
 TEST_P(InstallEndsBySignal, ThroughItsShutdownWithTheSignalsStatus)
 {
-    TurnLock turn;
     const EndCase& c = GetParam();
     const bool sdl = std::string(c.backend) == "sdl";
     std::optional<ScopedXvfb> xvfb;

@@ -5,12 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "tests/support/watchdog.h"
 #include "tests/support/xvfb_display.h"
@@ -94,6 +98,33 @@ TEST(XvfbDisplayTest, TheServerEndsWithATestThatEndsAbruptly)
     FinishWithin("the end of the server", [&] {
         while (Running(server)) usleep(10000);
     });
+}
+
+// A client that connects while another keeps connecting and leaving is let in every time: the server
+// does not reset when its last client leaves (a reset refuses the clients that come meanwhile).
+TEST(XvfbDisplayTest, ClientsComingAndGoingNeverShutOutAnother)
+{
+    ScopedXvfb x("320x240x24");
+    if (!x.ok) GTEST_SKIP() << "no Xvfb on this machine";
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        while (!stop)
+            if (Display* d = XOpenDisplay(nullptr)) XCloseDisplay(d);
+    });
+    int refused = 0;
+    constexpr int TRIES = 200;
+    for (int i = 0; i < TRIES; i++) {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d) {
+            refused++;
+            continue;
+        }
+        XSync(d, False);
+        XCloseDisplay(d);
+    }
+    stop = true;
+    churn.join();
+    EXPECT_EQ(refused, 0) << "of " << TRIES << " connections";
 }
 
 }  // namespace

@@ -43,7 +43,10 @@ bool StartXvfb(XvfbDisplay& display, const std::string& screen)
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
     const std::string fdText = std::to_string(pipeFds[1]);
-    std::vector<std::string> argv = {XVFB_PROGRAM, "-displayfd", fdText, "-screen", "0", screen, "-nolisten", "tcp"};
+    // Without -noreset the server resets whenever its last client leaves, and a client that connects
+    // meanwhile is refused: a test that looks at the screen with short connections of its own made the
+    // program under test find no display now and then.
+    std::vector<std::string> argv = {XVFB_PROGRAM, "-displayfd", fdText, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> words;
     for (std::string& a : argv) words.push_back(a.data());
     words.push_back(nullptr);
