@@ -111,11 +111,8 @@ void Install(SetupController& s)
         CreateShellLink(readme, group + README_LINK, nullptr, nullptr, base, readme, 0, true, 0644,
                         std::string(s.application) + " お読み下さい");
         if (GetOptionValue(s, OPTION_README)) {
-            std::vector<std::string> handler = ProcessDefaultHandler(FilesResolvePath(readme));
-            if (!handler.empty()) {
-                handler.push_back(FilesResolvePath(readme));
-                ProcessSpawn(handler, baseNative);
-            }
+            const std::vector<std::string> command = ProcessHandlerCommand(FilesResolvePath(readme));
+            if (!command.empty()) ProcessSpawn(command, baseNative);
         }
     }
     const std::string setup = base + s.setupExe;
