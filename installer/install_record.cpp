@@ -127,7 +127,7 @@ void Uninstall(SetupController& s)
     const std::string record = InstallRecordPath(s);
     if (!g_manifest.active) {
         const std::string text = std::string("インストールの記録が読めないため、ファイルは削除しません。\n"
-                                             "次のフォルダが残ります：\n") + s.installPath;
+                                             "次のフォルダが残ります：\n") + DisplayPath(s.installPath);
         DialogMessageBox("アンインストール", text.c_str(), DIALOG_OK, DIALOG_ICON_WARNING);
         FilesDelete(record);
         return;

@@ -77,7 +77,7 @@ std::string InstallRecordPath(const SetupController& s)
 int ChooseInstallFolder(SetupController& s)
 {
     std::string chosen;
-    if (!BrowseForFolder(chosen, "インストールするフォルダを選択して下さい")) return 0;
+    if (!BrowseForFolder(chosen, "インストールするフォルダを選択して下さい", s.installPath)) return 0;
     if (!EndsWithChar(chosen.c_str(), '\\')) chosen += '\\';
     int index;
     InstallPage* page = CurrentPage(s, &index);

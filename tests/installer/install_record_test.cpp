@@ -10,6 +10,7 @@
 #include "installer/shell_link.h"
 #include "installer/string_class.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "tests/installer/desktop_exec.h"
 #include "tests/installer/run_fixture.h"
 #include "tests/support/fake_desktop.h"
@@ -207,6 +208,25 @@ TEST(InstallRecord, AReadmeOfATerminalProgramOpensInsideTheTerminal)
     ASSERT_EQ(g_spawns.size(), 1u);
     EXPECT_EQ(g_spawns[0], (std::vector<std::string>{terminal, "-e", "nano", "--view", base + "readme.txt"}));
     EXPECT_EQ(g_spawnFolders[0] + (g_spawnFolders[0].back() == '/' ? "" : "/"), base);
+}
+
+// A message that names a folder names it as this machine's path, ソ (second byte '\\') kept whole.
+TEST(InstallRecord, AnUnreadRecordsMessageNamesTheFolderAsThisMachinesPath)
+{
+    RunWorld w;
+    ASSERT_TRUE(w.OpenRun(RunScript(u8"", u8"", u8"#OPTION PATH\n")));
+    const std::string native = w.home + reinterpret_cast<const char*>(u8"ゲーム/ソフト 2/");
+    std::filesystem::create_directories(native);
+    CopyText(w->installPath, FilesLogicalFromNative(native).c_str());
+    w->uninstalling = 1;
+    g_manifest = InstallManifest{};  // no record was read
+    HeadlessClearDialogs();
+    ApplyPostInstallActions(*w);
+    ASSERT_EQ(HeadlessDialogs().size(), 1u);
+    const std::string shown = TextUtf8ToCp932(native);
+    const std::string text = HeadlessDialogs()[0].rawText;
+    ASSERT_GE(text.size(), shown.size());
+    EXPECT_EQ(text.substr(text.size() - shown.size()), shown) << TextCp932ToUtf8(text);
 }
 
 // The Name key of an entry's text.
