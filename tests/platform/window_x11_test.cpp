@@ -23,7 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/events.h"
+#include "platform/fonts.h"
 #include "platform/menus.h"
 #include "platform/platform.h"
 #include "platform/present.h"
@@ -345,6 +347,41 @@ TEST_F(WindowX11, AJapaneseTitleReadsBackFromWmName)
     WindowSetTitle(window, "インストール～表示 (2)");
     EXPECT_TRUE(Eventually(x, [&] { return WmNameUtf8(x.d, xw) == changed; }))
         << "WM_NAME after the change reads \"" << WmNameUtf8(x.d, xw) << "\"";
+}
+
+TEST_F(WindowX11, AMessageBoxsJapaneseCaptionReadsBackFromWmName)
+{
+    if (FontUiFace() == 0) GTEST_SKIP() << "no font to draw the box with";
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 8, 8, SDL_WINDOW_HIDDEN);
+    const Uint32 box = SDL_GetWindowID(probe) + 1;  // the id SDL gives the box's window
+    SDL_DestroyWindow(probe);
+    const std::string caption = U8(u8"確認　ソフト");
+    std::string read;
+    bool found = false;
+    std::thread user([&] {
+        XReader x;
+        XWindowGrab byNetName;
+        for (int i = 0; i < 6000 && x.d && byNetName.d && read != caption; i++) {
+            XSync(x.d, False);
+            if (Window w = byNetName.Named(caption)) {
+                found = true;
+                read = WmNameUtf8(x.d, w);
+            }
+            if (read != caption) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Found or not, Enter ends the box so that the test ends.
+        SDL_Event enter{};
+        enter.type = SDL_KEYDOWN;
+        enter.key.windowID = box;
+        enter.key.state = SDL_PRESSED;
+        enter.key.keysym.sym = SDLK_RETURN;
+        enter.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        SDL_PushEvent(&enter);
+    });
+    EXPECT_EQ(DialogMessageBox("確認　ソフト", "text", DIALOG_OK, DIALOG_ICON_NONE), DIALOG_ANSWER_OK);
+    user.join();
+    ASSERT_TRUE(found) << "no box of that _NET_WM_NAME";
+    EXPECT_EQ(read, caption);
 }
 
 TEST_F(WindowX11, APopupOfAHiddenWindowShowsInAWindowOfItsOwn)
