@@ -40,7 +40,7 @@ int RefuseTakenDestinations(SetupController& s, int first, bool withEnd)
     if (taken.empty()) return 0;
     const std::string text = "同じ名前のファイルが既にあるため、インストールを中止します。\n"
                              "このファイルは変更しません：\n" +
-                             FilesLogicalFromNative(FilesResolvePath(taken));
+                             DisplayPath(taken);
     DialogMessageBox("インストール", text.c_str(), DIALOG_OK, DIALOG_ICON_WARNING);
     return 1;
 }

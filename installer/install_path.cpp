@@ -21,3 +21,30 @@ void FindDefaultInstallPath(char* dst, int dstSize)
     if (logical.size() + 1 > size_t(dstSize)) return;
     CopyTextBounded(dst, size_t(dstSize), logical.c_str());
 }
+
+namespace {
+
+std::string NativeFolder(const std::string& logical)
+{
+    std::string native = FilesResolvePath(logical);
+    if (native.back() != '/') native += '/';
+    return native;
+}
+
+}  // namespace
+
+std::string DisplayPath(const std::string& logical)
+{
+    if (logical.empty()) return {};
+    if (EndsWithChar(logical.c_str(), '\\')) return TextUtf8ToCp932(NativeFolder(logical));
+    return TextUtf8ToCp932(FilesResolvePath(logical));
+}
+
+std::string DisplayPathBelow(const std::string& folder, const std::string& rest)
+{
+    const std::string native = NativeFolder(folder);
+    const std::string below = FilesResolvePathIn(native, rest);
+    std::string shown = below.compare(0, native.size(), native) == 0 ? below.substr(native.size()) : below;
+    if (EndsWithChar(rest.c_str(), '\\') && !shown.empty()) shown += '/';
+    return TextUtf8ToCp932(shown);
+}

@@ -111,11 +111,8 @@ void Install(SetupController& s)
         CreateShellLink(readme, group + README_LINK, nullptr, nullptr, base, readme, 0, true, 0644,
                         std::string(s.application) + " お読み下さい");
         if (GetOptionValue(s, OPTION_README)) {
-            std::vector<std::string> handler = ProcessDefaultHandler(FilesResolvePath(readme));
-            if (!handler.empty()) {
-                handler.push_back(FilesResolvePath(readme));
-                ProcessSpawn(handler, baseNative);
-            }
+            const std::vector<std::string> command = ProcessHandlerCommand(FilesResolvePath(readme));
+            if (!command.empty()) ProcessSpawn(command, baseNative);
         }
     }
     const std::string setup = base + s.setupExe;
@@ -130,7 +127,7 @@ void Uninstall(SetupController& s)
     const std::string record = InstallRecordPath(s);
     if (!g_manifest.active) {
         const std::string text = std::string("インストールの記録が読めないため、ファイルは削除しません。\n"
-                                             "次のフォルダが残ります：\n") + s.installPath;
+                                             "次のフォルダが残ります：\n") + DisplayPath(s.installPath);
         DialogMessageBox("アンインストール", text.c_str(), DIALOG_OK, DIALOG_ICON_WARNING);
         FilesDelete(record);
         return;

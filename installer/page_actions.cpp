@@ -63,10 +63,8 @@ std::string RecordedFolder(const SetupController& s)
 int StartGame(const std::string& program, const std::string& folder)
 {
     if (FilesIsExecutable(program)) return ProcessSpawn({program}, folder) == 0;
-    std::vector<std::string> handler = ProcessDefaultHandler(program);
-    if (handler.empty()) return 0;
-    handler.push_back(program);
-    return ProcessSpawn(handler, folder) == 0;
+    const std::vector<std::string> command = ProcessHandlerCommand(program);
+    return !command.empty() && ProcessSpawn(command, folder) == 0;
 }
 
 std::string InstallRecordPath(const SetupController& s)
@@ -79,7 +77,7 @@ std::string InstallRecordPath(const SetupController& s)
 int ChooseInstallFolder(SetupController& s)
 {
     std::string chosen;
-    if (!BrowseForFolder(chosen, "インストールするフォルダを選択して下さい")) return 0;
+    if (!BrowseForFolder(chosen, "インストールするフォルダを選択して下さい", s.installPath)) return 0;
     if (!EndsWithChar(chosen.c_str(), '\\')) chosen += '\\';
     int index;
     InstallPage* page = CurrentPage(s, &index);

@@ -69,12 +69,14 @@ void ReplacePathMarker(const SetupController& s, std::string& text)
 {
     size_t at = text.find(DISPLAY_PATH);
     if (at == std::string::npos) return;
-    std::string path = s.installPath;
+    // The folder is shown as this machine's path, not in the model's form.
+    std::string path = DisplayPath(s.installPath);
     if (GetOptionValue(s, OPTION_PATH) != 0 || GetOptionValue(s, OPTION_PATHSILENT) != 0) {
-        if (!EndsWithChar(path.c_str(), '\\')) path += '\\';
+        std::string folder = s.installPath;
+        if (!EndsWithChar(folder.c_str(), '\\')) folder += '\\';
         std::string add = s.addPath;
         if (EndsWithChar(add.c_str(), '\\')) add.pop_back();
-        path += ColourCode(s.selectColor) + add + "@cffffff";
+        path = DisplayPath(folder) + ColourCode(s.selectColor) + DisplayPathBelow(folder, add) + "@cffffff";
     }
     text.replace(at, sizeof DISPLAY_PATH - 1, path);
 }

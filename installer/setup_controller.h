@@ -132,3 +132,10 @@ private:
 // The default installation folder in the model's form: the user's home folder as a logical path (CP932,
 // '\' separators, ending in '\'). Empty when the home folder is unknown, has no CP932 form or does not fit.
 void FindDefaultInstallPath(char* dst, int dstSize);
+// A path of this machine as the installer shows it to the user: the native path a logical one (CP932, '\')
+// names, with '/' between its names and after a folder that ends in '\', in CP932 as the pages and boxes
+// draw it. The model keeps its logical form; only what is shown changes. Empty for an empty path.
+std::string DisplayPath(const std::string& logical);
+// The part of `rest` (a logical path below the folder) that DisplayPath of folder + rest adds to
+// DisplayPath of the folder.
+std::string DisplayPathBelow(const std::string& folder, const std::string& rest);

@@ -53,11 +53,13 @@ void ShowMessage(const char* text)
     DialogMessageBox(g_messageCaption, body.c_str(), DIALOG_OK, DIALOG_ICON_NONE);
 }
 
-int BrowseForFolder(std::string& chosen, const char* title)
+int BrowseForFolder(std::string& chosen, const char* title, const char* startFolder)
 {
     chosen.clear();
     if (g_messageOwner == 0) return 0;
-    std::string start = FilesCurrentFolder();
+    std::string start;
+    if (startFolder && startFolder[0]) start = FilesNearestFolder(FilesResolvePath(startFolder));
+    if (start.empty()) start = FilesCurrentFolder();
     std::string native;
     if (!DialogChooseFolder(title, start, native) || native.empty()) return 0;
     // A name that CP932 cannot hold would come back as another folder's name.

@@ -17,9 +17,11 @@ extern char g_messageCaption[TEXT_SIZE];
 void SetMessageOwner(int window, const char* caption);
 // A box with OK and no icon; without an owner a note that the boxes were not set up is appended.
 void ShowMessage(const char* text);
-// The folder chooser owned by g_messageOwner: 1 with the choice in the model's form (CP932, '\'
-// separators), 0 when cancelled, when there is no owner, or when the choice has no CP932 form.
-int BrowseForFolder(std::string& chosen, const char* title);
+// The folder chooser owned by g_messageOwner, opened at `startFolder` (the model's form) as this machine's
+// path, or at its nearest existing folder; at the current folder without one. 1 with the choice in the
+// model's form (CP932, '\' separators), 0 when cancelled, when there is no owner, or when the choice has
+// no CP932 form.
+int BrowseForFolder(std::string& chosen, const char* title, const char* startFolder = nullptr);
 // The free space in KB of the file system holding the nearest existing folder of a logical path; 0 when it
 // cannot be asked.
 int GetDiskFreeKb(const char* path, uint64_t* kb);

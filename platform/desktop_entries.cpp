@@ -152,7 +152,7 @@ std::string DesktopEntryForType(const std::string& mime)
     return {};
 }
 
-std::string ExecOfDesktopEntry(const std::string& entry)
+std::string DesktopEntryValue(const std::string& entry, const std::string& key)
 {
     for (const std::string& folder : DataFolders()) {
         std::ifstream in(folder + "/applications/" + entry);
@@ -161,8 +161,10 @@ std::string ExecOfDesktopEntry(const std::string& entry)
         bool inMain = false;
         while (std::getline(in, line)) {
             if (!line.empty() && line[0] == '[') inMain = line == "[Desktop Entry]";
-            else if (inMain && line.rfind("Exec=", 0) == 0) return line.substr(5);
+            else if (inMain && line.size() > key.size() && line[key.size()] == '=' && line.compare(0, key.size(), key) == 0)
+                return line.substr(key.size() + 1);
         }
+        return {};  // the first entry of that name hides those of the folders after it
     }
     return {};
 }

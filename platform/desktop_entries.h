@@ -1,6 +1,6 @@
 // The desktop's file associations as freedesktop.org lays them down: a file's type from the
 // shared-mime-info globs, its default application from mimeapps.list (then mimeinfo.cache), and that
-// application's Exec line from its .desktop entry. Internal to platform/.
+// application's Exec and Terminal lines from its .desktop entry. Internal to platform/.
 #pragma once
 #include <string>
 
@@ -10,5 +10,6 @@ std::string DesktopMimeTypeOf(const std::string& nativePath);
 std::string DesktopDefaultEntry(const std::string& nativePath);
 // The desktop entry that opens a MIME type ("inode/directory", "x-scheme-handler/http", ...), "" when none.
 std::string DesktopEntryForType(const std::string& mime);
-// The Exec value of a desktop entry's main group, "" when the entry is missing.
-std::string ExecOfDesktopEntry(const std::string& entry);
+// The value of a key ("Exec", "Terminal") in a desktop entry's main group, from the first data folder
+// that holds the entry; "" when the entry or the key is missing.
+std::string DesktopEntryValue(const std::string& entry, const std::string& key);

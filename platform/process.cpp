@@ -217,8 +217,9 @@ int ProcessRunAndWait(const std::vector<std::string>& argv, const std::string& w
     return 0;
 }
 
-std::vector<std::string> ProcessDefaultHandler(const std::string& nativePath)
+std::vector<std::string> ProcessDefaultHandler(const std::string& nativePath, bool* inTerminal)
 {
+    if (inTerminal) *inTerminal = false;
     if (g_handlerLookup) return g_handlerLookup(nativePath);
     std::string entry;
     struct stat st;
@@ -228,7 +229,9 @@ std::vector<std::string> ProcessDefaultHandler(const std::string& nativePath)
         entry = DesktopEntryForType("inode/directory");
     else
         entry = DesktopDefaultEntry(nativePath);
-    return entry.empty() ? std::vector<std::string>{} : SplitExec(ExecOfDesktopEntry(entry));
+    if (entry.empty()) return {};
+    if (inTerminal) *inTerminal = DesktopEntryValue(entry, "Terminal") == "true";
+    return SplitExec(DesktopEntryValue(entry, "Exec"));
 }
 
 void ProcessSetSpawnRecorder(SpawnRecorder recorder) { g_spawnRecorder = recorder; }

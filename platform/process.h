@@ -34,8 +34,18 @@ int ProcessSpawnAndWait(const std::vector<std::string>& argv);
 // The program the desktop opens a file with: the Exec line of the default handler's .desktop entry for
 // the file's type (a folder's type is inode/directory; a URL, two or more letters and ':' first, is
 // opened by its x-scheme-handler), split into words as that line is written (field codes such as %f
-// removed). Empty when no handler is known.
-std::vector<std::string> ProcessDefaultHandler(const std::string& nativePath);
+// removed). Empty when no handler is known. `inTerminal`, when given, says whether the entry asks for a
+// terminal (Terminal=true): such a program is started through ProcessInTerminal.
+std::vector<std::string> ProcessDefaultHandler(const std::string& nativePath, bool* inTerminal = nullptr);
+// The argument vector that runs argv inside a terminal emulator: the terminal, "-e", then argv word for
+// word. The terminal is $TERMINAL (a program name or path, one word, never a shell line) where it is found,
+// else the first found on PATH of x-terminal-emulator, xterm, uxterm, konsole, alacritty, urxvt, rxvt.
+// Empty when none is found; one line on standard error says so.
+std::vector<std::string> ProcessInTerminal(const std::vector<std::string>& argv);
+// The argument vector that opens a native path or a URL with its default handler: the handler's words
+// and the target last, inside a terminal where the handler's entry asks for one. Empty when there is no
+// handler or no terminal for it.
+std::vector<std::string> ProcessHandlerCommand(const std::string& target);
 
 // True for a URL: two or more ASCII letters, then ':'.
 bool ProcessIsUrl(const std::string& text);

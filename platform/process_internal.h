@@ -1,4 +1,4 @@
-// What the process module's files share: collecting a child's end.
+// What the process module's files share: collecting a child's end, finding a program on PATH.
 #pragma once
 #include <sys/types.h>
 
@@ -11,3 +11,6 @@ int ProcessWaitStatus(pid_t pid);
 void ProcessReapDetached(pid_t pid);
 // Pointers to the texts, null-terminated, as exec takes argument and environment vectors.
 std::vector<char*> ProcessArgPointers(const std::vector<std::string>& texts);
+// The program file a command's first word names: itself when it holds a '/', else the first executable
+// of that name on PATH; "" when none.
+std::string ProcessFindOnPath(const std::string& program);

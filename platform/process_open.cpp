@@ -8,6 +8,7 @@
 
 #include "command_line_split.h"
 #include "process.h"
+#include "process_internal.h"
 
 namespace {
 
@@ -15,26 +16,6 @@ bool IsExecutableFile(const std::string& native)
 {
     struct stat st;
     return stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(native.c_str(), X_OK) == 0;
-}
-
-// The program file a handler's first word names: itself when it holds a '/', else the first executable
-// of that name on PATH; "" when none.
-std::string FindOnPath(const std::string& program)
-{
-    if (program.find('/') != std::string::npos) return IsExecutableFile(program) ? program : "";
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    for (;;) {
-        const size_t end = folders.find(':', start);
-        std::string candidate = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (candidate.empty()) candidate.push_back('.');  // an empty entry is the current folder
-        candidate += '/';
-        candidate += program;
-        if (IsExecutableFile(candidate)) return candidate;
-        if (end == std::string::npos) return "";
-        start = end + 1;
-    }
 }
 
 // A relative path taken in the current folder (so never a program searched on PATH); "" when the current
@@ -53,6 +34,24 @@ int Start(const std::vector<std::string>& argv, bool wait)
 }
 
 }  // namespace
+
+std::string ProcessFindOnPath(const std::string& program)
+{
+    if (program.find('/') != std::string::npos) return IsExecutableFile(program) ? program : "";
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    for (;;) {
+        const size_t end = folders.find(':', start);
+        std::string candidate = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (candidate.empty()) candidate.push_back('.');  // an empty entry is the current folder
+        candidate += '/';
+        candidate += program;
+        if (IsExecutableFile(candidate)) return candidate;
+        if (end == std::string::npos) return "";
+        start = end + 1;
+    }
+}
 
 bool ProcessIsUrl(const std::string& text)
 {
@@ -78,10 +77,8 @@ int ProcessShellOpen(const std::string& given, const std::string& parameters, bo
             return Start(argv, wait);
         }
     }
-    std::vector<std::string> argv = ProcessDefaultHandler(target);
-    if (argv.empty()) return -1;
-    argv.push_back(target);
-    return Start(argv, wait);
+    std::vector<std::string> argv = ProcessHandlerCommand(target);
+    return argv.empty() ? -1 : Start(argv, wait);
 }
 
 std::string ProcessAssociatedProgram(const std::string& given)
@@ -90,5 +87,5 @@ std::string ProcessAssociatedProgram(const std::string& given)
     if (nativePath.empty()) return "";
     if (IsExecutableFile(nativePath)) return nativePath;
     const std::vector<std::string> handler = ProcessDefaultHandler(nativePath);
-    return handler.empty() ? "" : FindOnPath(handler[0]);
+    return handler.empty() ? "" : ProcessFindOnPath(handler[0]);
 }

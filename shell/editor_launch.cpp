@@ -3,7 +3,8 @@
 //
 // On Linux the program that opens the file is the desktop's default handler for it (its .desktop Exec
 // words); its program file name picks the row of the editor table, whose parameter format is filled
-// and split into arguments as a Windows command line splits. The process is started with an argument
+// and split into arguments as a Windows command line splits. An editor whose entry says Terminal=true
+// (vim, nano, emacs -nw) runs inside a terminal emulator. The process is started with an argument
 // vector, never through a shell, so a path with blanks, quotes or shell characters stays one argument.
 #include <string>
 #include <vector>
@@ -127,8 +128,11 @@ int OpenErrorFileInEditor()
 {
     if (!g_errorFile) return -1;
     std::string native = FilesResolvePath(std::string(g_baseFolder) + g_errorFile);
-    std::vector<std::string> handler = ProcessDefaultHandler(native);
+    bool inTerminal = false;
+    std::vector<std::string> handler = ProcessDefaultHandler(native, &inTerminal);
     // No associated program: the button has no effect, and nothing is reported.
     if (handler.empty() || handler[0].empty()) return -1;
-    return ProcessSpawn(BuildEditorArgv(handler, native, g_errorLine)) == 0 ? 0 : -1;
+    std::vector<std::string> argv = BuildEditorArgv(handler, native, g_errorLine);
+    if (inTerminal) argv = ProcessInTerminal(argv);
+    return !argv.empty() && ProcessSpawn(argv) == 0 ? 0 : -1;
 }

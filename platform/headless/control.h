@@ -56,7 +56,7 @@ struct HeadlessDialogRecord {
     int editPresses;           // error dialog: how often its edit button was pressed
     int defaultButton = 1;     // message box: the default button asked for (1 to 3)
     // The text-input dialog: `text` is its prompt, `answer` 1 (OK) or -1 (no window could be made).
-    std::string defaultText;   // UTF-8
+    std::string defaultText;   // UTF-8; for the folder chooser the native folder it starts at
     int limit = 0;             // the limit asked for, 0 or less for none
     std::string typed;         // UTF-8: the field's text at OK
     std::string rawTyped;      // its CP932 bytes

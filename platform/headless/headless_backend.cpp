@@ -930,8 +930,8 @@ int HeadlessRecordDialog(HeadlessDialogRecord record, int defaultAnswer)
 
 namespace {
 
-// The next scripted folder, recorded with the chooser's title; none queued is a cancel.
-int ChooseFolderImpl(const char* title, const std::string&, std::string& chosen)
+// The next scripted folder, recorded with the chooser's title and start; none queued is a cancel.
+int ChooseFolderImpl(const char* title, const std::string& start, std::string& chosen)
 {
     HeadlessState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -940,6 +940,7 @@ int ChooseFolderImpl(const char* title, const std::string&, std::string& chosen)
     record.hasCaption = true;
     record.caption = TextCp932ToUtf8(title ? title : "");
     record.rawText = title ? title : "";
+    record.defaultText = start;
     chosen.clear();
     if (!s.folderAnswers.empty()) {
         chosen = s.folderAnswers.front();

@@ -210,12 +210,15 @@ void ClientSizeOf(const SdlWindow& w, int* width, int* height)
 }
 
 // The window's SDL renderer (accelerated where SDL can, else software); false when none can be made.
+// SDL makes the X window anew where the renderer needs another kind of window, so WM_NAME is written again.
 bool MakeRenderer(SdlWindow& w)
 {
     w.renderer = SDL_CreateRenderer(w.window, -1, 0);
     if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    if (w.renderer) SDL_SetRenderDrawBlendMode(w.renderer, SDL_BLENDMODE_NONE);
-    return w.renderer != nullptr;
+    if (!w.renderer) return false;
+    SDL_SetRenderDrawBlendMode(w.renderer, SDL_BLENDMODE_NONE);
+    SdlX11SetWmName(w.window, SDL_GetWindowTitle(w.window));
+    return true;
 }
 
 void DropRenderer(SdlWindow& w)
@@ -259,6 +262,7 @@ int WindowCreateImpl(const WindowDesc& desc)
         SDL_DestroyWindow(w.window);
         return 0;
     }
+    if (w.gl) SdlX11SetWmName(w.window, title);  // MakeRenderer writes it for the others
     BackingResize(w.backing, desc.width, desc.height);
     if (desc.flags & WINDOW_VISIBLE) SDL_ShowWindow(w.window);
     std::lock_guard<std::mutex> lock(g_windowsMutex);
@@ -282,7 +286,11 @@ void WindowDestroyImpl(int id)
 void WindowSetTitleImpl(int id, const char* title)
 {
     std::lock_guard<std::mutex> lock(g_windowsMutex);
-    if (SdlWindow* w = Find(id)) SDL_SetWindowTitle(w->window, TextCp932ToUtf8(title ? title : "").c_str());
+    SdlWindow* w = Find(id);
+    if (!w) return;
+    const std::string utf8 = TextCp932ToUtf8(title ? title : "");
+    SDL_SetWindowTitle(w->window, utf8.c_str());
+    SdlX11SetWmName(w->window, utf8);
 }
 
 void WindowShowImpl(int id, bool visible)

@@ -17,6 +17,7 @@
 #include "../text.h"
 #include "sdl_dialog_hooks.h"
 #include "sdl_internal.h"
+#include "sdl_x11.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ int OpenDialogWindow(DialogWindow& w, const std::string& title, int width, int h
     if (w.renderer)
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!w.texture) return -1;
+    SdlX11SetWmName(w.window, title);  // after the renderer, which may have made the X window anew
     w.id = SDL_GetWindowID(w.window);
     SDL_ShowWindow(w.window);
     SDL_RaiseWindow(w.window);

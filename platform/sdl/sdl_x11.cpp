@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
 #include <vector>
@@ -108,6 +109,21 @@ int SdlX11SetShape(SDL_Window* window, const WindowShapeRect* rects, int count, 
     // The rectangles come row by row, each row's runs from the left: the banded order the server asks for.
     XShapeCombineRectangles(display, xw, ShapeBounding, 0, 0, xr.data(), int(xr.size()), ShapeSet, YXBanded);
     XShapeCombineRectangles(display, xw, ShapeInput, 0, 0, xr.data(), int(xr.size()), ShapeSet, YXBanded);
+    XFlush(display);
+    return 0;
+}
+
+int SdlX11SetWmName(SDL_Window* window, const std::string& titleUtf8)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (!X11Of(window, &display, &xwindow)) return -1;
+    char* list[] = {const_cast<char*>(titleUtf8.c_str())};
+    XTextProperty name{};
+    // A positive answer counts characters that had no form in the encoding; the rest is still written.
+    if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &name) < Success) return -1;
+    XSetWMName(display, xwindow, &name);
+    XFree(name.value);
     XFlush(display);
     return 0;
 }

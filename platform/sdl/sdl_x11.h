@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "../window.h"
 
@@ -14,3 +15,7 @@ int SdlX11Restack(SDL_Window* window, int order, SDL_Window* sibling);
 int SdlX11SetMaximizeButton(SDL_Window* window, bool shown, bool resizable);
 // The bounding shape of the client window: the rectangles, or the whole window for a count of -1.
 int SdlX11SetShape(SDL_Window* window, const WindowShapeRect* rects, int count, int offsetY);
+// WM_NAME from the UTF-8 title, as COMPOUND_TEXT where it is not all Latin-1 (STRING then). SDL writes
+// the title there in the locale's encoding labelled STRING, which readers of WM_NAME take for Latin-1;
+// _NET_WM_NAME, which SDL sets right, stays as it is. Called after every title SDL sets.
+int SdlX11SetWmName(SDL_Window* window, const std::string& titleUtf8);

@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string named = FuzzGame().native + sections[0];
     DesktopMimeTypeOf(named);
     const std::string entry = DesktopDefaultEntry(named);
-    if (!entry.empty()) ExecOfDesktopEntry(entry);
+    if (!entry.empty()) DesktopEntryValue(entry, "Exec");
     return 0;
 }

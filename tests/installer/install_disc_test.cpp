@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/text.h"
 #include "tests/installer/run_fixture.h"
 
 namespace {
@@ -128,7 +129,7 @@ TEST(InstallDiscs, AFileInTheWayOfTheSecondDiscEndsTheRunAndStays)
         EXPECT_EQ(TreeDiff(before, Snapshot(w.folder.path)), "");
         auto dialogs = HeadlessDialogs();
         ASSERT_EQ(dialogs.size(), 2u);  // the disc's request, then the file named
-        EXPECT_NE(dialogs[1].rawText.find(FilesLogicalFromNative(path)), std::string::npos);
+        EXPECT_NE(dialogs[1].rawText.find(TextUtf8ToCp932(path)), std::string::npos);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -145,9 +144,7 @@ void InstallAndUninstall(bool pathOption)
     EXPECT_EQ(TreeDiff(planted, Snapshot(home)), "");
     RunReport refusal = ReadRunReport(refused);
     ASSERT_EQ(refusal.dialogs.size(), 1u);
-    std::string shown = base + "empty.dat";
-    std::replace(shown.begin(), shown.end(), '/', '\\');
-    EXPECT_NE(refusal.dialogs[0].text.find(shown), std::string::npos) << refusal.dialogs[0].text;
+    EXPECT_NE(refusal.dialogs[0].text.find(base + "empty.dat"), std::string::npos) << refusal.dialogs[0].text;
     std::filesystem::remove(base + "empty.dat");
     if (pathOption) std::filesystem::remove_all(home + "Maker/Game");
     std::filesystem::remove(refused);

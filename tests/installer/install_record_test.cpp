@@ -10,8 +10,10 @@
 #include "installer/shell_link.h"
 #include "installer/string_class.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "tests/installer/desktop_exec.h"
 #include "tests/installer/run_fixture.h"
+#include "tests/support/fake_desktop.h"
 
 namespace {
 
@@ -115,6 +117,17 @@ int RecordSpawn(const std::vector<std::string>& argv, const std::string& folder)
     return 0;
 }
 
+// Installs and leaves the success page, recording what would be started instead of starting it.
+void InstallRecordingSpawns(RunWorld& w)
+{
+    g_spawns.clear();
+    g_spawnFolders.clear();
+    ProcessSetSpawnInRecorder(RecordSpawn);
+    EXPECT_EQ(w.Install(), 1);
+    w.LeaveSuccessPage();
+    ProcessSetSpawnInRecorder(nullptr);
+}
+
 TEST(InstallRecord, ThePostInstallBranches)
 {
     struct Case {
@@ -142,12 +155,7 @@ TEST(InstallRecord, ThePostInstallBranches)
         SetOption(*w, OPTION_EXECUTE, c.execute);
         SetOption(*w, OPTION_README, c.readme);
         SetOption(*w, OPTION_SHORTCUT, c.shortcut);
-        g_spawns.clear();
-        g_spawnFolders.clear();
-        ProcessSetSpawnInRecorder(RecordSpawn);
-        EXPECT_EQ(w.Install(), 1);
-        w.LeaveSuccessPage();
-        ProcessSetSpawnInRecorder(nullptr);
+        InstallRecordingSpawns(w);
         const std::string base = w.Base();
         size_t spawns = c.spawns;
         if (c.spawns && c.readme) spawns = ProcessDefaultHandler(base + "readme.txt").empty() ? 0 : 1;
@@ -183,6 +191,42 @@ TEST(InstallRecord, ThePostInstallBranches)
             }
         }
     }
+}
+
+// A read-me whose default program runs in a terminal (nano, vim) opens inside one, in the installation
+// folder.
+TEST(InstallRecord, AReadmeOfATerminalProgramOpensInsideTheTerminal)
+{
+    RunWorld w;
+    w.folder.WriteRaw("data/readme.txt", "read me");
+    ASSERT_TRUE(w.OpenRun(RunScript(u8"#README \"readme.txt\"\n", u8"", u8"#OPTION PATH\n#OPTION README\n")));
+    SetOption(*w, OPTION_README, 1);
+    FakeDesktop desktop(w.folder.path, "nano --view %f", true);
+    const std::string terminal = desktop.AddRecorder("x-terminal-emulator");
+    InstallRecordingSpawns(w);
+    const std::string base = w.Base();
+    ASSERT_EQ(g_spawns.size(), 1u);
+    EXPECT_EQ(g_spawns[0], (std::vector<std::string>{terminal, "-e", "nano", "--view", base + "readme.txt"}));
+    EXPECT_EQ(g_spawnFolders[0] + (g_spawnFolders[0].back() == '/' ? "" : "/"), base);
+}
+
+// A message that names a folder names it as this machine's path, ソ (second byte '\\') kept whole.
+TEST(InstallRecord, AnUnreadRecordsMessageNamesTheFolderAsThisMachinesPath)
+{
+    RunWorld w;
+    ASSERT_TRUE(w.OpenRun(RunScript(u8"", u8"", u8"#OPTION PATH\n")));
+    const std::string native = w.home + reinterpret_cast<const char*>(u8"ゲーム/ソフト 2/");
+    std::filesystem::create_directories(native);
+    CopyText(w->installPath, FilesLogicalFromNative(native).c_str());
+    w->uninstalling = 1;
+    g_manifest = InstallManifest{};  // no record was read
+    HeadlessClearDialogs();
+    ApplyPostInstallActions(*w);
+    ASSERT_EQ(HeadlessDialogs().size(), 1u);
+    const std::string shown = TextUtf8ToCp932(native);
+    const std::string text = HeadlessDialogs()[0].rawText;
+    ASSERT_GE(text.size(), shown.size());
+    EXPECT_EQ(text.substr(text.size() - shown.size()), shown) << TextCp932ToUtf8(text);
 }
 
 // The Name key of an entry's text.

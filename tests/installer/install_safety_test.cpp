@@ -150,7 +150,7 @@ TEST(InstallSafety, HostileManifestsRemoveNothingButTheRecord)
         before.erase("home/.local/share/tallowfen/game.inf");
         EXPECT_EQ(TreeDiff(before, after), "");
         ASSERT_FALSE(HeadlessDialogs().empty());
-        EXPECT_NE(HeadlessDialogs().back().text.find(FilesLogicalFromNative(w.Base()).substr(1)), std::string::npos);
+        EXPECT_NE(HeadlessDialogs().back().text.find(w.Base()), std::string::npos);
     }
 }
 

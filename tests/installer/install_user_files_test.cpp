@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/text.h"
 #include "tests/installer/run_fixture.h"
 
 namespace {
@@ -114,7 +115,7 @@ void CheckCase(Target target, Kind kind, When when, int pathOption)
         EXPECT_EQ(TreeDiff(before, Snapshot(w.folder.path)), "");
         ASSERT_EQ(HeadlessDialogs().size(), 1u);
         EXPECT_EQ(HeadlessDialogs()[0].caption, reinterpret_cast<const char*>(u8"インストール"));
-        EXPECT_NE(HeadlessDialogs()[0].rawText.find(FilesLogicalFromNative(path)), std::string::npos);
+        EXPECT_NE(HeadlessDialogs()[0].rawText.find(TextUtf8ToCp932(path)), std::string::npos);
         return;
     }
     TreeSnapshot before = Snapshot(w.folder.path);

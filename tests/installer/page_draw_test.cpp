@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "installer/markup_text.h"
 #include "installer/page_actions.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "tests/support/markup_recorder.h"
 #include "tests/installer/page_fixture.h"
 
 namespace {
@@ -46,13 +51,13 @@ TEST(PageDrawing, BoxTextsFollowTheModel)
         {"help of no element", 10, [](SetupController& s) { s.hoverRegion = 91; }, DrawHelpLine, 188, 368, 422, 70,
          "@s016@s020"},
         {"path marker, PATH on", 20, [](SetupController& s) { CopyText(s.installPath, "\\home\\p"); }, PaneText, 188,
-         28, 422, 108, "@s018インストール先\\home\\p\\@cffff00tallowfen\\games@cffffff@s020"},
+         28, 422, 108, "@s018インストール先/home/p/@cffff00tallowfen/games@cffffff@s020"},
         {"path marker, PATH off", 20,
          [](SetupController& s) {
              CopyText(s.installPath, "\\home\\p");
              s.pages[1].options->options[0].value = 0;
          },
-         PaneText, 188, 28, 422, 108, "@s018インストール先\\home\\p@s020"},
+         PaneText, 188, 28, 422, 108, "@s018インストール先/home/p@s020"},
         {"option chosen yes", 20, [](SetupController&) {}, DrawOptionList, 188, 148, 422, 192,
          "@s018" + PathOption("@c55ddff", "@ccacaca") + "@s020"},
         {"option chosen no", 20, [](SetupController& s) { s.pages[1].options->options[0].value = 0; }, DrawOptionList,
@@ -104,6 +109,39 @@ TEST(PageDrawing, BoxTextsFollowTheModel)
             EXPECT_EQ(box.text, c.text);
         }
         EXPECT_TRUE(found);
+    }
+}
+
+// The folder on the page is this machine's path: '/' between its names and before the add-path, and ソ,
+// whose second byte is the byte of '\\', kept whole; the model keeps its own form.
+TEST(PageDrawing, TheInstallFolderShowsAsThisMachinesPath)
+{
+    PageWorld world;
+    ASSERT_TRUE(world.Open(PAGES_SCRIPT));
+    SetupController& s = *world;
+    const std::string native = world.folder.path + reinterpret_cast<const char*>(u8"ソフト/My Games");
+    std::filesystem::create_directories(native);
+    const std::string logical = FilesLogicalFromNative(native) + "\\";
+    CopyText(s.installPath, logical.c_str());
+    const std::string shown = TextUtf8ToCp932(native) + "/";
+    for (int pathOption : {1, 0}) {
+        SCOPED_TRACE(pathOption ? "PATH on" : "PATH off");
+        ShowPage(s, 20);
+        s.pages[1].options->options[0].value = pathOption;
+        g_recordedBoxes.clear();
+        ASSERT_EQ(DrawPaneText(s, -1), 1);
+        const std::string text = world.FirstBoxAt(188, 28);
+        const std::string added = pathOption ? "@cffff00tallowfen/games@cffffff" : "";
+        EXPECT_EQ(text, "@s018インストール先" + shown + added + "@s020");
+        TextBox box;
+        box.x = 188, box.y = 28, box.width = 422, box.height = 108;
+        box.SetTextBoxHanging(1);
+        MarkupRecorder recorder;
+        LayoutMarkupText(box, text.c_str(), 1, 0, recorder.Sink());
+        std::string drawn;
+        for (const RecordedRun& run : recorder.runs) drawn += run.bytes;
+        EXPECT_EQ(drawn, "インストール先" + shown + (pathOption ? "tallowfen/games" : "")) << "the characters drawn";
+        EXPECT_EQ(std::string(s.installPath), logical);
     }
 }
 

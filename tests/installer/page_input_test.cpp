@@ -168,6 +168,29 @@ TEST(PageInput, TheFolderCheckGatesTheSelectPage)
     EXPECT_EQ(world->failurePage, 31);
 }
 
+// The folder chooser opens at the installation folder as this machine's path, ソ (second byte '\\') kept
+// whole; at its nearest existing folder when it is not made yet.
+TEST(PageInput, TheFolderChooserOpensAtTheInstallFolder)
+{
+    for (bool made : {true, false}) {
+        SCOPED_TRACE(made ? "an existing folder" : "a folder not made yet");
+        InputWorld world;
+        SetDiskQueries(MuchSpace, Writable);
+        const std::string existing = world.folder.path + reinterpret_cast<const char*>(u8"ゲーム/ソフト");
+        std::filesystem::create_directories(existing);
+        const std::string folder = made ? existing : existing + "/new one";
+        CopyText(world->installPath, (FilesLogicalFromNative(folder) + "\\").c_str());
+        world.ClickRegion(16);
+        ASSERT_EQ(world.Page(), 20);
+        HeadlessClearDialogs();
+        ActivateMenuItem(*world, 0);  // no answer queued: the chooser is cancelled
+        auto dialogs = HeadlessDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].kind, HEADLESS_FOLDER_CHOOSER);
+        EXPECT_EQ(dialogs[0].defaultText, existing);
+    }
+}
+
 TEST(PageInput, RejectedFolders)
 {
     struct Case {

@@ -6,6 +6,7 @@
 
 #include "installer/installer.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "tests/installer/page_interface_run.h"
 
 namespace {
@@ -44,11 +45,12 @@ TEST(PageInterface, KeysAndPointerMoveTheCursorFrameAndActivateItems)
     // The click on the JUMP: the SELECT page, its second item under the pointer.
     EXPECT_EQ(s.history[s.historyDepth], 20);
     ExpectCursorFrame(frames[3], 23, 64, 129, 19, true);
-    // The SELECT item: the chooser's folder becomes the installation folder, and the pane shows it.
-    const std::string chosen = FilesLogicalFromNative(world.folder.path + "target") + "\\";
-    EXPECT_EQ(std::string(s.installPath), chosen);
+    // The SELECT item: the chooser's folder becomes the installation folder, and the pane shows it as
+    // this machine's path.
+    const std::string chosen = world.folder.path + "target";
+    EXPECT_EQ(std::string(s.installPath), FilesLogicalFromNative(chosen) + "\\");
     EXPECT_EQ(s.pages[1].pathValid, 1);
-    EXPECT_NE(world.LastBoxAt(PANE_X, PANE_Y).find(chosen), std::string::npos);
+    EXPECT_NE(world.LastBoxAt(PANE_X, PANE_Y).find(TextUtf8ToCp932(chosen) + "/"), std::string::npos);
     ExpectCursorFrame(frames[4], 23, 43, 129, 19, true);
     EXPECT_NE(frames[4].pixels, frames[3].pixels);
     // Esc ends the window.

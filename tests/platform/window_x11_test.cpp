@@ -23,7 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/events.h"
+#include "platform/fonts.h"
 #include "platform/menus.h"
 #include "platform/platform.h"
 #include "platform/present.h"
@@ -170,6 +172,22 @@ struct WindowX11 : ::testing::Test {
     }
 };
 
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+// WM_NAME as a reader of that property takes it: the text property in its own encoding, as UTF-8.
+std::string WmNameUtf8(Display* d, Window w)
+{
+    XTextProperty name{};
+    std::string out;
+    if (!XGetWMName(d, w, &name)) return out;
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(d, &name, &list, &count) >= Success && list && count > 0) out = list[0];
+    if (list) XFreeStringList(list);
+    if (name.value) XFree(name.value);
+    return out;
+}
+
 size_t IndexOf(const std::vector<Window>& stack, Window w)
 {
     for (size_t i = 0; i < stack.size(); i++)
@@ -315,6 +333,57 @@ Uint32 PopupSdlWindow()
 // Window 0 hidden, a popup asked for: it shows in a window of its own at the point, cut to the menu (its
 // submenu is not open); a left press on its first item chooses it, and its window goes. The press is put
 // in SDL's queue for the popup's window, as SDL's x11 driver would put a press of the pointer there.
+TEST_F(WindowX11, AJapaneseTitleReadsBackFromWmName)
+{
+    XReader x;
+    XWindowGrab byNetName;
+    ASSERT_TRUE(x.d && byNetName.d);
+    const int window = Make("ゲーム　起動 ソ", 40, 40, 160, 120);
+    ASSERT_NE(window, 0);
+    const std::string made = U8(u8"ゲーム　起動 ソ"), changed = U8(u8"インストール～表示 (2)");
+    Window xw = 0;
+    ASSERT_TRUE(Eventually(x, [&] { return (xw = byNetName.Named(made)) != 0; })) << "no window of that _NET_WM_NAME";
+    EXPECT_EQ(WmNameUtf8(x.d, xw), made) << "the title the window was made with";
+    WindowSetTitle(window, "インストール～表示 (2)");
+    EXPECT_TRUE(Eventually(x, [&] { return WmNameUtf8(x.d, xw) == changed; }))
+        << "WM_NAME after the change reads \"" << WmNameUtf8(x.d, xw) << "\"";
+}
+
+TEST_F(WindowX11, AMessageBoxsJapaneseCaptionReadsBackFromWmName)
+{
+    if (FontUiFace() == 0) GTEST_SKIP() << "no font to draw the box with";
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 8, 8, SDL_WINDOW_HIDDEN);
+    const Uint32 box = SDL_GetWindowID(probe) + 1;  // the id SDL gives the box's window
+    SDL_DestroyWindow(probe);
+    const std::string caption = U8(u8"確認　ソフト");
+    std::string read;
+    bool found = false;
+    std::thread user([&] {
+        XReader x;
+        XWindowGrab byNetName;
+        for (int i = 0; i < 6000 && x.d && byNetName.d && read != caption; i++) {
+            XSync(x.d, False);
+            if (Window w = byNetName.Named(caption)) {
+                found = true;
+                read = WmNameUtf8(x.d, w);
+            }
+            if (read != caption) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Found or not, Enter ends the box so that the test ends.
+        SDL_Event enter{};
+        enter.type = SDL_KEYDOWN;
+        enter.key.windowID = box;
+        enter.key.state = SDL_PRESSED;
+        enter.key.keysym.sym = SDLK_RETURN;
+        enter.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        SDL_PushEvent(&enter);
+    });
+    EXPECT_EQ(DialogMessageBox("確認　ソフト", "text", DIALOG_OK, DIALOG_ICON_NONE), DIALOG_ANSWER_OK);
+    user.join();
+    ASSERT_TRUE(found) << "no box of that _NET_WM_NAME";
+    EXPECT_EQ(read, caption);
+}
+
 TEST_F(WindowX11, APopupOfAHiddenWindowShowsInAWindowOfItsOwn)
 {
     const int main = Make("main", 50, 50, 320, 240);

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "script/types.h"
+#include "tests/support/fake_desktop.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/headless.h"
 #include "shell/subsystem_calls.h"
@@ -176,6 +177,19 @@ TEST_F(EditorLaunchTest, EveryRowOfTheTable)
     EXPECT_EQ(BuildEditorArgv({"code", "--unity-launch"}, odd, 3),
               (Argv{"code", "--unity-launch", "-g", odd + ":3"}));
     EXPECT_EQ(BuildEditorArgv({}, p, 3), Argv{});
+}
+
+TEST_F(EditorLaunchTest, AnEditorOfTheTerminalRunsInsideTheTerminalAtTheLine)
+{
+    const std::string path = folder.Write("a;b $(x).txt", "text");
+    FakeDesktop desktop(folder.native, "vim %F", true);
+    const std::string terminal = desktop.AddRecorder("xterm");
+    ProcessSetHandlerLookup(nullptr);  // the desktop's own entry, with its Terminal key
+    EnterThread("a;b $(x).txt");
+    ReportErrorAtLine(100010, 0);
+    EXPECT_EQ(ErrorDialogProc(ERROR_DIALOG_EDIT, nullptr), 0);
+    ASSERT_EQ(g_spawned.size(), 1u);
+    EXPECT_EQ(g_spawned[0], (Argv{terminal, "-e", "vim", "+12", path}));
 }
 
 TEST_F(EditorLaunchTest, NothingHappensWithoutAHandler)

@@ -1,46 +1,15 @@
 #include "tests/support/program_run.h"
 
 #include <cstdlib>
-#include <optional>
 
 #include "tests/support/child_process.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
 const char REPORT_NAME[] = "run_report.txt";
 const char ERRORS_NAME[] = "stderr.txt";
-
-// Variables set for a while: each put back as it was (or removed) when the object goes.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment() = default;
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-            else unsetenv(it->first.c_str());
-        }
-    }
-    void Set(const std::string& name, const std::string& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-
-    void Unset(const std::string& name)
-    {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 }  // namespace
 
