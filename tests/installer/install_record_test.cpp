@@ -223,7 +223,10 @@ TEST(InstallRecord, ADesktopEntryIsMadeOnlyWhereItCanBe)
         SCOPED_TRACE(disabled ? "the desktop is the home" : "the write fails");
         RunWorld w;
         w.folder.WriteRaw("data/a.bin", "a");
-        if (disabled) w.folder.WriteRaw("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
+        if (disabled) {
+            std::filesystem::create_directories(w.home + ".config");
+            w.folder.WriteRaw("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
+        }
         ASSERT_TRUE(w.OpenRun(RunScript(u8"", u8"", u8"#OPTION SHORTCUT\n")));
         SetOption(*w, OPTION_SHORTCUT, 1);
         const std::string entry = (disabled ? w.home : w.desktop) + "Game.desktop";
