@@ -267,15 +267,20 @@ TEST(InstallRecord, ADesktopEntryIsMadeOnlyWhereItCanBe)
         SCOPED_TRACE(disabled ? "the desktop is the home" : "the write fails");
         RunWorld w;
         w.folder.WriteRaw("data/a.bin", "a");
-        if (disabled) w.folder.WriteRaw("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
-        ASSERT_TRUE(w.OpenRun(RunScript()));
+        if (disabled) {
+            std::filesystem::create_directories(w.home + ".config");
+            w.folder.WriteRaw("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
+        }
+        ASSERT_TRUE(w.OpenRun(RunScript(u8"", u8"", u8"#OPTION SHORTCUT\n")));
         SetOption(*w, OPTION_SHORTCUT, 1);
         const std::string entry = (disabled ? w.home : w.desktop) + "Game.desktop";
         if (!disabled) FilesSetFaultHook(FailDesktopWrite);
         EXPECT_EQ(w.Install(), 1);
-        FilesSetFaultHook(nullptr);
-        EXPECT_FALSE(std::filesystem::exists(entry));
+        // The entries are made as the success page is left.
         w.LeaveSuccessPage();
+        FilesSetFaultHook(nullptr);
+        EXPECT_TRUE(std::filesystem::exists(w.data + "applications/TALLOWFEN/Game/Game.desktop"));
+        EXPECT_FALSE(std::filesystem::exists(entry));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "tests/installer/installer_test_support.h"
 #include "tests/support/run_report.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -154,7 +155,11 @@ TEST(StartUp, TheChecksRefuseTheStartWithTheirBoxes)
         HeadlessSetDesktop(row.desktopWidth, row.desktopHeight, row.desktopBits);
         SetDirectXVersionResult(row.directX);
         for (int a : row.answers) HeadlessQueueDialogAnswer(a);
-        EXPECT_EQ(w.Run(), 0);
+        {
+            // A start that is not refused opens its window and waits for the user.
+            Watchdog watchdog(std::string("the refused start (") + row.name + ")");
+            EXPECT_EQ(w.Run(), 0);
+        }
         EXPECT_EQ(g_startFailed, 1);
         EXPECT_FALSE(WindowShown());
         // The last boxes (a broken script's own message comes before them).
