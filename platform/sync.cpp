@@ -58,10 +58,12 @@ bool SpinForSignal(AutoResetEvent& event)
 
 // Counts the caller a sleeper while it holds the mutex or sleeps on the event, and blocked for the clock
 // (when it takes part) unless the event is set already; undoes both on the way out, the clock's count
-// only unless a set has done it already. A set that sees no sleeper after raising the flag leaves the
-// mutex alone: the sleeper raised its count before it looked at the flag. A set counts a blocked waiter
-// awake only while its flag is still up inside the mutex: once a waiter has taken it, that waiter counted
-// itself awake on its way out, and the blocked one there now is a later wait that this set does not end.
+// only unless a set has done it already, and before it stops counting a sleeper. A set that sees no
+// sleeper after raising the flag leaves the mutex alone: the sleeper raised its count before it looked
+// at the flag, and lowers it only once it counts awake again, so the clock cannot move between. A set
+// counts a blocked waiter awake only while its flag is still up inside the mutex: once a waiter has taken
+// it, that waiter counted itself awake on its way out, and the blocked one there now is a later wait that
+// this set does not end.
 struct SleepOnEvent {
     AutoResetEvent& event;
     bool counted = false;
@@ -75,11 +77,13 @@ struct SleepOnEvent {
     }
     ~SleepOnEvent()
     {
-        event.sleepers.fetch_sub(1, std::memory_order_relaxed);
-        if (!counted) return;
-        event.blockedWaiters--;
-        if (event.releasedWaiters > 0) event.releasedWaiters--;
-        else ClockBlockEnd();
+        if (counted) {
+            event.blockedWaiters--;
+            if (event.releasedWaiters > 0) event.releasedWaiters--;
+            else ClockBlockEnd();
+        }
+        // Last: a set that finds no sleeper passes the mutex by, so the waiter counts awake before.
+        event.sleepers.fetch_sub(1, std::memory_order_seq_cst);
     }
 };
 
