@@ -123,7 +123,9 @@ void CheckCase(Target target, Kind kind, When when, int pathOption)
     w.Plant(kind, path);
     before[name] = Snapshot(w.folder.path)[name];
     w.RunTo(when);
-    if (when == When::FAILED_RUN) EXPECT_EQ(s.history[0], 31);
+    if (when == When::FAILED_RUN) {
+        EXPECT_EQ(s.history[0], 31);
+    }
     if (when == When::INSTALL_AND_UNINSTALL) {
         // A game file in the way fails its copy; a file of the run's end in the way is left out of it.
         EXPECT_EQ(s.mode, target == Target::GAME_FILE ? MODE_MENU_MODE : MODE_RUN_SUCCEEDED);

@@ -178,7 +178,9 @@ TEST(PageRegions, MenuRegionsFollowWrappedTitlesAndLabels)
             PageWorld world;
             ASSERT_TRUE(world.Open(MenuPageScript(c.title, c.labels, ownBoxes)));
             SetupController& s = *world;
-            if (ownBoxes) ASSERT_EQ(s.menuBox.left, 40);
+            if (ownBoxes) {
+                ASSERT_EQ(s.menuBox.left, 40);
+            }
             ShowPage(s, 10);
             std::vector<std::vector<RecordedRun>> runs = MenuRunsByPiece(world, s);
             ASSERT_EQ(runs.size(), c.labels.size() + 1);
@@ -196,9 +198,10 @@ TEST(PageRegions, MenuRegionsFollowWrappedTitlesAndLabels)
                     int cx = run.x + run.advance / 2, cy = run.y + run.charHeight / 2;
                     EXPECT_EQ(s.regions.HitTestRegions(0, -1, cx, cy), REGION_MENU + int(i)) << "a click on the label";
                 }
-                for (size_t k = 0; k < runs.size(); k++)
-                    for (const RecordedRun& run : runs[k])
-                        if (k != 1 + i) EXPECT_FALSE(RowsOverlap(run, y, h)) << "a run of piece " << k;
+                for (size_t k = 0; k < runs.size(); k++) {
+                    if (k == 1 + i) continue;
+                    for (const RecordedRun& run : runs[k]) EXPECT_FALSE(RowsOverlap(run, y, h)) << "a run of piece " << k;
+                }
             }
         }
 }
