@@ -15,12 +15,12 @@ void InstructionFormsDeleter::operator()(InstructionForms* forms) const { delete
 namespace {
 
 // The record's numbers-only program when a form may evaluate it: no other system variable than the loop
-// counter, so that its evaluation has no side effect.
+// counter, so that its evaluation has no side effect, and no array element.
 const ExprProgram* FormProgram(const ScriptThread* t, const ScriptArgument& record)
 {
     if (!t->argData || uint64_t(record.exprOffset) + record.exprLength > t->argDataSize) return nullptr;
     const ExprProgram* p = ArgRecordProgram(record, t->argData + record.exprOffset);
-    return p && p->numbersOnly && !p->readsOtherSystem ? p : nullptr;
+    return p && p->numbersOnly && !p->readsOtherSystem && !p->readsElements ? p : nullptr;
 }
 
 const NumericExprEval* NumericEntry(int kind)

@@ -89,6 +89,7 @@ int64_t RunSteps(const ResolvedInts& r)
             n--;
             top = ExprIntBinary(s.op, spilled[n], top);
             break;
+        case EXPR_STEP_ELEMENT: break;  // a program that reads elements is never resolved
         }
     }
     return r.finalDepth == 0 ? 0 : r.finalDepth == 1 ? top : spilled[0];
@@ -144,7 +145,7 @@ int64_t* ResolvedIntElement(int32_t id)
 bool ResolveInts(const ExprProgram& p, ResolvedInts* r)
 {
     *r = ResolvedInts();
-    if (!p.numbersOnly || p.steps.size() > size_t(RESOLVED_INT_STEPS)) return false;
+    if (!p.numbersOnly || p.readsElements || p.steps.size() > size_t(RESOLVED_INT_STEPS)) return false;
     for (const ExprStep& s : p.steps) {
         ResolvedIntStep& out = r->steps[r->count++];
         out.action = s.action;
