@@ -1,5 +1,5 @@
 // Decoded instructions for the walk of the scheduler: the assignment of a numbers-only value to a
-// numeric variable, the conditional commands on a numbers-only condition, the block and loop ends and
+// numeric variable or array element, the conditional commands on a numbers-only condition, the block and loop ends and
 // the re-test, each with its records' programs and jump targets found once. Such an instruction runs in
 // the walk exactly as its handler runs it, as long as the conditions its form names hold when it runs;
 // otherwise, and for every other instruction, the walk leaves it to its handler. The expressions of a
@@ -17,7 +17,7 @@ struct ExprProgram;
 enum InstructionFormKind : uint8_t {
     FORM_UNDECODED,     // not looked at yet
     FORM_HANDLER,       // run by its handler
-    FORM_ASSIGN,        // CmdAssign: a plain user variable, a numbers-only value
+    FORM_ASSIGN,        // CmdAssign: a plain user variable or one-index element, a numbers-only value
     FORM_IF,            // CmdIf
     FORM_ELSE,          // CmdElse with a condition
     FORM_ELSE_PLAIN,    // CmdElse without records
@@ -53,6 +53,9 @@ struct InstructionForm {
     bool truthOfReal = false;  // FORM_IF, FORM_ELSE: true for a floating value other than 0.0 (not truncated)
     uint8_t check = 0;         // FORM_IF_REPEAT: the count's check kind
     uint16_t targetId = 0;     // FORM_ASSIGN
+    // FORM_ASSIGN: the target's reference of one index, run for its element (NULL: element 0 of a plain
+    // variable).
+    const ExprProgram* targetProgram = nullptr;
     uint32_t next = 0;         // FORM_IF, FORM_ELSE: the next branch (0 none)
     uint32_t end = 0;          // FORM_IF: the block's end
     const ExprProgram* program = nullptr;    // the value, condition or count

@@ -20,6 +20,7 @@ struct Evaluation {
     bool real = false;
     int64_t intValue = 0;  // entry 0 in integer context
     double realValue = 0;  // entry 0 in floating context
+    ExprElementRead read;  // the last element it read, when its program reads elements
     uint8_t Mode() const { return real ? form->realMode : form->mode; }
 };
 
@@ -73,14 +74,14 @@ const int64_t* LoopCounterAt(const ScriptThread* t)
 {
     NameNow(w);
     const ExprProgram& p = *f.program;
-    Evaluation e{&f, real, 0, 0.0};
-    const bool read = ExprModeIsInt(e.Mode()) ? ExprRunSteps<int64_t, true>(p, &e.intValue)
+    Evaluation e{&f, real, 0, 0.0, {}};
+    const bool read = ExprModeIsInt(e.Mode()) ? ExprRunSteps<int64_t, true>(p, &e.intValue, &e.read)
                                           : ExprRunSteps<double, true>(p, &e.realValue);
     if (!read) return false;
     w.evaluation = e;
     if (p.namesVariable) {
         g_exprVarId = p.lastVarId;
-        g_exprVarElement = 0;
+        g_exprVarElement = p.namesElement ? e.read.element : 0;
     }
     return true;
 }
@@ -105,12 +106,27 @@ bool Runnable() { return !g_exprDimMode; }
     return g_quitRequested || (g_pausedByFocus && !g_runWhileInactive);
 }
 
-// The target is the variable named last when the value names none.
-void NameTarget(const InstructionForm& f)
+// The target element is the variable named last when the value names none.
+void NameTarget(const InstructionForm& f, int64_t element)
 {
     if (f.program->namesVariable) return;
     g_exprVarId = f.targetId;
-    g_exprVarElement = 0;
+    g_exprVarElement = element;
+}
+
+// The element of the target's reference, evaluated as the assignment evaluates it first: false, with
+// nothing changed, when it cannot be read on numbers now (the handler then evaluates and reports).
+bool TargetElement(const InstructionForm& f, int64_t* element)
+{
+    if (!f.targetProgram) {
+        *element = 0;
+        return true;
+    }
+    int64_t value = 0;
+    ExprElementRead read;
+    if (!ExprRunSteps<int64_t, true>(*f.targetProgram, &value, &read)) return false;
+    *element = read.element;
+    return true;
 }
 
 // The truths of a comparison for less, equal and greater (0 for another operator).
@@ -181,7 +197,7 @@ void InlinePair(InstructionForm& f)
 // The form resolved against the present shapes of the variables, when it can run on integers.
 bool ResolveForm(InstructionForm& f)
 {
-    if (f.mode != EXPR_MODE_INT || !f.program) return false;
+    if (f.mode != EXPR_MODE_INT || !f.program || f.targetProgram) return false;
     f.namedId = f.program->namesVariable ? int32_t(f.program->lastVarId) : -1;
     if (f.kind == FORM_ASSIGN) {
         f.targetAt = ResolvedIntElement(f.targetId);
@@ -246,18 +262,21 @@ uint64_t ReadyGeneration() { return Runnable() ? g_variableShapes : ~uint64_t(0)
 
 bool RunAssignChecked(const InstructionForm& f, Walk& w)
 {
+    int64_t element = 0;
+    if (!Runnable() || !TargetElement(f, &element)) return false;
     ScriptVariable* var = FindVariable(f.targetId);
-    if (!var || var->elementCount < 1 || !Runnable()) return false;
-    if (var->type == VAR_INT && f.mode && !var->ints.empty()) {
+    if (!var || element >= var->elementCount) return false;
+    const size_t e = size_t(element);
+    if (var->type == VAR_INT && f.mode && e < var->ints.size()) {
         if (!Evaluate(f, false, w)) return false;
-        NameTarget(f);
-        var->ints[0] = AssignedInt(f.op, var->ints[0], IntResult(w.evaluation));
+        NameTarget(f, element);
+        var->ints[e] = AssignedInt(f.op, var->ints[e], IntResult(w.evaluation));
         return true;
     }
-    if (var->type == VAR_REAL && f.realMode && !var->reals.empty()) {
+    if (var->type == VAR_REAL && f.realMode && e < var->reals.size()) {
         if (!Evaluate(f, true, w)) return false;
-        NameTarget(f);
-        var->reals[0] = AssignedFloat(f.op, var->reals[0], FloatResult(w.evaluation));
+        NameTarget(f, element);
+        var->reals[e] = AssignedFloat(f.op, var->reals[e], FloatResult(w.evaluation));
         return true;
     }
     return false;
@@ -468,7 +487,7 @@ void Settle(Walk& w)
 {
     NameNow(w);
     const Evaluation& e = w.evaluation;
-    if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue);
+    if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, e.read);
     if (w.fetch.made) LeaveFetchedIntArg(w.fetch.record, w.fetch.value, w.fetch.varId, w.fetch.varElement);
 }
 
