@@ -4,7 +4,8 @@
 // the walk exactly as its handler runs it, as long as the conditions its form names hold when it runs;
 // otherwise, and for every other instruction, the walk leaves it to its handler. The expressions of a
 // form read only literals, user variables and the loop counter, so a form's evaluation has no side
-// effect and the walk may give the instruction to its handler after evaluating.
+// effect and the walk may give the instruction to its handler after evaluating. They may also index user
+// arrays, the call parameters and the return values, in integer context.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -69,7 +70,8 @@ struct InstructionForm {
     // `triedAt` the last generation it was tried in (0: never).
     uint64_t resolvedAt = 0;
     uint64_t triedAt = 0;
-    int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target
+    int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target (NULL for an element's reference)
+    ResolvedInts targetInts;      // FORM_ASSIGN: the target's reference, when it has one
     int32_t namedId = -1;         // the variable the evaluation leaves named (-1: it names none)
     // A resolved program of up to three operands run in place: an addition (the right operand negated first
     // for a subtraction), a comparison (its truth for less, equal and greater), another operator, or an

@@ -194,14 +194,20 @@ void InlinePair(InstructionForm& f)
     }
 }
 
-// The form resolved against the present shapes of the variables, when it can run on integers.
+// The form resolved against the present shapes of the variables, when it can run on integers. Only an
+// assignment reads elements resolved.
 bool ResolveForm(InstructionForm& f)
 {
-    if (f.mode != EXPR_MODE_INT || !f.program || f.targetProgram) return false;
+    if (f.mode != EXPR_MODE_INT || !f.program) return false;
+    if (f.kind != FORM_ASSIGN && f.program->readsElements) return false;
     f.namedId = f.program->namesVariable ? int32_t(f.program->lastVarId) : -1;
     if (f.kind == FORM_ASSIGN) {
-        f.targetAt = ResolvedIntElement(f.targetId);
-        if (!f.targetAt) return false;
+        f.targetAt = nullptr;
+        if (f.targetProgram) {
+            if (!ResolveInts(*f.targetProgram, &f.targetInts)) return false;
+        } else if (!(f.targetAt = ResolvedIntElement(f.targetId))) {
+            return false;
+        }
         if (f.namedId < 0) f.namedId = f.targetId;
     }
     if (!ResolveInts(*f.program, &f.ints)) return false;
@@ -282,9 +288,37 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
     return false;
 }
 
+// A resolved assignment that reads or writes elements (its value or its target's reference): as the
+// checked one leaves it, or that one's answer when an index lies outside its array.
+bool RunAssignElements(const InstructionForm& f, Walk& w)
+{
+    int64_t* target = f.targetAt;
+    int64_t element = 0;
+    if (f.targetProgram) {
+        int64_t ignored = 0;
+        ExprElementRead at;
+        if (!RunResolvedElements(f.targetInts, &ignored, &at)) return RunAssignChecked(f, w);
+        element = at.element;
+        // The reference's last step indexes the target.
+        target = const_cast<int64_t*>(f.targetInts.steps[f.targetInts.count - 1].at) + element;
+    }
+    const ExprProgram& p = *f.program;
+    Evaluation e{&f, false, 0, 0.0, {}};
+    if (f.ints.readsElements ? !RunResolvedElements(f.ints, &e.intValue, &e.read)
+                             : (e.intValue = RunResolved(f, w), false))
+        return RunAssignChecked(f, w);
+    NameNow(w);
+    w.evaluation = e;
+    g_exprVarId = p.namesVariable ? int32_t(p.lastVarId) : f.targetId;
+    g_exprVarElement = p.namesVariable ? (p.namesElement ? e.read.element : 0) : element;
+    *target = f.op == 0 ? e.intValue : AssignedInt(f.op, *target, e.intValue);
+    return true;
+}
+
 [[gnu::always_inline]] inline bool RunAssign(InstructionForm& f, Walk& w, uint64_t ready)
 {
     if (!Ready(f, ready)) return RunAssignChecked(f, w);
+    if (__builtin_expect(f.ints.readsElements || f.targetProgram, 0)) return RunAssignElements(f, w);
     if (f.inlinePair == INLINE_ADD && f.op == 0) {
         RunAssignSum(f, w);
         return true;

@@ -433,11 +433,20 @@ void ElementsOfACall(ScriptAssembler& s)
     s.Return();
 }
 
+// Indexes whose low 32 bits select the element; the last one read is the one recorded, as it was given.
+void ElementLowBits(ScriptAssembler& s)
+{
+    const ExprCode high = C().Num(int64_t(1) << 32);
+    s.Loop(3).Set(At(R, C().Var(LOOP_COUNTER).Then(high).Op('+')), C().Var(LOOP_COUNTER));
+    s.Set(C().Var(B), At(Q, C().Then(high).Num(3).Op('+'))).EndLoop();
+}
+
 const FusedProgram ELEMENT_PROGRAMS[] = {
     {"a loop over elements", ElementLoop},
     {"an index past the end", ElementPastTheEnd},
     {"call parameters as elements", ElementsOfACall},
     {"a re-tested block after an element", ElementWhileLoop},
+    {"indexes beyond 32 bits", ElementLowBits},
 };
 
 // The record of the last evaluation with the last reference's index, the variable the last fetch named,
