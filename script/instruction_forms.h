@@ -1,11 +1,11 @@
 // Decoded instructions for the walk of the scheduler: the assignment of a numbers-only value to a
-// numeric variable or array element, the conditional commands on a numbers-only condition, the block and loop ends and
-// the re-test, each with its records' programs and jump targets found once. Such an instruction runs in
-// the walk exactly as its handler runs it, as long as the conditions its form names hold when it runs;
-// otherwise, and for every other instruction, the walk leaves it to its handler. The expressions of a
-// form read only literals, user variables and the loop counter, so a form's evaluation has no side
-// effect and the walk may give the instruction to its handler after evaluating. They may also index user
-// arrays, the call parameters and the return values, in integer context.
+// numeric variable or array element, the conditional commands on a numbers-only condition, the block and
+// loop ends and the re-test, each with its records' programs and jump targets found once. Such an
+// instruction runs in the walk exactly as its handler runs it, as long as the conditions its form names
+// hold when it runs; otherwise, and for every other instruction, the walk leaves it to its handler. The
+// expressions of a form read only literals, user variables, the loop counter and (in integer context)
+// elements of user arrays, the call parameters and the return values, so a form's evaluation has no side
+// effect and the walk may give the instruction to its handler after evaluating.
 #pragma once
 #include <cstdint>
 #include <vector>
