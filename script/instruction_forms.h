@@ -71,7 +71,6 @@ struct InstructionForm {
     uint64_t resolvedAt = 0;
     uint64_t triedAt = 0;
     int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target (NULL for an element's reference)
-    ResolvedInts targetInts;      // FORM_ASSIGN: the target's reference, when it has one
     int32_t namedId = -1;         // the variable the evaluation leaves named (-1: it names none)
     // A resolved program of up to three operands run in place: an addition (the right operand negated first
     // for a subtraction), a comparison (its truth for less, equal and greater), another operator, or an
@@ -80,6 +79,11 @@ struct InstructionForm {
     uint8_t truthMask = 0;        // INLINE_COMPARE, INLINE_PAIR_COMPARE: bit 0 less, bit 1 equal, bit 2 greater
     uint64_t negate = 0;          // INLINE_ADD: all ones for a subtraction
     ResolvedInts ints;
+    // FORM_ASSIGN whose value or target's reference reads elements: resolved as the other forms are, but
+    // held apart (after the fields the walk reads on every run), for the generation `elementsAt`.
+    ResolvedInts targetInts;  // the target's reference, when it has one
+    bool elements = false;
+    uint64_t elementsAt = 0;
 };
 
 struct InstructionForms {

@@ -20,7 +20,6 @@ struct Evaluation {
     bool real = false;
     int64_t intValue = 0;  // entry 0 in integer context
     double realValue = 0;  // entry 0 in floating context
-    ExprElementRead read;  // the last element it read, when its program reads elements
     uint8_t Mode() const { return real ? form->realMode : form->mode; }
 };
 
@@ -36,8 +35,11 @@ struct Fetch {
 // `named`: the variable the resolved evaluations named last (-1: none since the machine's own record was
 // brought up to date), put in the expression machine's record before anything reads or writes it there.
 // `counter`: the address of the loop counter's value while the thread's loop depth stays what it is.
+// `read`: the last element the last evaluation read, when its program reads elements (kept apart from the
+// evaluation, which the plain forms write on every run).
 struct Walk {
     Evaluation evaluation;
+    ExprElementRead read;
     Fetch fetch;
     int32_t named = -1;
     const int64_t* counter = nullptr;
@@ -74,14 +76,16 @@ const int64_t* LoopCounterAt(const ScriptThread* t)
 {
     NameNow(w);
     const ExprProgram& p = *f.program;
-    Evaluation e{&f, real, 0, 0.0, {}};
-    const bool read = ExprModeIsInt(e.Mode()) ? ExprRunSteps<int64_t, true>(p, &e.intValue, &e.read)
+    Evaluation e{&f, real, 0, 0.0};
+    ExprElementRead element;
+    const bool read = ExprModeIsInt(e.Mode()) ? ExprRunSteps<int64_t, true>(p, &e.intValue, &element)
                                           : ExprRunSteps<double, true>(p, &e.realValue);
     if (!read) return false;
     w.evaluation = e;
+    w.read = element;
     if (p.namesVariable) {
         g_exprVarId = p.lastVarId;
-        g_exprVarElement = p.namesElement ? e.read.element : 0;
+        g_exprVarElement = p.namesElement ? element.element : 0;
     }
     return true;
 }
@@ -211,16 +215,18 @@ bool ResolveForm(InstructionForm& f)
         if (f.namedId < 0) f.namedId = f.targetId;
     }
     if (!ResolveInts(*f.program, &f.ints)) return false;
+    f.elements = f.ints.readsElements || f.targetProgram;
     InlinePair(f);
     return true;
 }
 
-// Tries a form once in each generation of the shapes.
+// Tries a form once in each generation of the shapes. An assignment that reads elements is held apart:
+// it never runs as the forms resolved without them run.
 [[gnu::noinline]] bool Resolve(InstructionForm& f)
 {
     if (f.triedAt == g_variableShapes) return false;
     f.triedAt = g_variableShapes;
-    if (ResolveForm(f)) f.resolvedAt = g_variableShapes;
+    if (ResolveForm(f)) (f.elements ? f.elementsAt : f.resolvedAt) = g_variableShapes;
     return f.resolvedAt == g_variableShapes;
 }
 
@@ -290,7 +296,7 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
 
 // A resolved assignment that reads or writes elements (its value or its target's reference): as the
 // checked one leaves it, or that one's answer when an index lies outside its array.
-bool RunAssignElements(const InstructionForm& f, Walk& w)
+[[gnu::noinline]] bool RunAssignElements(const InstructionForm& f, Walk& w)
 {
     int64_t* target = f.targetAt;
     int64_t element = 0;
@@ -303,22 +309,30 @@ bool RunAssignElements(const InstructionForm& f, Walk& w)
         target = const_cast<int64_t*>(f.targetInts.steps[f.targetInts.count - 1].at) + element;
     }
     const ExprProgram& p = *f.program;
-    Evaluation e{&f, false, 0, 0.0, {}};
-    if (f.ints.readsElements ? !RunResolvedElements(f.ints, &e.intValue, &e.read)
+    Evaluation e{&f, false, 0, 0.0};
+    ExprElementRead read;
+    if (f.ints.readsElements ? !RunResolvedElements(f.ints, &e.intValue, &read)
                              : (e.intValue = RunResolved(f, w), false))
         return RunAssignChecked(f, w);
     NameNow(w);
     w.evaluation = e;
+    w.read = read;
     g_exprVarId = p.namesVariable ? int32_t(p.lastVarId) : f.targetId;
-    g_exprVarElement = p.namesVariable ? (p.namesElement ? e.read.element : 0) : element;
+    g_exprVarElement = p.namesVariable ? (p.namesElement ? read.element : 0) : element;
     *target = f.op == 0 ? e.intValue : AssignedInt(f.op, *target, e.intValue);
     return true;
 }
 
+// An assignment not resolved as the plain ones are: resolved with its elements, or checked.
+[[gnu::noinline]] bool RunAssignUnresolved(const InstructionForm& f, Walk& w)
+{
+    if (f.elements && f.elementsAt == g_variableShapes && Runnable()) return RunAssignElements(f, w);
+    return RunAssignChecked(f, w);
+}
+
 [[gnu::always_inline]] inline bool RunAssign(InstructionForm& f, Walk& w, uint64_t ready)
 {
-    if (!Ready(f, ready)) return RunAssignChecked(f, w);
-    if (__builtin_expect(f.ints.readsElements || f.targetProgram, 0)) return RunAssignElements(f, w);
+    if (!Ready(f, ready)) return RunAssignUnresolved(f, w);
     if (f.inlinePair == INLINE_ADD && f.op == 0) {
         RunAssignSum(f, w);
         return true;
@@ -521,7 +535,7 @@ void Settle(Walk& w)
 {
     NameNow(w);
     const Evaluation& e = w.evaluation;
-    if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, e.read);
+    if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, w.read);
     if (w.fetch.made) LeaveFetchedIntArg(w.fetch.record, w.fetch.value, w.fetch.varId, w.fetch.varElement);
 }
 

@@ -15,8 +15,8 @@ struct ResolvedIntStep {
     ExprStepAction action = EXPR_STEP_LOAD;
     ExprBinaryOp op = EXPR_NOT_BINARY;
     bool spill = false;
+    uint32_t elements = 0;        // EXPR_STEP_ELEMENT: the array's one dimension (beside the flags, in one word)
     const int64_t* at = nullptr;  // NULL: the current thread's loop counter; EXPR_STEP_ELEMENT: element 0
-    uint32_t elements = 0;        // EXPR_STEP_ELEMENT: the array's one dimension
 };
 
 constexpr int RESOLVED_INT_STEPS = 6;
