@@ -54,9 +54,6 @@ struct InstructionForm {
     bool truthOfReal = false;  // FORM_IF, FORM_ELSE: true for a floating value other than 0.0 (not truncated)
     uint8_t check = 0;         // FORM_IF_REPEAT: the count's check kind
     uint16_t targetId = 0;     // FORM_ASSIGN
-    // FORM_ASSIGN: the target's reference of one index, run for its element (NULL: element 0 of a plain
-    // variable).
-    const ExprProgram* targetProgram = nullptr;
     uint32_t next = 0;         // FORM_IF, FORM_ELSE: the next branch (0 none)
     uint32_t end = 0;          // FORM_IF: the block's end
     const ExprProgram* program = nullptr;    // the value, condition or count
@@ -79,9 +76,11 @@ struct InstructionForm {
     uint8_t truthMask = 0;        // INLINE_COMPARE, INLINE_PAIR_COMPARE: bit 0 less, bit 1 equal, bit 2 greater
     uint64_t negate = 0;          // INLINE_ADD: all ones for a subtraction
     ResolvedInts ints;
-    // FORM_ASSIGN whose value or target's reference reads elements: resolved as the other forms are, but
-    // held apart (after the fields the walk reads on every run), for the generation `elementsAt`.
-    ResolvedInts targetInts;  // the target's reference, when it has one
+    // FORM_ASSIGN whose target is an element or whose value reads elements, after the fields the walk reads
+    // on every run: the target's reference of one index, run for its element (NULL: element 0 of a plain
+    // variable), and the resolution, held apart from the plain forms' for the generation `elementsAt`.
+    const ExprProgram* targetProgram = nullptr;
+    ResolvedInts targetInts;
     bool elements = false;
     uint64_t elementsAt = 0;
 };

@@ -35,17 +35,18 @@ struct Fetch {
 // `named`: the variable the resolved evaluations named last (-1: none since the machine's own record was
 // brought up to date), put in the expression machine's record before anything reads or writes it there.
 // `counter`: the address of the loop counter's value while the thread's loop depth stays what it is.
-// `read`: the last element the last evaluation read, when its program reads elements (kept apart from the
-// evaluation, which the plain forms write on every run).
 struct Walk {
     Evaluation evaluation;
-    ExprElementRead read;
     Fetch fetch;
     int32_t named = -1;
     const int64_t* counter = nullptr;
 };
 
 const int64_t g_noLoopCounter = 0;
+
+// The last element the walk's last evaluation read, when its program reads elements: kept out of the
+// walk's own state, which the plain forms keep in registers.
+ExprElementRead g_walkElementRead;
 
 // The address of the thread's loop counter (LoopCounterOf's value), valid until its loop depth changes.
 const int64_t* LoopCounterAt(const ScriptThread* t)
@@ -82,7 +83,7 @@ const int64_t* LoopCounterAt(const ScriptThread* t)
                                           : ExprRunSteps<double, true>(p, &e.realValue);
     if (!read) return false;
     w.evaluation = e;
-    w.read = element;
+    g_walkElementRead = element;
     if (p.namesVariable) {
         g_exprVarId = p.lastVarId;
         g_exprVarElement = p.namesElement ? element.element : 0;
@@ -316,7 +317,7 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
         return RunAssignChecked(f, w);
     NameNow(w);
     w.evaluation = e;
-    w.read = read;
+    g_walkElementRead = read;
     g_exprVarId = p.namesVariable ? int32_t(p.lastVarId) : f.targetId;
     g_exprVarElement = p.namesVariable ? (p.namesElement ? read.element : 0) : element;
     *target = f.op == 0 ? e.intValue : AssignedInt(f.op, *target, e.intValue);
@@ -535,7 +536,7 @@ void Settle(Walk& w)
 {
     NameNow(w);
     const Evaluation& e = w.evaluation;
-    if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, w.read);
+    if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, g_walkElementRead);
     if (w.fetch.made) LeaveFetchedIntArg(w.fetch.record, w.fetch.value, w.fetch.varId, w.fetch.varElement);
 }
 
