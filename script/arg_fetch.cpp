@@ -123,10 +123,16 @@ int EvaluatePosition(int position, uint8_t type, const ScriptArgument& record, c
     return 0;
 }
 
+// The parameters that PlaceRecord gave positions since the last clear: the only entries of argPosition
+// that are not 0, so that a clear touches only those.
+uint8_t g_placedParams[PARAM_SLOTS];
+int g_placedCount = 0;
+
 // The start of a fetch: no parameter given yet.
 void ClearFetchedArgs()
 {
-    std::memset(g_commandArgs.argPosition, 0, sizeof g_commandArgs.argPosition);
+    for (int k = 0; k < g_placedCount; k++) g_commandArgs.argPosition[g_placedParams[k]] = 0;
+    g_placedCount = 0;
     g_commandArgs.text[0] = g_emptyArgText;
     g_commandArgEvalFailed = 0;
 }
@@ -143,6 +149,8 @@ void PlaceRecord(int position, const ScriptArgument& record)
     g_commandArgs.assignOp[position] = record.assignOp;
     g_commandArgs.exprLength[position] = int32_t(record.exprLength);
     g_commandArgs.exprOffset[position] = int32_t(record.exprOffset);
+    // A parameter given twice is noted once: its entry ends up at its last position.
+    if (!g_commandArgs.argPosition[record.paramIndex]) g_placedParams[g_placedCount++] = record.paramIndex;
     g_commandArgs.argPosition[record.paramIndex] = uint8_t(position);
 }
 

@@ -3,6 +3,7 @@
 // of a record through its decoded program and by the instruction forms.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "script/expr.h"
 #include "script/expr_program.h"
@@ -27,10 +28,32 @@ inline bool ExprReadsNumbersNow(const ExprProgram& p)
     return true;
 }
 
-// True when the program can run on numbers now.
-inline bool ExprRunsOnNumbers(const ExprProgram& p)
+// True when the program can run on numbers now in the mode.
+inline bool ExprRunsOnNumbers(const ExprProgram& p, uint8_t mode)
 {
-    return p.numbersOnly && !g_exprDimMode && ExprReadsNumbersNow(p);
+    return p.numbersOnly && !g_exprDimMode && (!p.readsElements || ExprModeIsInt(mode)) && ExprReadsNumbersNow(p);
+}
+
+// The last array reference a numbers-only run closed: its index and the element it selected.
+struct ExprElementRead {
+    int64_t index = 0;
+    int64_t element = 0;
+};
+
+// The element of the variable that a one-index reference selects, read in integer context: false, with
+// nothing read, when the item loop would not push a number there (an undeclared user variable, a text, a
+// shape of other than one dimension, an index outside it).
+inline bool ExprElementInt(uint16_t id, int64_t index, int64_t* value, ExprElementRead* read)
+{
+    const ScriptVariable* var = FindVariable(id);
+    if (!var || var->type == VAR_TEXT || (id >= FIRST_USER_VARIABLE && var->type == VAR_NONE)) return false;
+    const uint32_t at = uint32_t(index);
+    if (var->dimCount != 1 || var->dims[0] < 1 || at > uint32_t(var->dims[0] - 1)) return false;
+    if (id >= FIRST_USER_VARIABLE) *value = UserElementInt(*var, int32_t(at));
+    else ExprVarNumberInt(id, at, value);
+    read->index = index;
+    read->element = at;
+    return true;
 }
 
 inline int64_t ExprLiteralIn(const ExprLiteral& literal, int64_t*) { return literal.asInt; }
@@ -102,9 +125,10 @@ template <class T, bool Checked>
 }
 
 // The steps in the context of T: the value left in entry 0, the bottom of the stack (0 for an empty one).
-// Checked, false when a variable could not be read (ExprStepOperand).
+// Checked, false when a variable could not be read (ExprStepOperand); checked or not, false when an array
+// element could not be read (ExprElementInt; only in integer context), with the last one read in `read`.
 template <class T, bool Checked>
-[[gnu::always_inline]] inline bool ExprRunSteps(const ExprProgram& p, T* result)
+[[gnu::always_inline]] inline bool ExprRunSteps(const ExprProgram& p, T* result, ExprElementRead* read = nullptr)
 {
     if (p.pair) {
         const ExprStep* s = p.steps.data();
@@ -132,6 +156,16 @@ template <class T, bool Checked>
             n--;
             top = ExprBinary(s.op, spilled[n], top);
             break;
+        case EXPR_STEP_ELEMENT:
+            if constexpr (std::is_same_v<T, int64_t>) {
+                ExprElementRead ignored;
+                int64_t value = 0;
+                if (!ExprElementInt(s.varId, top, &value, read ? read : &ignored)) return false;
+                top = value;
+                break;
+            } else {
+                return false;
+            }
         }
     }
     *result = p.finalDepth == 0 ? T(0) : p.finalDepth == 1 ? top : spilled[0];
@@ -140,5 +174,7 @@ template <class T, bool Checked>
 
 // Leaves the machine as the numbers-only run of the program in the mode leaves it: the state of a new
 // evaluation, entry 0 holding the value of its context (`intValue` in integer context, else `realValue`),
-// the stack depth, the variable it names and the result 0.
-void ExprLeaveNumbersRun(const ExprProgram& p, uint8_t mode, int64_t intValue, double realValue);
+// the stack depth, the variable it names (with the element `read` selected) and the index of the last
+// reference, and the result 0.
+void ExprLeaveNumbersRun(const ExprProgram& p, uint8_t mode, int64_t intValue, double realValue,
+                         const ExprElementRead& read = ExprElementRead());

@@ -46,6 +46,9 @@ void DecodeSteps(ExprProgram& p)
             }
         } else if (op.step == EXPR_NEGATE) {
             s.action = EXPR_STEP_NEGATE;
+        } else if (op.step == EXPR_ELEMENT) {
+            s.action = EXPR_STEP_ELEMENT;
+            s.varId = op.varId;
         } else {
             s.action = EXPR_STEP_WITH_SPILLED;
             s.op = op.op;
@@ -57,10 +60,28 @@ void DecodeSteps(ExprProgram& p)
              p.steps[1].action == EXPR_STEP_WITH_OPERAND;
 }
 
-// The numbers-only form of the decoded items, when they have one.
+// The system variables a program that reads elements may read: the loop counter, the call parameters
+// and the return values, whose reads change nothing.
+bool PlainFlowValue(uint16_t id)
+{
+    return id >= FIRST_USER_VARIABLE || id == LOOP_COUNTER_ID || id == 50 || id == 54;
+}
+
+// The numbers-only form of the decoded items, when they have one. An array reference of one index counts
+// its entries from the placeholder it pushes, as the operators' operand checks count them.
 void DecodeNumbers(ExprProgram& p)
 {
+    struct Open {
+        int base;  // the entries below the reference
+        uint16_t id;
+        uint8_t marker;
+    };
+    constexpr size_t MAX_OPEN = 8;
+    Open open[MAX_OPEN];
+    size_t opened = 0;
+    bool plainFlow = true;  // every system variable it reads is a PlainFlowValue
     int depth = 0;
+    const auto operands = [&] { return depth - (opened ? open[opened - 1].base : 0); };
     for (const ExprItem& item : p.items) {
         if (item.routine == ExprRefuseItem) return;
         ExprNumberOp op;
@@ -75,45 +96,73 @@ void DecodeNumbers(ExprProgram& p)
             op.step = EXPR_PUSH_VARIABLE;
             p.readVars.push_back(op.varId);
             p.namesVariable = true;
+            p.namesElement = false;
             p.lastVarId = op.varId;
+            plainFlow = plainFlow && PlainFlowValue(op.varId);
             depth++;
+        } else if (item.opcode == 'V') {
+            uint16_t id = 0;
+            if (opened == MAX_OPEN || !ExprReadVarItem(item.payload, item.length, &p.lastMarker, &id)) return;
+            open[opened++] = {depth, id, p.lastMarker};
+            p.namesVariable = true;
+            p.namesElement = false;
+            p.lastVarId = id;
+            plainFlow = plainFlow && PlainFlowValue(id);
+            continue;
+        } else if (item.opcode == ')') {
+            if (!opened || operands() != 1) return;
+            const Open& ref = open[--opened];
+            op.step = EXPR_ELEMENT;
+            op.varId = ref.id;
+            op.marker = ref.marker;
+            p.readsElements = true;
+            p.namesVariable = true;
+            p.namesElement = true;
+            p.lastVarId = ref.id;
+            p.lastMarker = ref.marker;
         } else if (item.opcode == 'R') {
-            if (depth < 1) return;
+            if (operands() < 1) return;
             op.step = EXPR_NEGATE;
         } else if (item.opcode == ',') {
             continue;
         } else if (binary != EXPR_NOT_BINARY) {
-            if (depth < 2) return;
+            if (operands() < 2) return;
             op.step = EXPR_BINARY;
             op.op = binary;
             depth--;
         } else {
             return;
         }
-        if (depth > EXPR_NUMBER_DEPTH) return;
+        // The machine's stack also holds a placeholder for every open reference.
+        if (depth + int(opened) > EXPR_NUMBER_DEPTH) return;
         p.numberOps.push_back(op);
     }
+    if (opened || (p.readsElements && !plainFlow)) return;
     p.finalDepth = uint16_t(depth);
     p.numbersOnly = true;
     DecodeSteps(p);
 }
 
 // The numbers-only run in the mode of g_exprMode, leaving the machine's state as the item loop leaves it
-// (entry 0 a number, so a text evaluation puts nothing into its buffer): the value in entry 0.
+// (entry 0 a number, so a text evaluation puts nothing into its buffer): the value in entry 0, or false,
+// with nothing changed, when an element it reads is to be left to the item loop.
 template <class T>
-T RunNumbers(const ExprProgram& p)
+bool RunNumbers(const ExprProgram& p, T* value)
 {
     if (ExprModeIsInt(g_exprMode)) {
         int64_t v = 0;
-        ExprRunSteps<int64_t, false>(p, &v);
-        ExprLeaveNumbersRun(p, g_exprMode, v, 0.0);
-        return T(v);
+        ExprElementRead read;
+        if (!ExprRunSteps<int64_t, false>(p, &v, &read)) return false;
+        ExprLeaveNumbersRun(p, g_exprMode, v, 0.0, read);
+        *value = T(v);
+        return true;
     }
     double v = 0.0;
-    ExprRunSteps<double, false>(p, &v);
+    if (!ExprRunSteps<double, false>(p, &v)) return false;
     ExprLeaveNumbersRun(p, g_exprMode, 0, v);
-    if constexpr (std::is_same_v<T, double>) return v;
-    else return FloatToInt(v);
+    if constexpr (std::is_same_v<T, double>) *value = v;
+    else *value = FloatToInt(v);
+    return true;
 }
 
 }  // namespace
@@ -141,16 +190,21 @@ ExprProgramPtr DecodeExprProgram(const uint8_t* code, uint32_t length)
     return p;
 }
 
-void ExprLeaveNumbersRun(const ExprProgram& p, uint8_t mode, int64_t intValue, double realValue)
+void ExprLeaveNumbersRun(const ExprProgram& p, uint8_t mode, int64_t intValue, double realValue,
+                         const ExprElementRead& read)
 {
     g_exprMode = mode;
     ExprResetEvaluation();
     if (ExprModeIsInt(mode)) ExprSetInt(0, intValue);
     else ExprSetReal(0, realValue);
     g_exprTop = p.finalDepth;
+    if (p.readsElements) {
+        g_exprIndexCount = 1;
+        g_exprIndexValues[0] = read.index;
+    }
     if (p.namesVariable) {
         g_exprVarId = p.lastVarId;
-        g_exprVarElement = 0;
+        g_exprVarElement = p.namesElement ? read.element : 0;
         g_exprMarker = p.lastMarker;
     }
     g_exprLastResult = 0;
@@ -158,10 +212,8 @@ void ExprLeaveNumbersRun(const ExprProgram& p, uint8_t mode, int64_t intValue, d
 
 int RunExprProgram(const ExprProgram& program)
 {
-    if (ExprRunsOnNumbers(program)) {
-        RunNumbers<int64_t>(program);
-        return 0;
-    }
+    int64_t value = 0;
+    if (ExprRunsOnNumbers(program, g_exprMode) && RunNumbers(program, &value)) return 0;
     ExprResetEvaluation();
     int result = 0;
     for (const ExprItem& item : program.items) {
@@ -177,9 +229,10 @@ int64_t EvalProgramInt(IntExprEval eval, const ExprProgram& program, const uint8
 {
     const uint8_t mode = eval == EvalExprInt ? EXPR_MODE_INT : eval == EvalExprFloatAsInt ? EXPR_MODE_FLOAT : 0;
     if (!mode) return eval(code, length);
-    if (ExprRunsOnNumbers(program)) {
+    int64_t value = 0;
+    if (ExprRunsOnNumbers(program, mode)) {
         g_exprMode = mode;
-        return RunNumbers<int64_t>(program);
+        if (RunNumbers(program, &value)) return value;
     }
     ExprRunIn(mode, nullptr, code, length, &program);
     return mode == EXPR_MODE_INT ? ExprIntResult() : ExprFloatAsIntResult();
@@ -189,9 +242,10 @@ double EvalProgramFloat(FloatExprEval eval, const ExprProgram& program, const ui
 {
     const uint8_t mode = eval == EvalExprIntAsFloat ? EXPR_MODE_INT : eval == EvalExprFloat ? EXPR_MODE_FLOAT : 0;
     if (!mode) return eval(code, length);
-    if (ExprRunsOnNumbers(program)) {
+    double value = 0.0;
+    if (ExprRunsOnNumbers(program, mode)) {
         g_exprMode = mode;
-        return RunNumbers<double>(program);
+        if (RunNumbers(program, &value)) return value;
     }
     ExprRunIn(mode, nullptr, code, length, &program);
     return mode == EXPR_MODE_INT ? ExprIntAsFloatResult() : ExprFloatResult();

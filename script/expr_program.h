@@ -21,12 +21,14 @@ struct ExprItem {
     uint16_t length = 0;
 };
 
-// One operation of a numbers-only program.
-enum ExprNumberStep : uint8_t { EXPR_PUSH_LITERAL, EXPR_PUSH_VARIABLE, EXPR_NEGATE, EXPR_BINARY };
+// One operation of a numbers-only program. EXPR_ELEMENT closes an array reference of one index: the
+// top entry, the index, becomes that element of the variable.
+enum ExprNumberStep : uint8_t { EXPR_PUSH_LITERAL, EXPR_PUSH_VARIABLE, EXPR_NEGATE, EXPR_BINARY, EXPR_ELEMENT };
 struct ExprNumberOp {
     ExprNumberStep step = EXPR_PUSH_LITERAL;
     ExprBinaryOp op = EXPR_NOT_BINARY;
     uint16_t varId = 0;
+    uint8_t marker = 0;  // EXPR_ELEMENT: the reference's marker
     ExprLiteral literal;
 };
 
@@ -40,6 +42,7 @@ enum ExprStepAction : uint8_t {
     EXPR_STEP_NEGATE,       // the top is negated
     EXPR_STEP_WITH_OPERAND, // top = top op operand
     EXPR_STEP_WITH_SPILLED, // top = spilled op top, the spilled entry taken off
+    EXPR_STEP_ELEMENT,      // top = the element of variable varId that the index in top selects
 };
 enum ExprStepSource : uint8_t {
     EXPR_SOURCE_LITERAL,
@@ -61,9 +64,15 @@ struct ExprProgram {
     const uint8_t* code = nullptr;  // the bytecode it was decoded from
     uint32_t length = 0;
     std::vector<ExprItem> items;    // every item in order; the last one may be the refusal
-    // The numbers-only form: literals, plain variable reads, negation, separators and the binary operators,
-    // with every operator's operands statically present. Empty when the expression has anything else.
+    // The numbers-only form: literals, plain variable reads, negation, separators, the binary operators and
+    // array references of one index, with every operator's operands statically present. Empty when the
+    // expression has anything else.
     bool numbersOnly = false;
+    // It reads array elements: it runs on numbers in integer context only (an index is an integer in every
+    // mode), reads no system variable but the loop counter, the call parameters and the return values, and
+    // an index outside its variable's shape leaves it to the item loop, which reports it.
+    bool readsElements = false;
+    bool namesElement = false;  // the variable named last is an element a reference selected
     std::vector<ExprNumberOp> numberOps;
     std::vector<ExprStep> steps;     // numberOps for the accumulator
     bool readsOtherSystem = false;      // reads a system variable other than the loop counter

@@ -14,13 +14,32 @@ void InstructionFormsDeleter::operator()(InstructionForms* forms) const { delete
 
 namespace {
 
-// The record's numbers-only program when a form may evaluate it: no other system variable than the loop
-// counter, so that its evaluation has no side effect.
-const ExprProgram* FormProgram(const ScriptThread* t, const ScriptArgument& record)
+// The record's numbers-only program when a form may evaluate it in the mode: no other plain system
+// variable than the loop counter, so that its evaluation has no side effect (the system arrays it may
+// index are read the same way), and array elements only in integer context.
+const ExprProgram* FormProgram(const ScriptThread* t, const ScriptArgument& record, uint8_t mode)
 {
     if (!t->argData || uint64_t(record.exprOffset) + record.exprLength > t->argDataSize) return nullptr;
     const ExprProgram* p = ArgRecordProgram(record, t->argData + record.exprOffset);
-    return p && p->numbersOnly && !p->readsOtherSystem ? p : nullptr;
+    if (!p || !p->numbersOnly || p->readsOtherSystem) return nullptr;
+    return !p->readsElements || mode == EXPR_MODE_INT ? p : nullptr;
+}
+
+// A target of one user variable named by one plain variable item, or of one element of it selected by a
+// reference of one index (in integer context): its id.
+bool DecodeTarget(const ScriptThread* t, const ScriptArgument& target, uint8_t mode, InstructionForm* f)
+{
+    const ExprProgram* named = FormProgram(t, target, mode);
+    if (!named) return false;
+    if (named->items.size() == 1 && named->items[0].opcode == 'H') {
+        f->targetId = named->lastVarId;
+    } else if (named->readsElements && named->finalDepth == 1 && named->steps.back().action == EXPR_STEP_ELEMENT) {
+        f->targetId = named->steps.back().varId;
+        f->targetProgram = named;
+    } else {
+        return false;
+    }
+    return f->targetId >= FIRST_USER_VARIABLE;
 }
 
 const NumericExprEval* NumericEntry(int kind)
@@ -51,7 +70,7 @@ bool DecodeCondition(const ScriptThread* t, const ScriptArgument& record, Instru
     } else {
         f->mode = ModeOfInt(entry->asInt);
     }
-    f->program = FormProgram(t, record);
+    f->program = FormProgram(t, record, f->mode);
     return f->mode != 0 && f->program;
 }
 
@@ -60,19 +79,23 @@ bool DecodeAssign(const ScriptThread* t, const ScriptArgument* records, Instruct
 {
     const ScriptArgument& target = records[0];
     const ScriptArgument& value = records[1];
-    const ExprProgram* named = FormProgram(t, target);
     const NumericExprEval* targetEntry = NumericEntry(target.exprKind);
-    if (!named || named->items.size() != 1 || named->items[0].opcode != 'H') return false;
-    if (named->lastVarId < FIRST_USER_VARIABLE || !targetEntry) return false;
-    if (!targetEntry->asInt && !targetEntry->asFloat) return false;
+    if (!targetEntry || (!targetEntry->asInt && !targetEntry->asFloat)) return false;
+    // The target is evaluated by its kind's integer entry when it has one (EvalNumericForReference).
+    const uint8_t targetMode = targetEntry->asInt ? ModeOfInt(targetEntry->asInt) : ModeOfFloat(targetEntry->asFloat);
+    if (!DecodeTarget(t, target, targetMode, f)) return false;
     if (target.assignOp >= ASSIGN_OP_COUNT) return false;
-    f->targetId = named->lastVarId;
     f->op = target.assignOp;
     const NumericExprEval* intEntry = NumericEntry(value.exprKind);
     const NumericExprEval* floatEntry = NumericEntry(int(value.exprKind) + 10);
     f->mode = intEntry ? ModeOfInt(intEntry->asInt) : 0;
     f->realMode = floatEntry ? ModeOfFloat(floatEntry->asFloat) : 0;
-    f->program = FormProgram(t, value);
+    f->program = FormProgram(t, value, EXPR_MODE_INT);
+    // A value that reads elements is evaluated here only in integer context.
+    if (f->program && f->program->readsElements) {
+        if (f->mode != EXPR_MODE_INT) f->mode = 0;
+        if (f->realMode != EXPR_MODE_INT) f->realMode = 0;
+    }
     return f->program && (f->mode || f->realMode);
 }
 
@@ -87,7 +110,7 @@ bool DecodeIfRepeat(const ScriptThread* t, const ScriptArgument* records, uint8_
     const NumericExprEval* entry = NumericEntry(records[0].exprKind);
     f->mode = entry ? ModeOfInt(entry->asInt) : 0;
     f->record = &records[0];
-    f->program = FormProgram(t, records[0]);
+    f->program = FormProgram(t, records[0], f->mode);
     return f->mode && f->program;
 }
 
@@ -155,12 +178,13 @@ uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int
         const InstructionFormKind next = DecodedInstructionForm(t, forms, ip + 1, count).kind;
         if (next == FORM_LOOP_END) return FUSED_ASSIGN_LOOP_END;
         if (next == FORM_IF_REPEAT) return FUSED_ASSIGN_IF_REPEAT;
-        return f.op == 0 && IsSum(*f.program) ? ENTRY_ASSIGN_SUM : f.kind;
+        return f.op == 0 && !f.targetProgram && IsSum(*f.program) ? ENTRY_ASSIGN_SUM : f.kind;
     }
     if (f.kind == FORM_IF && f.next == 0 && f.end == uint32_t(ip) + 2 && ip + 2 < count) {
         const InstructionForm& body = DecodedInstructionForm(t, forms, ip + 1, count);
         const InstructionForm& end = DecodedInstructionForm(t, forms, ip + 2, count);
-        if (body.kind == FORM_ASSIGN && body.program->steps.size() <= SHORT_VALUE_STEPS && end.kind == FORM_IF_END)
+        const bool plain = body.kind == FORM_ASSIGN && !body.targetProgram && !body.program->readsElements;
+        if (plain && body.program->steps.size() <= SHORT_VALUE_STEPS && end.kind == FORM_IF_END)
             return FUSED_IF_ASSIGN;
     }
     return f.kind;

@@ -1,9 +1,10 @@
 // Decoded instructions for the walk of the scheduler: the assignment of a numbers-only value to a
-// numeric variable, the conditional commands on a numbers-only condition, the block and loop ends and
-// the re-test, each with its records' programs and jump targets found once. Such an instruction runs in
-// the walk exactly as its handler runs it, as long as the conditions its form names hold when it runs;
-// otherwise, and for every other instruction, the walk leaves it to its handler. The expressions of a
-// form read only literals, user variables and the loop counter, so a form's evaluation has no side
+// numeric variable or array element, the conditional commands on a numbers-only condition, the block and
+// loop ends and the re-test, each with its records' programs and jump targets found once. Such an
+// instruction runs in the walk exactly as its handler runs it, as long as the conditions its form names
+// hold when it runs; otherwise, and for every other instruction, the walk leaves it to its handler. The
+// expressions of a form read only literals, user variables, the loop counter and (in integer context)
+// elements of user arrays, the call parameters and the return values, so a form's evaluation has no side
 // effect and the walk may give the instruction to its handler after evaluating.
 #pragma once
 #include <cstdint>
@@ -17,7 +18,7 @@ struct ExprProgram;
 enum InstructionFormKind : uint8_t {
     FORM_UNDECODED,     // not looked at yet
     FORM_HANDLER,       // run by its handler
-    FORM_ASSIGN,        // CmdAssign: a plain user variable, a numbers-only value
+    FORM_ASSIGN,        // CmdAssign: a plain user variable or one-index element, a numbers-only value
     FORM_IF,            // CmdIf
     FORM_ELSE,          // CmdElse with a condition
     FORM_ELSE_PLAIN,    // CmdElse without records
@@ -66,7 +67,7 @@ struct InstructionForm {
     // `triedAt` the last generation it was tried in (0: never).
     uint64_t resolvedAt = 0;
     uint64_t triedAt = 0;
-    int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target
+    int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target (NULL for an element's reference)
     int32_t namedId = -1;         // the variable the evaluation leaves named (-1: it names none)
     // A resolved program of up to three operands run in place: an addition (the right operand negated first
     // for a subtraction), a comparison (its truth for less, equal and greater), another operator, or an
@@ -75,6 +76,13 @@ struct InstructionForm {
     uint8_t truthMask = 0;        // INLINE_COMPARE, INLINE_PAIR_COMPARE: bit 0 less, bit 1 equal, bit 2 greater
     uint64_t negate = 0;          // INLINE_ADD: all ones for a subtraction
     ResolvedInts ints;
+    // FORM_ASSIGN whose target is an element or whose value reads elements, after the fields the walk reads
+    // on every run: the target's reference of one index, run for its element (NULL: element 0 of a plain
+    // variable), and the resolution, held apart from the plain forms' for the generation `elementsAt`.
+    const ExprProgram* targetProgram = nullptr;
+    ResolvedInts targetInts;
+    bool elements = false;
+    uint64_t elementsAt = 0;
 };
 
 struct InstructionForms {

@@ -44,6 +44,10 @@ struct Walk {
 
 const int64_t g_noLoopCounter = 0;
 
+// The last element the walk's last evaluation read, when its program reads elements: kept out of the
+// walk's own state, which the plain forms keep in registers.
+ExprElementRead g_walkElementRead;
+
 // The address of the thread's loop counter (LoopCounterOf's value), valid until its loop depth changes.
 const int64_t* LoopCounterAt(const ScriptThread* t)
 {
@@ -74,13 +78,15 @@ const int64_t* LoopCounterAt(const ScriptThread* t)
     NameNow(w);
     const ExprProgram& p = *f.program;
     Evaluation e{&f, real, 0, 0.0};
-    const bool read = ExprModeIsInt(e.Mode()) ? ExprRunSteps<int64_t, true>(p, &e.intValue)
+    ExprElementRead element;
+    const bool read = ExprModeIsInt(e.Mode()) ? ExprRunSteps<int64_t, true>(p, &e.intValue, &element)
                                           : ExprRunSteps<double, true>(p, &e.realValue);
     if (!read) return false;
     w.evaluation = e;
+    g_walkElementRead = element;
     if (p.namesVariable) {
         g_exprVarId = p.lastVarId;
-        g_exprVarElement = 0;
+        g_exprVarElement = p.namesElement ? element.element : 0;
     }
     return true;
 }
@@ -105,12 +111,27 @@ bool Runnable() { return !g_exprDimMode; }
     return g_quitRequested || (g_pausedByFocus && !g_runWhileInactive);
 }
 
-// The target is the variable named last when the value names none.
-void NameTarget(const InstructionForm& f)
+// The target element is the variable named last when the value names none.
+void NameTarget(const InstructionForm& f, int64_t element)
 {
     if (f.program->namesVariable) return;
     g_exprVarId = f.targetId;
-    g_exprVarElement = 0;
+    g_exprVarElement = element;
+}
+
+// The element of the target's reference, evaluated as the assignment evaluates it first: false, with
+// nothing changed, when it cannot be read on numbers now (the handler then evaluates and reports).
+bool TargetElement(const InstructionForm& f, int64_t* element)
+{
+    if (!f.targetProgram) {
+        *element = 0;
+        return true;
+    }
+    int64_t value = 0;
+    ExprElementRead read;
+    if (!ExprRunSteps<int64_t, true>(*f.targetProgram, &value, &read)) return false;
+    *element = read.element;
+    return true;
 }
 
 // The truths of a comparison for less, equal and greater (0 for another operator).
@@ -178,27 +199,35 @@ void InlinePair(InstructionForm& f)
     }
 }
 
-// The form resolved against the present shapes of the variables, when it can run on integers.
+// The form resolved against the present shapes of the variables, when it can run on integers. Only an
+// assignment reads elements resolved.
 bool ResolveForm(InstructionForm& f)
 {
     if (f.mode != EXPR_MODE_INT || !f.program) return false;
+    if (f.kind != FORM_ASSIGN && f.program->readsElements) return false;
     f.namedId = f.program->namesVariable ? int32_t(f.program->lastVarId) : -1;
     if (f.kind == FORM_ASSIGN) {
-        f.targetAt = ResolvedIntElement(f.targetId);
-        if (!f.targetAt) return false;
+        f.targetAt = nullptr;
+        if (f.targetProgram) {
+            if (!ResolveInts(*f.targetProgram, &f.targetInts)) return false;
+        } else if (!(f.targetAt = ResolvedIntElement(f.targetId))) {
+            return false;
+        }
         if (f.namedId < 0) f.namedId = f.targetId;
     }
     if (!ResolveInts(*f.program, &f.ints)) return false;
+    f.elements = f.ints.readsElements || f.targetProgram;
     InlinePair(f);
     return true;
 }
 
-// Tries a form once in each generation of the shapes.
+// Tries a form once in each generation of the shapes. An assignment that reads elements is held apart:
+// it never runs as the forms resolved without them run.
 [[gnu::noinline]] bool Resolve(InstructionForm& f)
 {
     if (f.triedAt == g_variableShapes) return false;
     f.triedAt = g_variableShapes;
-    if (ResolveForm(f)) f.resolvedAt = g_variableShapes;
+    if (ResolveForm(f)) (f.elements ? f.elementsAt : f.resolvedAt) = g_variableShapes;
     return f.resolvedAt == g_variableShapes;
 }
 
@@ -246,26 +275,65 @@ uint64_t ReadyGeneration() { return Runnable() ? g_variableShapes : ~uint64_t(0)
 
 bool RunAssignChecked(const InstructionForm& f, Walk& w)
 {
+    int64_t element = 0;
+    if (!Runnable() || !TargetElement(f, &element)) return false;
     ScriptVariable* var = FindVariable(f.targetId);
-    if (!var || var->elementCount < 1 || !Runnable()) return false;
-    if (var->type == VAR_INT && f.mode && !var->ints.empty()) {
+    if (!var || element >= var->elementCount) return false;
+    const size_t e = size_t(element);
+    if (var->type == VAR_INT && f.mode && e < var->ints.size()) {
         if (!Evaluate(f, false, w)) return false;
-        NameTarget(f);
-        var->ints[0] = AssignedInt(f.op, var->ints[0], IntResult(w.evaluation));
+        NameTarget(f, element);
+        var->ints[e] = AssignedInt(f.op, var->ints[e], IntResult(w.evaluation));
         return true;
     }
-    if (var->type == VAR_REAL && f.realMode && !var->reals.empty()) {
+    if (var->type == VAR_REAL && f.realMode && e < var->reals.size()) {
         if (!Evaluate(f, true, w)) return false;
-        NameTarget(f);
-        var->reals[0] = AssignedFloat(f.op, var->reals[0], FloatResult(w.evaluation));
+        NameTarget(f, element);
+        var->reals[e] = AssignedFloat(f.op, var->reals[e], FloatResult(w.evaluation));
         return true;
     }
     return false;
 }
 
+// A resolved assignment that reads or writes elements (its value or its target's reference): as the
+// checked one leaves it, or that one's answer when an index lies outside its array.
+[[gnu::noinline]] bool RunAssignElements(const InstructionForm& f, Walk& w)
+{
+    int64_t* target = f.targetAt;
+    int64_t element = 0;
+    if (f.targetProgram) {
+        int64_t ignored = 0;
+        ExprElementRead at;
+        if (!RunResolvedElements(f.targetInts, &ignored, &at)) return RunAssignChecked(f, w);
+        element = at.element;
+        // The reference's last step indexes the target.
+        target = const_cast<int64_t*>(f.targetInts.steps[f.targetInts.count - 1].at) + element;
+    }
+    const ExprProgram& p = *f.program;
+    Evaluation e{&f, false, 0, 0.0};
+    ExprElementRead read;
+    if (f.ints.readsElements ? !RunResolvedElements(f.ints, &e.intValue, &read)
+                             : (e.intValue = RunResolved(f, w), false))
+        return RunAssignChecked(f, w);
+    NameNow(w);
+    w.evaluation = e;
+    g_walkElementRead = read;
+    g_exprVarId = p.namesVariable ? int32_t(p.lastVarId) : f.targetId;
+    g_exprVarElement = p.namesVariable ? (p.namesElement ? read.element : 0) : element;
+    *target = f.op == 0 ? e.intValue : AssignedInt(f.op, *target, e.intValue);
+    return true;
+}
+
+// An assignment not resolved as the plain ones are: resolved with its elements, or checked.
+[[gnu::noinline]] bool RunAssignUnresolved(const InstructionForm& f, Walk& w)
+{
+    if (f.elements && f.elementsAt == g_variableShapes && Runnable()) return RunAssignElements(f, w);
+    return RunAssignChecked(f, w);
+}
+
 [[gnu::always_inline]] inline bool RunAssign(InstructionForm& f, Walk& w, uint64_t ready)
 {
-    if (!Ready(f, ready)) return RunAssignChecked(f, w);
+    if (!Ready(f, ready)) return RunAssignUnresolved(f, w);
     if (f.inlinePair == INLINE_ADD && f.op == 0) {
         RunAssignSum(f, w);
         return true;
@@ -468,7 +536,7 @@ void Settle(Walk& w)
 {
     NameNow(w);
     const Evaluation& e = w.evaluation;
-    if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue);
+    if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, g_walkElementRead);
     if (w.fetch.made) LeaveFetchedIntArg(w.fetch.record, w.fetch.value, w.fetch.varId, w.fetch.varElement);
 }
 

@@ -71,7 +71,8 @@ template <bool ReadsCounter>
 #undef NEXT_OPERATOR
 }
 
-int64_t RunSteps(const ResolvedInts& r)
+// The accumulator steps; false at an element whose index lies outside its array.
+[[gnu::always_inline]] inline bool Steps(const ResolvedInts& r, int64_t* value, ExprElementRead* read)
 {
     int64_t spilled[RESOLVED_INT_STEPS];
     int n = 0;
@@ -89,9 +90,27 @@ int64_t RunSteps(const ResolvedInts& r)
             n--;
             top = ExprIntBinary(s.op, spilled[n], top);
             break;
+        case EXPR_STEP_ELEMENT: {
+            // Only the index's low 32 bits select, as the item loop reads them.
+            const uint32_t at = uint32_t(top);
+            if (at >= s.elements) return false;
+            read->index = top;
+            read->element = at;
+            top = s.at[at];
+            break;
+        }
         }
     }
-    return r.finalDepth == 0 ? 0 : r.finalDepth == 1 ? top : spilled[0];
+    *value = r.finalDepth == 0 ? 0 : r.finalDepth == 1 ? top : spilled[0];
+    return true;
+}
+
+int64_t RunSteps(const ResolvedInts& r)
+{
+    int64_t value = 0;
+    ExprElementRead read;
+    Steps(r, &value, &read);
+    return value;
 }
 
 template <size_t... Op>
@@ -115,6 +134,18 @@ bool ResolveOperand(const ExprStep& s, ResolvedIntStep* out)
     case EXPR_SOURCE_NONE: out->at = &g_noOperand; return true;
     }
     return false;
+}
+
+// An element step: the user integer array of one dimension it indexes.
+bool ResolveElement(const ExprStep& s, ResolvedIntStep* out)
+{
+    const ScriptVariable* var = FindVariable(s.varId);
+    if (!var || s.varId < FIRST_USER_VARIABLE || var->type != VAR_INT || var->dimCount != 1) return false;
+    const int32_t n = var->dims[0];
+    if (n < 1 || var->elementCount < n || var->ints.size() < size_t(n)) return false;
+    out->at = var->ints.data();
+    out->elements = uint32_t(n);
+    return true;
 }
 
 ResolvedIntRun RunFor(const ResolvedInts& r)
@@ -152,8 +183,15 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r)
         out.spill = s.spill;
         const bool operand = s.action == EXPR_STEP_LOAD || s.action == EXPR_STEP_WITH_OPERAND;
         if (operand && !ResolveOperand(s, &out)) return false;
+        if (s.action == EXPR_STEP_ELEMENT && !ResolveElement(s, &out)) return false;
     }
     r->finalDepth = uint8_t(p.finalDepth);
-    r->run = RunFor(*r);
+    r->readsElements = p.readsElements;
+    r->run = p.readsElements ? nullptr : RunFor(*r);
     return true;
+}
+
+bool RunResolvedElements(const ResolvedInts& r, int64_t* value, ExprElementRead* read)
+{
+    return Steps(r, value, read);
 }

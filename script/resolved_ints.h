@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "script/expr_numbers.h"
 #include "script/expr_ops.h"
 #include "script/expr_program.h"
 #include "script/system_values_flow.h"
@@ -14,7 +15,8 @@ struct ResolvedIntStep {
     ExprStepAction action = EXPR_STEP_LOAD;
     ExprBinaryOp op = EXPR_NOT_BINARY;
     bool spill = false;
-    const int64_t* at = nullptr;  // NULL: the current thread's loop counter
+    uint32_t elements = 0;        // EXPR_STEP_ELEMENT: the array's one dimension (beside the flags, in one word)
+    const int64_t* at = nullptr;  // NULL: the current thread's loop counter; EXPR_STEP_ELEMENT: element 0
 };
 
 constexpr int RESOLVED_INT_STEPS = 6;
@@ -23,16 +25,23 @@ struct ResolvedInts;
 using ResolvedIntRun = int64_t (*)(const ResolvedInts& r);
 
 struct ResolvedInts {
-    ResolvedIntRun run = nullptr;
+    ResolvedIntRun run = nullptr;  // NULL when it reads elements (RunResolvedElements runs it)
     uint8_t count = 0;
     uint8_t finalDepth = 0;
+    bool readsElements = false;
     ResolvedIntStep steps[RESOLVED_INT_STEPS];
 };
 
 // Resolves the program: false, with `r` unusable, when it cannot run on resolved integers now (a user
-// variable it reads is not an integer with an element, the loop counter's record is not one, or it has
-// more steps than a resolution holds). Run, it gives what ExprRunSteps<int64_t> gives.
+// variable it reads is not an integer with an element, an array it indexes is not a user integer array
+// of one dimension, the loop counter's record is not an integer with an element, or it has more steps
+// than a resolution holds). Run, it gives what ExprRunSteps<int64_t> gives.
 bool ResolveInts(const ExprProgram& p, ResolvedInts* r);
+
+// Runs a resolution that reads elements: false, with nothing changed, when an index lies outside its
+// array (the program is then left to an evaluation that reports it); else its value and the last element
+// it read.
+bool RunResolvedElements(const ResolvedInts& r, int64_t* value, ExprElementRead* read);
 
 // An operand's value.
 [[gnu::always_inline]] inline int64_t ResolvedOperand(const ResolvedIntStep& s)

@@ -6,12 +6,15 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/startup.h"
+#include "script/args.h"
+#include "script/command_slots.h"
 #include "script/expr.h"
 #include "script/project.h"
 #include "script/variables.h"
@@ -236,14 +239,21 @@ const FusedProgram FUSED_PROGRAMS[] = {
     {"blocks whose conditions name no variable", UnnamedConditions},
 };
 
-// Every variable's type and element 0, the expression machine's record of its last evaluation (which the
-// end command without records leaves as it is), the last report and the instruction it was reported at.
-std::string FusedOutcome()
+// The expression machine's record of its last evaluation (which the end command without records leaves
+// as it is).
+std::string LastEvaluation()
 {
-    std::string out = "named " + std::to_string(g_exprVarId) + "[" + std::to_string(g_exprVarElement) + "] mode " +
-                      std::to_string(g_exprMode) + " top " + std::to_string(g_exprTop) + " entry " +
-                      std::to_string(g_exprIntStack[0]) + " ";
-    for (uint16_t id : {A, B, T, S, W}) {
+    return "named " + std::to_string(g_exprVarId) + "[" + std::to_string(g_exprVarElement) + "] mode " +
+           std::to_string(g_exprMode) + " top " + std::to_string(g_exprTop) + " entry " +
+           std::to_string(g_exprIntStack[0]) + " ";
+}
+
+// The variables' types and their first `elements` elements (all of them when -1), the last report and the
+// instruction it was reported at.
+std::string VariablesAndReport(std::initializer_list<uint16_t> ids, int32_t elements)
+{
+    std::string out;
+    for (uint16_t id : ids) {
         const ScriptVariable* var = FindVariable(id);
         out += std::to_string(id) + ":";
         if (!var) {
@@ -251,35 +261,72 @@ std::string FusedOutcome()
             continue;
         }
         out += std::to_string(var->type) + "=";
-        if (var->type == VAR_TEXT) out += GetVarElementString(id, 0) ? GetVarElementString(id, 0) : "";
-        else out += std::to_string(GetVarElementFloat(id, 0));
+        const int32_t count = elements < 0 ? var->elementCount : elements;
+        for (int32_t e = 0; e < count; e++) {
+            if (var->type == VAR_TEXT) out += GetVarElementString(id, e) ? GetVarElementString(id, e) : "";
+            else out += std::to_string(GetVarElementFloat(id, e));
+            out += count > 1 ? "," : "";
+        }
         out += " ";
     }
     const int32_t report = ProjectWorld::LastError();
     return out + "report " + std::to_string(report) + (report ? " at " + std::to_string(g_errorLine) : "");
 }
 
-std::string RunFused(const FusedProgram& program, const ShapeChange& change, bool walk)
+// Every variable's type and element 0, the record of the last evaluation and the last report.
+std::string FusedOutcome() { return LastEvaluation() + VariablesAndReport({A, B, T, S, W}, 1); }
+
+// Each program run after each change, through the handlers and walked: both must leave the same.
+template <size_t Programs, size_t Changes>
+void ExpectWalkedAsHandlers(const FusedProgram (&programs)[Programs], const ShapeChange (&changes)[Changes],
+                            std::string (*run)(const FusedProgram&, const ShapeChange&, bool walk))
 {
-    ProjectWorld w;
+    for (const FusedProgram& program : programs) {
+        for (const ShapeChange& change : changes) {
+            SCOPED_TRACE(std::string(program.what) + ", " + change.what);
+            const std::string handlers = run(program, change, false);
+            const std::string walked = run(program, change, true);
+            EXPECT_EQ(walked, handlers);
+        }
+    }
+}
+
+// Runs the label with the values set, then again after the change with the values set again, walked or
+// with the debug features on (every instruction through its handler).
+void RunAroundChange(ProjectWorld& w, const char* label, const ShapeChange& change, bool walk, void (*setValues)())
+{
+    g_debugFeatures = walk ? 0 : 1;
+    setValues();
+    RunFromLabel(w, label);
+    change.apply();
+    setValues();
+    g_exprVarId = -1;  // no variable named before the run
+    g_exprVarElement = -1;
+    RunFromLabel(w, label);
+    g_debugFeatures = 0;
+}
+
+// The script of the program at the label, which ends with the end command.
+void AddProgram(ProjectWorld& w, const char* label, const FusedProgram& program)
+{
     ScriptAssembler s;
     s.Label("SYSTEM_START").Exit();
-    s.Label("FUSED");
+    s.Label(label);
     program.body(s);
     s.Exit();
     w.AddScript(s);
+}
+
+std::string RunFused(const FusedProgram& program, const ShapeChange& change, bool walk)
+{
+    ProjectWorld w;
+    AddProgram(w, "FUSED", program);
     for (uint16_t id : {A, B, T, S, W}) w.DeclareInt(id);
     EXPECT_EQ(w.Boot(), 0);
-    g_debugFeatures = walk ? 0 : 1;
-    SetValues();
-    RunFromLabel(w, "FUSED");
-    change.apply();
-    SetValues();
-    SetValue(W, 0);
-    g_exprVarId = -1;  // no variable named before the run
-    g_exprVarElement = -1;
-    RunFromLabel(w, "FUSED");
-    g_debugFeatures = 0;
+    RunAroundChange(w, "FUSED", change, walk, [] {
+        SetValues();
+        SetValue(W, 0);
+    });
     return FusedOutcome();
 }
 
@@ -302,14 +349,7 @@ TEST(ResolvedFormsTest, InstructionsRunTogetherGiveWhatTheirHandlersGive)
              for (uint16_t id : {A, B, S, W}) AllocIntArrayVar(id, Single(), 0);
          }},
     };
-    for (const FusedProgram& program : FUSED_PROGRAMS) {
-        for (const ShapeChange& change : changes) {
-            SCOPED_TRACE(std::string(program.what) + ", " + change.what);
-            const std::string handlers = RunFused(program, change, false);
-            const std::string walked = RunFused(program, change, true);
-            EXPECT_EQ(walked, handlers);
-        }
-    }
+    ExpectWalkedAsHandlers(FUSED_PROGRAMS, changes, RunFused);
 }
 
 // The values the walk computes in the patterns above, against the same loops written out.
@@ -342,3 +382,148 @@ TEST(ResolvedFormsTest, InstructionsRunTogetherComputeTheLoopsValues)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Assignments to and from array elements of one index, which the walk runs on numbers: walked and through
+// the handlers, after the arrays' shapes changed, they must leave the same elements, the same record of
+// the last evaluation and the same reports.
+
+constexpr uint16_t R = 1010, Q = 1011;
+constexpr uint16_t CALL_INT = 50;
+
+ExprCode At(uint16_t id, const ExprCode& index) { return C().ArrayRef(id).Then(index).Close(); }
+ExprCode PassMod(int64_t m) { return C().Var(LOOP_COUNTER).Num(m).Op('%'); }
+ExprCode CallInt(int64_t slot) { return C().ArrayRef(CALL_INT).Num(slot).Close(); }
+
+void ElementLoop(ScriptAssembler& s)
+{
+    s.Loop(8);
+    s.Set(At(R, PassMod(6)), At(R, PassMod(6)).Var(LOOP_COUNTER).Op('+'));
+    s.Set(At(R, C().Var(LOOP_COUNTER).Num(1).Op('+').Num(6).Op('%')), At(R, PassMod(6)).Num(2).Op('*'), 2);
+    s.Set(C().Var(A), At(R, PassMod(6)).Then(At(R, At(Q, PassMod(4)).Num(6).Op('%'))).Op('+'));
+    s.If(At(R, PassMod(6)).Num(10).Op('>')).Set(At(Q, PassMod(4)), At(Q, PassMod(4)).Num(1).Op('+')).EndIf();
+    s.Set(At(Q, PassMod(3)), C().Num(40));  // a value naming no variable leaves the target element named
+    s.EndLoop();
+}
+
+// A re-tested block whose re-test follows an assignment of an element: the re-test's fetched count names
+// the element the value read.
+void ElementWhileLoop(ScriptAssembler& s)
+{
+    s.Set(B, 0);
+    s.If(C().Var(B).Num(4).Op('<')).Add(B, 1).Set(C().Var(A), C().Var(A).Then(At(R, C().Var(B)))).IfRepeat().EndIf();
+}
+
+// An index past the end on the fifth pass.
+void ElementPastTheEnd(ScriptAssembler& s)
+{
+    s.Loop(6).Set(At(Q, C().Var(LOOP_COUNTER).Num(1).Op('-')), C().Var(LOOP_COUNTER).Num(3).Op('*')).EndLoop();
+}
+
+// Call parameters read as elements inside the subroutine.
+void ElementsOfACall(ScriptAssembler& s)
+{
+    s.Loop(5).Gosub("ELEMENT_CALL", {ExprArg(GOSUB_INT_PARAM, C().Var(LOOP_COUNTER)),
+                                     ExprArg(GOSUB_INT_PARAM + 1, C().Num(4))});
+    s.EndLoop();
+    s.Exit();
+    s.Label("ELEMENT_CALL");
+    s.Set(At(R, CallInt(1).Num(6).Op('%')), CallInt(1).Then(At(Q, CallInt(2).Num(1).Op('-'))).Op('+'));
+    s.Set(C().Var(B), CallInt(2));
+    s.Return();
+}
+
+// Indexes whose low 32 bits select the element; the last one read is the one recorded, as it was given.
+void ElementLowBits(ScriptAssembler& s)
+{
+    const ExprCode high = C().Num(int64_t(1) << 32);
+    s.Loop(3).Set(At(R, C().Var(LOOP_COUNTER).Then(high).Op('+')), C().Var(LOOP_COUNTER));
+    s.Set(C().Var(B), At(Q, C().Then(high).Num(3).Op('+'))).EndLoop();
+}
+
+const FusedProgram ELEMENT_PROGRAMS[] = {
+    {"a loop over elements", ElementLoop},
+    {"an index past the end", ElementPastTheEnd},
+    {"call parameters as elements", ElementsOfACall},
+    {"a re-tested block after an element", ElementWhileLoop},
+    {"indexes beyond 32 bits", ElementLowBits},
+};
+
+// The record of the last evaluation with the last reference's index, the variable the last fetch named,
+// every element of the arrays and A and B, and the last report.
+std::string ElementOutcome()
+{
+    return LastEvaluation() + "indexes " + std::to_string(g_exprIndexCount) + " (" +
+           std::to_string(g_exprIndexValues[0]) + ") fetched " + std::to_string(g_commandArgs.varId[1]) + "[" +
+           std::to_string(g_commandArgs.varElement[1]) + "] " + VariablesAndReport({R, Q, A, B}, -1);
+}
+
+void SetElements()
+{
+    for (uint16_t id : {R, Q}) {
+        const ScriptVariable* var = FindVariable(id);
+        for (int32_t e = 0; var && e < var->elementCount; e++) {
+            if (var->type == VAR_TEXT) SetVarElementString(id, e, "3");
+            else if (var->type == VAR_REAL) SetVarElementFloat(id, e, 1.5 * e - 2.25);
+            else SetVarElementInt(id, e, e * 5 + 1);
+        }
+    }
+    SetValue(A, 0);
+    SetValue(B, 0);
+}
+
+std::string RunElements(const FusedProgram& program, const ShapeChange& change, bool walk)
+{
+    ProjectWorld w;
+    AddProgram(w, "ELEMENTS", program);
+    w.DeclareInt(R, 0, {6});
+    w.DeclareInt(Q, 0, {4});
+    for (uint16_t id : {A, B}) w.DeclareInt(id);
+    EXPECT_EQ(w.Boot(), 0);
+    RunAroundChange(w, "ELEMENTS", change, walk, SetElements);
+    return ElementOutcome();
+}
+
+TEST(ResolvedFormsTest, ElementAssignmentsGiveWhatTheirHandlersGive)
+{
+    VarShape grid;
+    grid.dimCount = 2;
+    grid.dims[0] = 2;
+    grid.dims[1] = 3;
+    const ShapeChange changes[] = {
+        {"no change", [] {}},
+        {"the array made floating", [] { AllocFloatArrayVar(R, Row(6), 0.0); }},
+        {"the array made a text array", [] { AllocStringArrayVar(R, Row(6), "", 0); }},
+        {"the array shrunk to 3", [] { AllocIntArrayVar(R, Row(3), 0); }},
+        {"the array grown to 4096 (its storage moves)", [] { ResizeVarDim1(R, 4096); }},
+        {"the array made 2 x 3", [grid] { AllocIntArrayVar(R, grid, 0); }},
+        {"the second array made a single value", [] { AllocIntArrayVar(Q, Single(), 0); }},
+        {"the table made anew, the arrays left undeclared",
+         [] {
+             AllocVariableTable(g_variableTableSize);
+             for (uint16_t id : {A, B}) AllocIntArrayVar(id, Single(), 0);
+         }},
+    };
+    ExpectWalkedAsHandlers(ELEMENT_PROGRAMS, changes, RunElements);
+}
+
+// The values the walk computes on elements, against the loop written out.
+TEST(ResolvedFormsTest, ElementAssignmentsComputeTheLoopsValues)
+{
+    const ShapeChange none{"no change", [] {}};
+    RunElements(ELEMENT_PROGRAMS[0], none, true);
+    int64_t r[6], q[4], a = 0;
+    for (int e = 0; e < 6; e++) r[e] = e * 5 + 1;
+    for (int e = 0; e < 4; e++) q[e] = e * 5 + 1;
+    for (int64_t i = 1; i <= 8; i++) {
+        r[i % 6] = r[i % 6] + i;
+        r[(i + 1) % 6] -= r[i % 6] * 2;
+        a = r[i % 6] + r[q[i % 4] % 6];
+        if (r[i % 6] > 10) q[i % 4] = q[i % 4] + 1;
+        q[i % 3] = 40;
+    }
+    EXPECT_EQ(ProjectWorld::LastError(), 0);
+    for (int e = 0; e < 6; e++) EXPECT_EQ(GetVarElementInt(R, e), r[e]) << "element " << e;
+    for (int e = 0; e < 4; e++) EXPECT_EQ(GetVarElementInt(Q, e), q[e]) << "element " << e;
+    EXPECT_EQ(GetVarElementInt(A, 0), a);
+}

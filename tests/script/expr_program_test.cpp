@@ -1,0 +1,180 @@
+// Expressions decoded once against the same bytecode run item by item: in every mode each evaluation
+// must give the same result, the same report and leave the machine in the same state (the variable and
+// element it names, its marker, the last reference's indexes, the stack depth and the result).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "script/expr.h"
+#include "script/expr_program.h"
+#include "script/variables.h"
+#include "tests/support/expr_builder.h"
+#include "tests/support/script_world.h"
+
+namespace {
+
+constexpr uint16_t GRID = 1000, ROW = 1001, REALS = 1002, TEXTS = 1003, N = 1004, UNDECLARED = 1005;
+constexpr uint16_t LOOP_COUNTER = 48, CALL_INT = 50, RETURN_INT = 54, NINE_NINE_NINE = 49;
+
+ExprCode C() { return ExprCode(); }
+
+struct MachineState {
+    std::string result;
+    int32_t error = 0;
+    int32_t varId = 0;
+    int64_t varElement = 0;
+    uint8_t marker = 0;
+    uint8_t indexCount = 0;
+    int64_t firstIndex = 0;
+    uint16_t top = 0;
+    int lastResult = 0;
+
+    bool operator==(const MachineState& o) const
+    {
+        return result == o.result && error == o.error && varId == o.varId && varElement == o.varElement &&
+               marker == o.marker && indexCount == o.indexCount && firstIndex == o.firstIndex && top == o.top &&
+               lastResult == o.lastResult;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const MachineState& s)
+{
+    return out << "result " << s.result << ", error " << s.error << ", var " << s.varId << "[" << s.varElement
+               << "], marker " << int(s.marker) << ", indexes " << int(s.indexCount) << " (" << s.firstIndex
+               << "), top " << s.top << ", run " << s.lastResult;
+}
+
+// An entry point: the one of its kind that is set.
+struct Entry {
+    const char* name;
+    IntExprEval asInt;
+    FloatExprEval asFloat;
+    StringExprEval asText;
+};
+const Entry ENTRIES[] = {
+    {"integer", EvalExprInt, nullptr, nullptr},
+    {"floating as integer", EvalExprFloatAsInt, nullptr, nullptr},
+    {"integer as floating", nullptr, EvalExprIntAsFloat, nullptr},
+    {"floating", nullptr, EvalExprFloat, nullptr},
+    {"text, integer arithmetic", nullptr, nullptr, EvalExprStringIntMath},
+    {"text, floating arithmetic", nullptr, nullptr, EvalExprStringFloatMath},
+};
+
+// The evaluation through the entry point, on the decoded program when there is one, else on the bytecode.
+MachineState Evaluate(const Entry& e, const ExprCode& code, const ExprProgram* program)
+{
+    ScriptWorld::ClearErrors();
+    // What an earlier evaluation left, which both runs must replace alike.
+    g_exprVarId = 7;
+    g_exprVarElement = -77;
+    g_exprIndexValues[0] = -5;
+    const uint8_t* bytes = code.data();
+    const uint32_t length = uint32_t(code.size());
+    char buffer[EXPR_TEXT_BYTES] = "untouched";
+    MachineState s;
+    if (e.asInt) {
+        s.result = std::to_string(program ? EvalProgramInt(e.asInt, *program, bytes, length) : e.asInt(bytes, length));
+    } else if (e.asFloat) {
+        s.result =
+            std::to_string(program ? EvalProgramFloat(e.asFloat, *program, bytes, length) : e.asFloat(bytes, length));
+    } else {
+        const int32_t n =
+            program ? EvalProgramString(e.asText, buffer, *program, bytes, length) : e.asText(buffer, bytes, length);
+        s.result = std::to_string(n) + " " + buffer;
+    }
+    s.error = ScriptWorld::LastError();
+    s.varId = g_exprVarId;
+    s.varElement = g_exprVarElement;
+    s.marker = g_exprMarker;
+    s.indexCount = g_exprIndexCount;
+    s.firstIndex = g_exprIndexValues[0];
+    s.top = g_exprTop;
+    s.lastResult = g_exprLastResult;
+    return s;
+}
+
+struct ExprProgramTest : ::testing::Test {
+    ScriptWorld world;
+
+    void SetUp() override
+    {
+        world.DeclareInt(GRID, {3, 4});
+        for (int e = 0; e < 12; e++) SetVarElementInt(GRID, e, 10 * e + 1);
+        world.DeclareInt(ROW, {5});
+        for (int e = 0; e < 5; e++) SetVarElementInt(ROW, e, e * e - 3);
+        world.DeclareFloat(REALS, {3});
+        for (int e = 0; e < 3; e++) SetVarElementFloat(REALS, e, 1.75 * e - 1.5);
+        world.DeclareText(TEXTS, {2}, "7");
+        world.DeclareInt(N, {}, 2);
+        world.DeclareInt(LOOP_COUNTER);
+        world.DeclareInt(NINE_NINE_NINE);
+        world.DeclareInt(CALL_INT, {11});
+        world.DeclareInt(RETURN_INT, {11});
+        world.SetInstruction({});
+        ScriptThread* t = world.thread.get();
+        t->callDepth = 1;
+        t->loopDepth = 1;
+        t->loopCounter[1] = 3;
+        for (int k = 1; k < 11; k++) {
+            t->callIntParam[1][k] = 100 + k;
+            t->returnInt[2][k] = -200 - k;
+        }
+    }
+};
+
+ExprCode Row(const ExprCode& index) { return C().ArrayRef(ROW, 3).Then(index).Close(); }
+
+TEST_F(ExprProgramTest, ElementReadsGiveWhatTheItemLoopGives)
+{
+    struct Case {
+        const char* what;
+        ExprCode code;
+        bool decodesToNumbers;  // the decoded program reads its elements on numbers
+    };
+    const Case cases[] = {
+        {"a literal index", Row(C().Num(2)), true},
+        {"a computed index", Row(C().Var(LOOP_COUNTER).Num(4).Op('%')), true},
+        {"an element in a sum", C().Var(N).Then(Row(C().Num(4))).Op('+'), true},
+        {"two elements combined", Row(C().Num(1)).Then(Row(C().Var(N))).Op('*'), true},
+        {"a nested reference", Row(C().Then(Row(C().Num(2))).Num(3).Op('+')), true},
+        {"a variable named after the reference", Row(C().Num(3)).Var(N).Op('-'), true},
+        {"a negated element", Row(C().Num(0)).Op('R'), true},
+        {"a comparison of elements", Row(C().Num(1)).Then(Row(C().Num(2))).Op('<'), true},
+        {"a floating element", C().ArrayRef(REALS).Num(2).Close().Num(3).Op('*'), true},
+        {"a floating index", Row(C().Real(2.9)), true},
+        {"a floating variable in the index", Row(C().ArrayRef(REALS).Num(2).Close()), true},
+        {"a call parameter", C().ArrayRef(CALL_INT).Num(2).Close().Then(C().ArrayRef(CALL_INT).Num(3).Close()).Op('+'),
+         true},
+        {"a return value", C().ArrayRef(RETURN_INT).Num(10).Close(), true},
+        {"an index's low 32 bits", Row(C().Num((int64_t(1) << 32) + 4)), true},
+        {"an index past the end", Row(C().Num(5)), true},
+        {"a negative index", Row(C().Num(-1)), true},
+        {"a parameter slot past the table", C().ArrayRef(CALL_INT).Num(11).Close(), true},
+        {"an element of a text array", C().ArrayRef(TEXTS).Num(1).Close(), true},
+        {"an undeclared array", C().ArrayRef(UNDECLARED).Num(0).Close(), true},
+        {"an array outside the table", C().ArrayRef(5000).Num(0).Close(), true},
+        {"one index on two dimensions", C().ArrayRef(GRID).Num(1).Close(), true},
+        {"an index on a single value", C().ArrayRef(N).Num(0).Close(), true},
+        {"two indexes", C().ArrayRef(GRID).Num(2).Num(1).Close(), false},
+        {"no index", C().ArrayRef(ROW).Close(), false},
+        {"an operator without operands in the index", C().Num(1).ArrayRef(ROW).Num(2).Op('+').Close(), false},
+        {"another system value", C().ArrayRef(NINE_NINE_NINE).Num(0).Close(), false},
+        {"another system value beside an element", Row(C().Num(1)).Var(NINE_NINE_NINE).Op('+'), false},
+        {"a text in the index", Row(C().Text("2")), false},
+        {"an unclosed reference", C().ArrayRef(ROW).Num(1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExprProgramPtr program = DecodeExprProgram(c.code.data(), uint32_t(c.code.size()));
+        ASSERT_TRUE(program);
+        EXPECT_EQ(program->numbersOnly && program->readsElements, c.decodesToNumbers);
+        for (const Entry& entry : ENTRIES) {
+            SCOPED_TRACE(entry.name);
+            const MachineState items = Evaluate(entry, c.code, nullptr);
+            EXPECT_EQ(Evaluate(entry, c.code, program.get()), items);
+        }
+    }
+}
+
+}  // namespace
