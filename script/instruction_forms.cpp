@@ -178,7 +178,7 @@ uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int
         const InstructionFormKind next = DecodedInstructionForm(t, forms, ip + 1, count).kind;
         if (next == FORM_LOOP_END) return FUSED_ASSIGN_LOOP_END;
         if (next == FORM_IF_REPEAT) return FUSED_ASSIGN_IF_REPEAT;
-        return f.op == 0 && !f.targetProgram && IsSum(*f.program) ? ENTRY_ASSIGN_SUM : f.kind;
+        return f.op == 0 && !f.targetProgram && IsSum(*f.program) ? uint8_t(ENTRY_ASSIGN_SUM) : uint8_t(f.kind);
     }
     if (f.kind == FORM_IF && f.next == 0 && f.end == uint32_t(ip) + 2 && ip + 2 < count) {
         const InstructionForm& body = DecodedInstructionForm(t, forms, ip + 1, count);
