@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "installer/setup_controller.h"
@@ -41,17 +42,23 @@ static void FuzzTokens(const uint8_t* data, size_t size, int maxLen)
     }
 }
 
+// The controller is several megabytes: allocating one for each input cost more in page faults than the parse
+// itself (under ASan each freed one also waits in the quarantine), so every input builds its controller anew
+// in this one buffer.
+alignas(SetupController) static unsigned char g_setupStorage[sizeof(SetupController)];
+
 static void FuzzParse(const uint8_t* data, size_t size)
 {
     std::FILE* f = std::fopen(g_scriptPath.c_str(), "wb");
     if (!f) return;
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
-    auto setup = std::make_unique<SetupController>();
+    SetupController* setup = new (g_setupStorage) SetupController();
     int result = setup->ParseInstallScript(g_scriptPath.c_str());
     if (result != 0 && result != 1) std::abort();
     if (result == 1 && setup->mode != MODE_MENU_MODE) std::abort();
     if (setup->lastPage >= MAX_PAGES || setup->lastText >= MAX_TEXTS) std::abort();
+    setup->~SetupController();
     HeadlessClearDialogs();
 }
 
