@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <new>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -68,6 +69,12 @@ bool ConvertPicture(Movie& m, const AVFrame* frame, int* width, int* height)
 void ResampleSound(Movie& m, AVFrame* frame)
 {
     if (!m.resampler) return;
+    // A frame whose layout, format or rate differs from what the resampler was made for gets a resampler of
+    // its own kind; one that none can take is left out of the sound.
+    if (frame && (frame->format != m.soundFormat || frame->sample_rate != m.soundRate ||
+                  av_channel_layout_compare(&frame->ch_layout, m.soundLayout) != 0) &&
+        !MakeResampler(m, frame->ch_layout, frame->format, frame->sample_rate))
+        return;
     int room = swr_get_out_samples(m.resampler, frame ? frame->nb_samples : 0);
     if (room <= 0) return;
     size_t at = m.pending.size();
@@ -248,6 +255,39 @@ void EndMovie(Movie& m)
 }
 
 }  // namespace
+
+void FreeResampler(Movie& m)
+{
+    swr_free(&m.resampler);
+    if (m.soundLayout) av_channel_layout_uninit(m.soundLayout);
+    delete m.soundLayout;
+    m.soundLayout = nullptr;
+}
+
+bool MakeResampler(Movie& m, AVChannelLayout& layout, int format, int rate)
+{
+    if (layout.nb_channels <= 0 || format < 0 || rate <= 0) return false;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext* made = nullptr;
+    if (swr_alloc_set_opts2(&made, &stereo, AV_SAMPLE_FMT_S16, AUDIO_OUTPUT_RATE, &layout, AVSampleFormat(format),
+                            rate, 0, nullptr) < 0 ||
+        swr_init(made) < 0) {
+        swr_free(&made);
+        return false;
+    }
+    auto* kept = new (std::nothrow) AVChannelLayout{};
+    if (!kept || av_channel_layout_copy(kept, &layout) < 0) {
+        delete kept;
+        swr_free(&made);
+        return false;
+    }
+    FreeResampler(m);
+    m.resampler = made;
+    m.soundLayout = kept;
+    m.soundFormat = format;
+    m.soundRate = rate;
+    return true;
+}
 
 void MovieFrameFree::operator()(AVFrame* frame) const { av_frame_free(&frame); }
 

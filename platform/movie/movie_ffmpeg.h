@@ -19,6 +19,7 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 struct SwrContext;
+struct AVChannelLayout;
 
 // Frees a decoded frame (av_frame_free).
 struct MovieFrameFree {
@@ -66,6 +67,11 @@ struct Movie {
     int audioStream = -1;
     AVCodecContext* audio = nullptr;
     SwrContext* resampler = nullptr;
+    // What the resampler takes: the layout (owned, freed with the resampler), sample format and rate it
+    // was made for.
+    AVChannelLayout* soundLayout = nullptr;
+    int soundFormat = -1;
+    int soundRate = 0;
     int buffer = 0;            // the audio module's buffer, 0 without sound
     uint32_t bufferFrames = 0;
     bool ownsOutput = false;
@@ -87,6 +93,11 @@ struct Movie {
     // wake without touching the movie (a stop or close does not wait for it; see movie_player.cpp).
     uint64_t generation = 0;
 };
+
+// Makes the movie's resampler for sound of the layout, sample format and rate, to 16-bit stereo at the
+// output rate: true, or false with the resampler before left as it was.
+bool MakeResampler(Movie& m, AVChannelLayout& layout, int format, int rate);
+void FreeResampler(Movie& m);
 
 // Opens the reader over movie.file: 0, or -1. FFmpeg then reads only that file.
 int MovieOpenReader(Movie& movie);

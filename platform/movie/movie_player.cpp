@@ -78,12 +78,8 @@ void OpenSound(Movie& m)
 {
     m.audio = OpenDecoder(m.format, AVMEDIA_TYPE_AUDIO, &m.audioStream);
     if (!m.audio) return;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     if (m.audio->ch_layout.nb_channels <= 0) av_channel_layout_default(&m.audio->ch_layout, 2);
-    if (swr_alloc_set_opts2(&m.resampler, &stereo, AV_SAMPLE_FMT_S16, AUDIO_OUTPUT_RATE, &m.audio->ch_layout,
-                            m.audio->sample_fmt, m.audio->sample_rate, 0, nullptr) < 0 ||
-        swr_init(m.resampler) < 0) {
-        swr_free(&m.resampler);
+    if (!MakeResampler(m, m.audio->ch_layout, m.audio->sample_fmt, m.audio->sample_rate)) {
         avcodec_free_context(&m.audio);
         m.audioStream = -1;
         return;
@@ -101,7 +97,7 @@ void FreeMovie(Movie& m)
     if (m.buffer) AudioBufferRelease(m.buffer);
     if (m.ownsOutput) AudioClose();
     sws_freeContext(m.scaler);
-    swr_free(&m.resampler);
+    FreeResampler(m);
     avcodec_free_context(&m.video);
     avcodec_free_context(&m.audio);
     av_packet_free(&m.packet);
