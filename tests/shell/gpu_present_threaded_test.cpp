@@ -27,7 +27,11 @@ struct ThreadedFrames : Base {
     {
         g_engineThreadState = 0;
         std::atomic<bool> done{false};
+        std::atomic<int> handed{0};
         std::thread frames([&] {
+            // The frames start once the window procedure has had its first event, so that the two overlap
+            // however the threads are scheduled.
+            while (handed == 0) std::this_thread::yield();
             for (int i = 0; i < FRAMES; i++) {
                 for (int y = 0; y < 30; y++)
                     for (int x = 0; x < 40; x++) this->Pixel(x, y)[2] = uint8_t(i);
@@ -50,6 +54,7 @@ struct ThreadedFrames : Base {
                 e.key = TRAY_ICON_ID;
                 e.button = TRAY_MOUSE_RIGHT_DOWN;
                 EngineWindowProc(&this->record_, e);
+                handed = events + 1;
                 std::this_thread::yield();
             }
         });
