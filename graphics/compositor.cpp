@@ -15,6 +15,7 @@
 #include "graphics/render_worker.h"
 
 BlitRect g_blitRect;
+int64_t g_composeHandOffPixels = COMPOSE_HAND_OFF_PIXELS;
 
 namespace {
 
@@ -85,7 +86,15 @@ bool ClampDirtyRect(LayerRecord* g)
     return d.left <= d.right && d.top <= d.bottom;
 }
 
-// Clears the group's dirty area to transparent black, each worker its band of the area's rows.
+// Posts a compose or clear job of `rows` rows of job.spanWidth pixels to the workers, or runs it here when
+// it is small.
+void DrawRows(const RenderJob& job, int32_t rows)
+{
+    if (int64_t(job.spanWidth) * rows < g_composeHandOffPixels) RunRenderJobOnCaller(job, 0, rows);
+    else PostRenderJob(job, 0, rows);
+}
+
+// Clears the group's dirty area to transparent black.
 void ClearDirtyArea(LayerRecord* g)
 {
     const Rect64& d = g->dirtyRect;
@@ -95,7 +104,7 @@ void ClearDirtyArea(LayerRecord* g)
     job.dstX = int32_t(d.left);
     job.dstY = int32_t(d.top);
     job.dstLayer = g;
-    PostRenderJob(job, 0, int32_t(d.bottom - d.top + 1));
+    DrawRows(job, int32_t(d.bottom - d.top + 1));
 }
 
 // The child's mask layer: 0 with *mask set (NULL for none), -1 when the mask path cannot be resolved.
@@ -146,7 +155,7 @@ int DrawChild(LayerRecord* g, ObjectNode* childNode)
     job.dstY = g_blitRect.dstY;
     job.dstLayer = g;
     job.srcLayer = c;
-    PostRenderJob(job, 0, g_blitRect.height);
+    DrawRows(job, g_blitRect.height);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The processor compositor: every changed group's canvas is recomposed from its children inside its
-// dirty rectangle, the rows of each child drawn by the render workers.
+// dirty rectangle, the rows of each child drawn by the render workers (a small child by the composing
+// thread itself).
 #pragma once
 #include <cstdint>
 
@@ -15,6 +16,13 @@ struct BlitRect {
     int32_t width = 0, height = 0;
 };
 extern BlitRect g_blitRect;
+
+// A compose or clear job of fewer pixels than this runs on the composing thread: waking the workers and
+// waiting for their acknowledges and ends (tens of microseconds each, more on a loaded machine) costs
+// more than drawing the pixels, so a frame of small changes wakes no worker at all. The bytes drawn are
+// the same either way. Tests that exercise the workers with small images set it to 0.
+constexpr int64_t COMPOSE_HAND_OFF_PIXELS = 131072;
+extern int64_t g_composeHandOffPixels;
 
 // Sides of a child cut by the dirty rectangle.
 constexpr int32_t CLIP_TOP = 1;

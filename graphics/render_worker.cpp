@@ -83,13 +83,20 @@ void RenderWorkerThreadMain(void* job)
     }
 }
 
+void RunRenderJobOnCaller(const RenderJob& job, int32_t firstRow, int32_t rows)
+{
+    // Under the lock worker 0 is between jobs and reads nothing of its record until its next start.
+    std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
+    FillJobRecord(0, job, firstRow, firstRow + rows);
+    RunRenderJob(0);
+}
+
 void PostRenderJob(const RenderJob& job, int32_t firstRow, int32_t rows)
 {
     std::lock_guard<std::recursive_mutex> lock(g_renderPostLock);
     int n = RunningWorkers();
     if (n == 0) {
-        FillJobRecord(0, job, firstRow, firstRow + rows);
-        RunRenderJob(0);
+        RunRenderJobOnCaller(job, firstRow, rows);
         return;
     }
     for (int i = 0; i < n; i++) {

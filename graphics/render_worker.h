@@ -66,6 +66,10 @@ void RenderWorkerThreadMain(void* job);
 // caller runs the whole job itself.
 void PostRenderJob(const RenderJob& job, int32_t firstRow, int32_t rows);
 
+// Runs `job` over the `rows` output rows from firstRow on the calling thread, in worker 0's record,
+// under the post lock like a post; for work so small that waking the workers would cost more than it.
+void RunRenderJobOnCaller(const RenderJob& job, int32_t firstRow, int32_t rows);
+
 // The render workers: per worker its thread, its start, acknowledge and done events, and its job record.
 extern ThreadHandle g_workerThreads[MAX_RENDER_WORKERS];
 extern AutoResetEvent g_workerStartEvent[MAX_RENDER_WORKERS];

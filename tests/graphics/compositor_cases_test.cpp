@@ -226,6 +226,38 @@ TEST_F(CompositorCases, AClippedChildIsDrawnFromItsOffset)
     EXPECT_EQ(PixelAt(Rec(W0()), 15, 24), 0u);
 }
 
+// A job of fewer pixels than the hand-off size is drawn by the composing thread and leaves the workers'
+// records alone; one of that size or more goes to both workers. The picture is the same either way.
+TEST_F(CompositorCases, OnlyChildrenOfTheHandOffSizeWakeTheWorkers)
+{
+    struct Row {
+        int32_t width, height;
+        bool posted;
+    } rows[] = {{10, 10, true}, {10, 9, false}, {1, 99, false}, {20, 5, true}};
+    TestRenderWorkers workers(2);
+    g_composeHandOffPixels = 100;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+        const std::string path = "W0/a" + std::to_string(row.width) + "x" + std::to_string(row.height);
+        ObjectNode* a = AddImage(path.c_str(), row.width, row.height, 3, 4, 0);
+        Fill(Rec(a), 0xFF102030u);
+        Fill(Rec(W0()), 0x01010101u);
+        Rec(W0())->dirtyRect = {3, 4, 3 + row.width - 1, 4 + row.height - 1};
+        Rec(W0())->dirtyRectValid = 1;
+        for (RenderJob& job : g_renderJobs) job.kind = job.firstRow = job.endRow = -1;
+        ASSERT_EQ(Compose(), 0);
+        for (int32_t y = 0; y < GAME_HEIGHT; y++)
+            for (int32_t x = 0; x < GAME_WIDTH; x++) {
+                const bool inside = x >= 3 && x < 3 + row.width && y >= 4 && y < 4 + row.height;
+                ASSERT_EQ(PixelAt(Rec(W0()), x, y), inside ? 0xFF102030u : 0x01010101u) << x << ", " << y;
+            }
+        EXPECT_EQ(g_renderJobs[1].kind, row.posted ? JOB_COMPOSE_OPAQUE : -1);
+        EXPECT_EQ(g_renderJobs[1].endRow, row.posted ? row.height : -1);
+        Rec(a)->visible = 0;  // out of the next row's picture
+        Reset();
+    }
+}
+
 TEST_F(CompositorCases, HiddenWindowsAndRootsAreNotComposed)
 {
     struct Row {

@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/object_tree.h"
+#include "graphics/compositor.h"
 #include "graphics/span_kernels.h"
 #include "core/startup.h"
 #include "shell/process_shell.h"
@@ -26,10 +27,13 @@
 // the destructor stops and joins them as shutdown does. The events outlive the workers: a worker that
 // ends on the stop signal leaves its acknowledge set, which the next workers' first post would take
 // for theirs, so the start and acknowledge events are taken back first.
+// Every compose job goes to the workers while this stands, however small its images.
 struct TestRenderWorkers {
     int count = 0;
+    int64_t handOffPixels = g_composeHandOffPixels;
     explicit TestRenderWorkers(int n) : count(n)
     {
+        g_composeHandOffPixels = 0;
         g_renderWorkerStop = 0;
         g_workerThreadCount = int8_t(n);
         for (int i = 0; i < n; i++) {
@@ -48,6 +52,7 @@ struct TestRenderWorkers {
         for (int i = 0; i < count; i++) EventSet(g_workerStartEvent[i]);
         Watchdog watchdog("the render workers' ends after the stop signal");
         for (int i = 0; i < count; i++) ThreadJoin(g_workerThreads[i]);
+        g_composeHandOffPixels = handOffPixels;
     }
     TestRenderWorkers(const TestRenderWorkers&) = delete;
     TestRenderWorkers& operator=(const TestRenderWorkers&) = delete;
