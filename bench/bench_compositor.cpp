@@ -10,6 +10,7 @@
 
 #include <pixman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -240,11 +241,15 @@ void BM_Compose(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(scene.layers.size()) * g->width * g->height * 4);
 }
 
-// One row of the alpha scene recomposed: what the hand-off of each layer's job to the workers costs.
+// Two rows of the alpha scene recomposed: what the hand-off of each layer's job to the workers costs
+// (every job posted, however small), or, with argument 0, the same rows drawn on this thread as the
+// compositor draws so small a change.
 void BM_ComposeOneRow(benchmark::State& state)
 {
     Scene& scene = SceneOf(2);
-    g_workerThreadCount = int8_t(state.range(0));
+    const int workers = int(state.range(0));
+    g_workerThreadCount = int8_t(std::max(workers, 1));
+    g_composeHandOffPixels = workers == 0 ? COMPOSE_HAND_OFF_PIXELS : 0;
     LayerRecord* g = static_cast<LayerRecord*>(scene.group->payload);
     for (auto _ : state) {
         g->dirtyRect = {0, 540, g->width - 1, 541};
@@ -252,6 +257,7 @@ void BM_ComposeOneRow(benchmark::State& state)
         ComposeLayerChildren(scene.group, 0);
         benchmark::ClobberMemory();
     }
+    g_composeHandOffPixels = COMPOSE_HAND_OFF_PIXELS;
 }
 
 // Every layer's rows copied into the canvas: what the frame costs in memory traffic alone.
@@ -318,7 +324,7 @@ void BM_AlphaSpanPixman(benchmark::State& state)
 BENCHMARK(BM_Compose)
     ->Args({0, 2})->Args({0, 1})->Args({1, 2})->Args({1, 1})->Args({2, 2})->Args({2, 1})->Args({3, 2})->Args({3, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_ComposeOneRow)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ComposeOneRow)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MemcpyLayers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PixmanCompose)
     ->Args({2, 2})->Args({2, 1})->Args({3, 2})->Args({3, 1})
@@ -357,6 +363,8 @@ void PrintFigures(RatioReporter& reporter)
         {"8 alpha layers 1080p, 1 worker / pixman 1 thread", Compose(2, 1), Pixman(2, 1), R::PROCESS_CPU, 1e3, "ms", "-"},
         {"8 alpha layers 1080p, two rows: 2 workers / 1 worker (the hand-off)", "BM_ComposeOneRow/2/real_time",
          "BM_ComposeOneRow/1/real_time", R::WALL, 1e6, "us", "-"},
+        {"8 alpha layers 1080p, two rows: drawn by the composing thread / posted to 2 workers",
+         "BM_ComposeOneRow/0/real_time", "BM_ComposeOneRow/2/real_time", R::WALL, 1e6, "us", "-"},
         {"mixed 10 layers 720p, 2 workers / memcpy of the layers", Compose(0, 2), "BM_MemcpyLayers/0/real_time",
          R::WALL, 1e3, "ms", "-"},
         {"mixed 8 layers 1080p, 2 workers / memcpy of the layers", Compose(1, 2), "BM_MemcpyLayers/1/real_time",
