@@ -29,12 +29,14 @@ inline SimdVec DivideBy255(SimdVec x)
     return SIMD_OP(srli_epi32)(SIMD_OP(mulhi_epu16)(x, SIMD_OP(set1_epi32)(0x8081)), 7);
 }
 
-// floor(256 * sA / A) in each lane, 0 where A is 0. Without an opacity A is 0 only where sA is, and the
-// quotient by 1 there is 0 already; with one, A can be 0 beside a source alpha that is not.
+// floor(256 * sA / A) in each lane. With an opacity A can be 0 beside a source alpha that is not, and
+// the share there is 0. Without one A is 0 only where sA is: the quotient 0 / 0 is not a number and
+// truncates to 0x80000000, whose double (all the plain forms use) is 0.
 template <bool Opacity>
 inline SimdVec SourceShares(SimdVec sA, SimdVec A)
 {
-    SimdVecF divisor = SIMD_OP(max_ps)(SIMD_OP(cvtepi32_ps)(A), SIMD_OP(set1_ps)(1.0f));
+    SimdVecF divisor = SIMD_OP(cvtepi32_ps)(A);
+    if (Opacity) divisor = SIMD_OP(max_ps)(divisor, SIMD_OP(set1_ps)(1.0f));
     SimdVec u = SIMD_OP(cvttps_epi32)(SIMD_OP(div_ps)(SIMD_OP(cvtepi32_ps)(SIMD_OP(slli_epi32)(sA, 8)), divisor));
     if (!Opacity) return u;
     return SIMD_SI(andnot)(SIMD_OP(cmpeq_epi32)(A, SIMD_SI(setzero)()), u);
@@ -84,15 +86,15 @@ inline SimdVec MoveToward(SimdVec d16, SimdVec s16, SimdVec w16, SimdVec upper)
     return SIMD_OP(add_epi16)(d16, high);
 }
 
-// The pixels stored: the colours (two halves of 16-bit lanes, packed) with the new alphas A.
-inline SimdVec WithAlphas(SimdVec lo, SimdVec hi, SimdVec A)
+// The pixels stored: the colours of `pixels` (the alpha bytes set in alphaBytes cleared) with the new
+// alphas A.
+inline SimdVec WithAlphas(SimdVec pixels, SimdVec A, SimdVec alphaBytes)
 {
-    SimdVec colours = SIMD_SI(and)(SIMD_OP(packus_epi16)(lo, hi), SIMD_OP(set1_epi32)(0x00FFFFFF));
-    return SIMD_SI(or)(colours, SIMD_OP(slli_epi32)(A, 24));
+    return SIMD_SI(or)(SIMD_SI(andnot)(alphaBytes, pixels), SIMD_OP(slli_epi32)(A, 24));
 }
 
 // The pixels of d and s: new alphas A (32-bit lanes) and weights w (0 to 65536) give the stored pixels.
-inline SimdVec Combine(SimdVec d, SimdVec s, SimdVec A, SimdVec w)
+inline SimdVec Combine(SimdVec d, SimdVec s, SimdVec A, SimdVec w, SimdVec alphaBytes)
 {
     const SimdVec zero = SIMD_SI(setzero)();
     SimdVec upper = SIMD_OP(cmpgt_epi32)(w, SIMD_OP(set1_epi32)(32767));
@@ -100,7 +102,7 @@ inline SimdVec Combine(SimdVec d, SimdVec s, SimdVec A, SimdVec w)
                             SIMD_OP(unpacklo_epi32)(upper, upper));
     SimdVec hi = MoveToward(SIMD_OP(unpackhi_epi8)(d, zero), SIMD_OP(unpackhi_epi8)(s, zero), SpreadHi(w),
                             SIMD_OP(unpackhi_epi32)(upper, upper));
-    return WithAlphas(lo, hi, A);
+    return WithAlphas(SIMD_OP(packus_epi16)(lo, hi), A, alphaBytes);
 }
 
 // Two pixels of the plain forms: d + ((s - d) * u >> 8) as the signed high multiply of (s - d) * 128
@@ -112,60 +114,99 @@ inline SimdVec Mix256(SimdVec d16, SimdVec s16, SimdVec twiceU16)
 }
 
 // The pixels of the plain forms: new alphas A and source shares u (0 to 256).
-inline SimdVec CombinePlain(SimdVec d, SimdVec s, SimdVec A, SimdVec u)
+inline SimdVec CombinePlain(SimdVec d, SimdVec s, SimdVec A, SimdVec u, SimdVec alphaBytes)
 {
     const SimdVec zero = SIMD_SI(setzero)();
     SimdVec twiceU = SIMD_OP(slli_epi32)(u, 1);
     SimdVec lo = Mix256(SIMD_OP(unpacklo_epi8)(d, zero), SIMD_OP(unpacklo_epi8)(s, zero), SpreadLo(twiceU));
     SimdVec hi = Mix256(SIMD_OP(unpackhi_epi8)(d, zero), SIMD_OP(unpackhi_epi8)(s, zero), SpreadHi(twiceU));
-    return WithAlphas(lo, hi, A);
+    return WithAlphas(SIMD_OP(packus_epi16)(lo, hi), A, alphaBytes);
 }
 
+// One vector of pixels weighed and not yet stored: what its store does, and what it needs.
+enum OverKind { OVER_KEEP, OVER_COPY, OVER_FADE, OVER_MIX };
+struct OverPixels {
+    SimdVec d, s, A, w;  // w: the source shares u, or the weights with an opacity
+    OverKind kind;
+};
+
 // One vector of pixels: the destination alphas scaled by fade / 256 first (fade 256 leaves them), then
-// the source over them with an opacity (256: none, the plain form's arithmetic).
+// the source over them with an opacity (256: none, the plain form's arithmetic), up to the weights.
+// alphaBytes holds 0xFF000000 in every lane.
 template <bool Fade, bool Opacity>
-inline void OverStep(uint8_t* dst, const uint8_t* src, SimdVec fade, SimdVec opacity, SimdVecF opacityF)
+inline OverPixels Weigh(const uint8_t* dst, const uint8_t* src, SimdVec fade, SimdVec opacity, SimdVecF opacityF,
+                        SimdVec alphaBytes)
 {
-    const SimdVec alphaBytes = SIMD_OP(set1_epi32)(int(0xFF000000u));
-    SimdVec s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
-    SimdVec sAlphas = SIMD_SI(and)(s, alphaBytes);
+    OverPixels p{};
+    p.s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
+    SimdVec sAlphas = SIMD_SI(and)(p.s, alphaBytes);
     const bool transparent =
         SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sAlphas, SIMD_SI(setzero)())) == SIMD_ALL_LANES;
-    if (!Fade && transparent) return;
-    if (!Opacity && SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sAlphas, alphaBytes)) == SIMD_ALL_LANES) {
-        SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), s);
-        return;
-    }
-    SimdVec d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
-    SimdVec dA = SIMD_OP(srli_epi32)(d, 24), sA = SIMD_OP(srli_epi32)(s, 24);
+    p.kind = OVER_KEEP;
+    if (!Fade && transparent) return p;
+    p.kind = OVER_COPY;
+    if (!Opacity && SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sAlphas, alphaBytes)) == SIMD_ALL_LANES) return p;
+    p.d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
+    SimdVec dA = SIMD_OP(srli_epi32)(p.d, 24), sA = SIMD_OP(srli_epi32)(p.s, 24);
     if (Fade) dA = SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(dA, fade), 8);
-    if (Fade && transparent) {
-        SimdVec colours = SIMD_SI(and)(d, SIMD_OP(set1_epi32)(0x00FFFFFF));
-        SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), SIMD_SI(or)(colours, SIMD_OP(slli_epi32)(dA, 24)));
-        return;
-    }
+    p.kind = OVER_FADE;
+    p.A = dA;
+    if (Fade && transparent) return p;
+    p.kind = OVER_MIX;
     SimdVec share = SIMD_OP(sub_epi32)(sA, DivideBy255(SIMD_OP(mullo_epi16)(dA, sA)));
-    SimdVec out;
     if (Opacity) {
-        SimdVec A = SIMD_OP(add_epi32)(dA, SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(share, opacity), 8));
-        SimdVecF weight = SIMD_OP(mul_ps)(SIMD_OP(cvtepi32_ps)(SourceShares<true>(sA, A)), opacityF);
+        p.A = SIMD_OP(add_epi32)(dA, SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(share, opacity), 8));
+        SimdVecF weight = SIMD_OP(mul_ps)(SIMD_OP(cvtepi32_ps)(SourceShares<true>(sA, p.A)), opacityF);
         weight = SIMD_OP(min_ps)(weight, SIMD_OP(set1_ps)(float(FULL_WEIGHT)));
-        out = Combine(d, s, A, SIMD_OP(cvttps_epi32)(weight));
+        p.w = SIMD_OP(cvttps_epi32)(weight);
     } else {
-        SimdVec A = SIMD_OP(add_epi32)(dA, share);
-        out = CombinePlain(d, s, A, SourceShares<false>(sA, A));
+        p.A = SIMD_OP(add_epi32)(dA, share);
+        p.w = SourceShares<false>(sA, p.A);
+    }
+    return p;
+}
+
+// The rest of a vector that Weigh began: the colours moved and the pixels stored.
+template <bool Opacity>
+inline void Store(uint8_t* dst, const OverPixels& p, SimdVec alphaBytes)
+{
+    SimdVec out;
+    switch (p.kind) {
+    case OVER_KEEP: return;
+    case OVER_COPY: out = p.s; break;
+    case OVER_FADE: out = WithAlphas(p.d, p.A, alphaBytes); break;
+    default:
+        out = Opacity ? Combine(p.d, p.s, p.A, p.w, alphaBytes) : CombinePlain(p.d, p.s, p.A, p.w, alphaBytes);
+        break;
     }
     SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), out);
 }
 
+// `v` as a value the compiler cannot see through, so that a constant vector made before a loop stays in
+// its register instead of being built again in every step.
+inline SimdVec Opaque(SimdVec v)
+{
+    __asm__("" : "+x"(v));
+    return v;
+}
+
+// The whole vectors of a span; returns the bytes done. Each step weighs the next vector before it
+// stores the last, so the colour arithmetic of one does not wait behind the division of the other.
 template <bool Fade, bool Opacity>
 size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len)
 {
+    if (len < SIMD_STEP_BYTES) return 0;
     const SimdVec fadeV = SIMD_OP(set1_epi32)(fade), opacityV = SIMD_OP(set1_epi32)(opacity);
     const SimdVecF opacityF = SIMD_OP(set1_ps)(float(opacity));
-    size_t i = 0;
-    for (; i + SIMD_STEP_BYTES <= len; i += SIMD_STEP_BYTES)
-        OverStep<Fade, Opacity>(dst + i, src + i, fadeV, opacityV, opacityF);
+    const SimdVec alphaBytes = Opaque(SIMD_OP(set1_epi32)(int(0xFF000000u)));
+    OverPixels last = Weigh<Fade, Opacity>(dst, src, fadeV, opacityV, opacityF, alphaBytes);
+    size_t i = SIMD_STEP_BYTES;
+    for (; i + SIMD_STEP_BYTES <= len; i += SIMD_STEP_BYTES) {
+        OverPixels next = Weigh<Fade, Opacity>(dst + i, src + i, fadeV, opacityV, opacityF, alphaBytes);
+        Store<Opacity>(dst + i - SIMD_STEP_BYTES, last, alphaBytes);
+        last = next;
+    }
+    Store<Opacity>(dst + i - SIMD_STEP_BYTES, last, alphaBytes);
     return i;
 }
 
