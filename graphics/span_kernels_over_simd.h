@@ -12,7 +12,9 @@
 // stays away from the next integer, so the rounding never reaches it. Colours go in 16-bit lanes, moved
 // from d toward s: without an opacity by u / 256, as d + (((s - d) * u) >> 8); with one by w / 65536,
 // w = min(u * opacity, 65536) (from 65536 on, the plain form's clamp leaves s itself), as the signed high
-// multiply of s - d by w read as a signed word, plus s - d where that word stands for w - 65536.
+// multiply of s - d by w read as a signed word, plus s - d where that word stands for w - 65536. The
+// product u * opacity is taken in 32-bit integers where the processor has their multiply (the AVX2
+// build), else in floats, where it is exact as well (below 2^24).
 // The last len mod SIMD_STEP_BYTES bytes go through the plain forms.
 //
 // Runs of sprite content take exact short forms. Where every source alpha of a vector is 0, the share and
@@ -29,17 +31,14 @@ inline SimdVec DivideBy255(SimdVec x)
     return SIMD_OP(srli_epi32)(SIMD_OP(mulhi_epu16)(x, SIMD_OP(set1_epi32)(0x8081)), 7);
 }
 
-// floor(256 * sA / A) in each lane. With an opacity A can be 0 beside a source alpha that is not, and
-// the share there is 0. Without one A is 0 only where sA is: the quotient 0 / 0 is not a number and
-// truncates to 0x80000000, whose double (all the plain forms use) is 0.
+// 256 * sA / A in each lane, A at least 1 with an opacity. Without one A is 0 only where sA is: the
+// quotient 0 / 0 is not a number and truncates to 0x80000000, whose double (all the plain forms use) is 0.
 template <bool Opacity>
-inline SimdVec SourceShares(SimdVec sA, SimdVec A)
+inline SimdVecF SourceQuotients(SimdVec sA, SimdVec A)
 {
     SimdVecF divisor = SIMD_OP(cvtepi32_ps)(A);
     if (Opacity) divisor = SIMD_OP(max_ps)(divisor, SIMD_OP(set1_ps)(1.0f));
-    SimdVec u = SIMD_OP(cvttps_epi32)(SIMD_OP(div_ps)(SIMD_OP(cvtepi32_ps)(SIMD_OP(slli_epi32)(sA, 8)), divisor));
-    if (!Opacity) return u;
-    return SIMD_SI(andnot)(SIMD_OP(cmpeq_epi32)(A, SIMD_SI(setzero)()), u);
+    return SIMD_OP(div_ps)(SIMD_OP(cvtepi32_ps)(SIMD_OP(slli_epi32)(sA, 8)), divisor);
 }
 
 // The low word of each pixel's 32-bit lane in the four 16-bit lanes of its pixel, for pixels 0 and 1 or
@@ -134,8 +133,7 @@ struct OverPixels {
 // the source over them with an opacity (256: none, the plain form's arithmetic), up to the weights.
 // alphaBytes holds 0xFF000000 in every lane.
 template <bool Fade, bool Opacity>
-inline OverPixels Weigh(const uint8_t* dst, const uint8_t* src, SimdVec fade, SimdVec opacity, SimdVecF opacityF,
-                        SimdVec alphaBytes)
+inline OverPixels Weigh(const uint8_t* dst, const uint8_t* src, SimdVec fade, SimdVec opacity, SimdVec alphaBytes)
 {
     OverPixels p{};
     p.s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
@@ -156,12 +154,18 @@ inline OverPixels Weigh(const uint8_t* dst, const uint8_t* src, SimdVec fade, Si
     SimdVec share = SIMD_OP(sub_epi32)(sA, DivideBy255(SIMD_OP(mullo_epi16)(dA, sA)));
     if (Opacity) {
         p.A = SIMD_OP(add_epi32)(dA, SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(share, opacity), 8));
-        SimdVecF weight = SIMD_OP(mul_ps)(SIMD_OP(cvtepi32_ps)(SourceShares<true>(sA, p.A)), opacityF);
-        weight = SIMD_OP(min_ps)(weight, SIMD_OP(set1_ps)(float(FULL_WEIGHT)));
-        p.w = SIMD_OP(cvttps_epi32)(weight);
+        SimdVec u = SIMD_OP(cvttps_epi32)(SourceQuotients<true>(sA, p.A));
+#if defined(__SSE4_1__)
+        SimdVec weight = SIMD_OP(min_epi32)(SIMD_OP(mullo_epi32)(u, opacity), SIMD_OP(set1_epi32)(FULL_WEIGHT));
+#else
+        SimdVecF weightF = SIMD_OP(mul_ps)(SIMD_OP(cvtepi32_ps)(u), SIMD_OP(cvtepi32_ps)(opacity));
+        SimdVec weight = SIMD_OP(cvttps_epi32)(SIMD_OP(min_ps)(weightF, SIMD_OP(set1_ps)(float(FULL_WEIGHT))));
+#endif
+        // Where A is 0 the source's share is 0, whatever the quotient by 1 gave.
+        p.w = SIMD_SI(andnot)(SIMD_OP(cmpeq_epi32)(p.A, SIMD_SI(setzero)()), weight);
     } else {
         p.A = SIMD_OP(add_epi32)(dA, share);
-        p.w = SourceShares<false>(sA, p.A);
+        p.w = SIMD_OP(cvttps_epi32)(SourceQuotients<false>(sA, p.A));
     }
     return p;
 }
@@ -197,12 +201,11 @@ size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity
 {
     if (len < SIMD_STEP_BYTES) return 0;
     const SimdVec fadeV = SIMD_OP(set1_epi32)(fade), opacityV = SIMD_OP(set1_epi32)(opacity);
-    const SimdVecF opacityF = SIMD_OP(set1_ps)(float(opacity));
     const SimdVec alphaBytes = Opaque(SIMD_OP(set1_epi32)(int(0xFF000000u)));
-    OverPixels last = Weigh<Fade, Opacity>(dst, src, fadeV, opacityV, opacityF, alphaBytes);
+    OverPixels last = Weigh<Fade, Opacity>(dst, src, fadeV, opacityV, alphaBytes);
     size_t i = SIMD_STEP_BYTES;
     for (; i + SIMD_STEP_BYTES <= len; i += SIMD_STEP_BYTES) {
-        OverPixels next = Weigh<Fade, Opacity>(dst + i, src + i, fadeV, opacityV, opacityF, alphaBytes);
+        OverPixels next = Weigh<Fade, Opacity>(dst + i, src + i, fadeV, opacityV, alphaBytes);
         Store<Opacity>(dst + i - SIMD_STEP_BYTES, last, alphaBytes);
         last = next;
     }
