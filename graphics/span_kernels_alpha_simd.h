@@ -25,13 +25,12 @@ inline void AlphaStep(uint8_t* dst, const uint8_t* src)
     const SimdVec one = SIMD_OP(set1_epi8)(1);
     const SimdVec alphaBytes = SIMD_OP(set1_epi32)(int(0xFF000000u));
     SimdVec s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
-    SimdVec sA = SIMD_SI(and)(s, alphaBytes);
-    if (SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sA, alphaBytes)) == SIMD_ALL_LANES) {
+    if (AllSet(s, alphaBytes)) {
         SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), SIMD_OP(subs_epu8)(s, one));
         return;
     }
     SimdVec d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
-    if (SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sA, zero)) == SIMD_ALL_LANES) {
+    if (NoneSet(s, alphaBytes)) {
         SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), SIMD_OP(subs_epu8)(d, one));
         return;
     }
@@ -62,12 +61,12 @@ inline void AlphaOpacityStep(uint8_t* dst, const uint8_t* src, SimdVec opacity)
     const SimdVec zero = SIMD_SI(setzero)();
     SimdVec s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
     SimdVec d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
-    SimdVec sA = SIMD_OP(srli_epi32)(s, 24);
-    if (SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sA, zero)) == SIMD_ALL_LANES) {
+    if (NoneSet(s, SIMD_OP(set1_epi32)(int(0xFF000000u)))) {
         SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), SIMD_OP(subs_epu8)(d, SIMD_OP(set1_epi8)(1)));
         return;
     }
     // sA * opacity stays below 65536, so the low word of each lane holds it whole.
+    SimdVec sA = SIMD_OP(srli_epi32)(s, 24);
     SimdVec w = SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(sA, opacity), 8);
     w = SIMD_SI(or)(w, SIMD_OP(slli_epi32)(w, 16));
     SimdVec wLo = SIMD_OP(unpacklo_epi32)(w, w), wHi = SIMD_OP(unpackhi_epi32)(w, w);

@@ -14,6 +14,7 @@ using SimdVecF = __m256;
 #define SIMD_STEP_BYTES 32
 #define SIMD_ALL_LANES -1  // a movemask with every byte set
 #define SIMD_NAME(name) name##Avx2
+#include "graphics/span_kernels_simd_runs.h"
 #include "graphics/span_kernels_alpha_simd.h"
 #include "graphics/span_kernels_over_simd.h"
 

@@ -137,13 +137,11 @@ inline OverPixels Weigh(const uint8_t* dst, const uint8_t* src, SimdVec fade, Si
 {
     OverPixels p{};
     p.s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
-    SimdVec sAlphas = SIMD_SI(and)(p.s, alphaBytes);
-    const bool transparent =
-        SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sAlphas, SIMD_SI(setzero)())) == SIMD_ALL_LANES;
+    const bool transparent = NoneSet(p.s, alphaBytes);
     p.kind = OVER_KEEP;
     if (!Fade && transparent) return p;
     p.kind = OVER_COPY;
-    if (!Opacity && SIMD_OP(movemask_epi8)(SIMD_OP(cmpeq_epi32)(sAlphas, alphaBytes)) == SIMD_ALL_LANES) return p;
+    if (!Opacity && AllSet(p.s, alphaBytes)) return p;
     p.d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
     SimdVec dA = SIMD_OP(srli_epi32)(p.d, 24), sA = SIMD_OP(srli_epi32)(p.s, 24);
     if (Fade) dA = SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(dA, fade), 8);

@@ -13,6 +13,7 @@ using SimdVecF = __m128;
 #define SIMD_STEP_BYTES 16
 #define SIMD_ALL_LANES 0xFFFF  // a movemask with every byte set
 #define SIMD_NAME(name) name##Sse2
+#include "graphics/span_kernels_simd_runs.h"
 #include "graphics/span_kernels_alpha_simd.h"
 #include "graphics/span_kernels_over_simd.h"
 
