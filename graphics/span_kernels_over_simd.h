@@ -122,33 +122,19 @@ inline SimdVec CombinePlain(SimdVec d, SimdVec s, SimdVec A, SimdVec u, SimdVec 
     return WithAlphas(SIMD_OP(packus_epi16)(lo, hi), A, alphaBytes);
 }
 
-// One vector of pixels weighed and not yet stored: what its store does, and what it needs.
-enum OverKind { OVER_KEEP, OVER_COPY, OVER_FADE, OVER_MIX };
+// One vector of pixels weighed and not yet stored: the pixels, their new alphas A and their weights w
+// (the source shares u, or the weights with an opacity).
 struct OverPixels {
-    SimdVec d, s, A, w;  // w: the source shares u, or the weights with an opacity
-    OverKind kind;
+    SimdVec d, s, A, w;
 };
 
-// One vector of pixels: the destination alphas scaled by fade / 256 first (fade 256 leaves them), then
-// the source over them with an opacity (256: none, the plain form's arithmetic), up to the weights.
-// alphaBytes holds 0xFF000000 in every lane.
-template <bool Fade, bool Opacity>
-inline OverPixels Weigh(const uint8_t* dst, const uint8_t* src, SimdVec fade, SimdVec opacity, SimdVec alphaBytes)
+// The source s over the destination d whose alphas, faded where the form fades, are dA, with an opacity
+// (256: none, the plain form's arithmetic), up to the weights.
+template <bool Opacity>
+inline OverPixels Weigh(SimdVec d, SimdVec s, SimdVec dA, SimdVec opacity)
 {
-    OverPixels p{};
-    p.s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
-    const bool transparent = NoneSet(p.s, alphaBytes);
-    p.kind = OVER_KEEP;
-    if (!Fade && transparent) return p;
-    p.kind = OVER_COPY;
-    if (!Opacity && AllSet(p.s, alphaBytes)) return p;
-    p.d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
-    SimdVec dA = SIMD_OP(srli_epi32)(p.d, 24), sA = SIMD_OP(srli_epi32)(p.s, 24);
-    if (Fade) dA = SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(dA, fade), 8);
-    p.kind = OVER_FADE;
-    p.A = dA;
-    if (Fade && transparent) return p;
-    p.kind = OVER_MIX;
+    OverPixels p{d, s, dA, dA};
+    SimdVec sA = SIMD_OP(srli_epi32)(s, 24);
     SimdVec share = SIMD_OP(sub_epi32)(sA, DivideBy255(SIMD_OP(mullo_epi16)(dA, sA)));
     if (Opacity) {
         p.A = SIMD_OP(add_epi32)(dA, SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(share, opacity), 8));
@@ -172,15 +158,7 @@ inline OverPixels Weigh(const uint8_t* dst, const uint8_t* src, SimdVec fade, Si
 template <bool Opacity>
 inline void Store(uint8_t* dst, const OverPixels& p, SimdVec alphaBytes)
 {
-    SimdVec out;
-    switch (p.kind) {
-    case OVER_KEEP: return;
-    case OVER_COPY: out = p.s; break;
-    case OVER_FADE: out = WithAlphas(p.d, p.A, alphaBytes); break;
-    default:
-        out = Opacity ? Combine(p.d, p.s, p.A, p.w, alphaBytes) : CombinePlain(p.d, p.s, p.A, p.w, alphaBytes);
-        break;
-    }
+    SimdVec out = Opacity ? Combine(p.d, p.s, p.A, p.w, alphaBytes) : CombinePlain(p.d, p.s, p.A, p.w, alphaBytes);
     SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), out);
 }
 
@@ -192,22 +170,40 @@ inline SimdVec Opaque(SimdVec v)
     return v;
 }
 
-// The whole vectors of a span; returns the bytes done. Each step weighs the next vector before it
-// stores the last, so the colour arithmetic of one does not wait behind the division of the other.
+// The whole vectors of a span, the destination alphas scaled by fade / 256 first (fade 256 leaves them);
+// returns the bytes done. Runs take their short forms at once. A vector that needs the full arithmetic
+// is weighed, and stored only after the next such vector has been weighed, so that the colour arithmetic
+// of one does not wait behind the division of the other.
 template <bool Fade, bool Opacity>
 size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len)
 {
-    if (len < SIMD_STEP_BYTES) return 0;
     const SimdVec fadeV = SIMD_OP(set1_epi32)(fade), opacityV = SIMD_OP(set1_epi32)(opacity);
     const SimdVec alphaBytes = Opaque(SIMD_OP(set1_epi32)(int(0xFF000000u)));
-    OverPixels last = Weigh<Fade, Opacity>(dst, src, fadeV, opacityV, alphaBytes);
-    size_t i = SIMD_STEP_BYTES;
+    OverPixels last{};
+    uint8_t* lastDst = nullptr;  // where `last` goes; none yet
+    size_t i = 0;
     for (; i + SIMD_STEP_BYTES <= len; i += SIMD_STEP_BYTES) {
-        OverPixels next = Weigh<Fade, Opacity>(dst + i, src + i, fadeV, opacityV, alphaBytes);
-        Store<Opacity>(dst + i - SIMD_STEP_BYTES, last, alphaBytes);
+        SimdVec s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src + i));
+        const bool transparent = NoneSet(s, alphaBytes);
+        if (!Fade && transparent) continue;
+        SimdVec* out = reinterpret_cast<SimdVec*>(dst + i);
+        if (!Opacity && AllSet(s, alphaBytes)) {
+            SIMD_SI(storeu)(out, s);
+            continue;
+        }
+        SimdVec d = SIMD_SI(loadu)(out);
+        SimdVec dA = SIMD_OP(srli_epi32)(d, 24);
+        if (Fade) dA = SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(dA, fadeV), 8);
+        if (Fade && transparent) {
+            SIMD_SI(storeu)(out, WithAlphas(d, dA, alphaBytes));
+            continue;
+        }
+        OverPixels next = Weigh<Opacity>(d, s, dA, opacityV);
+        if (lastDst) Store<Opacity>(lastDst, last, alphaBytes);
         last = next;
+        lastDst = dst + i;
     }
-    Store<Opacity>(dst + i - SIMD_STEP_BYTES, last, alphaBytes);
+    if (lastDst) Store<Opacity>(lastDst, last, alphaBytes);
     return i;
 }
 
