@@ -122,18 +122,18 @@ inline SimdVec CombinePlain(SimdVec d, SimdVec s, SimdVec A, SimdVec u, SimdVec 
     return WithAlphas(SIMD_OP(packus_epi16)(lo, hi), A, alphaBytes);
 }
 
-// One vector of pixels weighed and not yet stored: the pixels, their new alphas A and their weights w
-// (the source shares u, or the weights with an opacity).
-struct OverPixels {
-    SimdVec d, s, A, w;
+// One vector of pixels weighed and not yet stored: their new alphas A and their weights w (the source
+// shares u, or the weights with an opacity).
+struct OverWeights {
+    SimdVec A, w;
 };
 
 // The source s over the destination d whose alphas, faded where the form fades, are dA, with an opacity
 // (256: none, the plain form's arithmetic), up to the weights.
 template <bool Opacity>
-inline OverPixels Weigh(SimdVec d, SimdVec s, SimdVec dA, SimdVec opacity)
+inline OverWeights Weigh(SimdVec s, SimdVec dA, SimdVec opacity)
 {
-    OverPixels p{d, s, dA, dA};
+    OverWeights p;
     SimdVec sA = SIMD_OP(srli_epi32)(s, 24);
     SimdVec share = SIMD_OP(sub_epi32)(sA, DivideBy255(SIMD_OP(mullo_epi16)(dA, sA)));
     if (Opacity) {
@@ -154,11 +154,14 @@ inline OverPixels Weigh(SimdVec d, SimdVec s, SimdVec dA, SimdVec opacity)
     return p;
 }
 
-// The rest of a vector that Weigh began: the colours moved and the pixels stored.
+// The rest of a vector that Weigh began: the pixels read again (the destination's are still the old
+// ones), their colours moved and the results stored.
 template <bool Opacity>
-inline void Store(uint8_t* dst, const OverPixels& p, SimdVec alphaBytes)
+inline void Store(uint8_t* dst, const uint8_t* src, const OverWeights& p, SimdVec alphaBytes)
 {
-    SimdVec out = Opacity ? Combine(p.d, p.s, p.A, p.w, alphaBytes) : CombinePlain(p.d, p.s, p.A, p.w, alphaBytes);
+    SimdVec d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
+    SimdVec s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
+    SimdVec out = Opacity ? Combine(d, s, p.A, p.w, alphaBytes) : CombinePlain(d, s, p.A, p.w, alphaBytes);
     SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), out);
 }
 
@@ -179,8 +182,8 @@ size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity
 {
     const SimdVec fadeV = SIMD_OP(set1_epi32)(fade), opacityV = SIMD_OP(set1_epi32)(opacity);
     const SimdVec alphaBytes = Opaque(SIMD_OP(set1_epi32)(int(0xFF000000u)));
-    OverPixels last{};
-    uint8_t* lastDst = nullptr;  // where `last` goes; none yet
+    OverWeights last{};
+    size_t lastAt = len;  // the offset of the vector `last` weighs; none yet
     size_t i = 0;
     for (; i + SIMD_STEP_BYTES <= len; i += SIMD_STEP_BYTES) {
         SimdVec s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src + i));
@@ -198,12 +201,12 @@ size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity
             SIMD_SI(storeu)(out, WithAlphas(d, dA, alphaBytes));
             continue;
         }
-        OverPixels next = Weigh<Opacity>(d, s, dA, opacityV);
-        if (lastDst) Store<Opacity>(lastDst, last, alphaBytes);
+        OverWeights next = Weigh<Opacity>(s, dA, opacityV);
+        if (lastAt != len) Store<Opacity>(dst + lastAt, src + lastAt, last, alphaBytes);
         last = next;
-        lastDst = dst + i;
+        lastAt = i;
     }
-    if (lastDst) Store<Opacity>(lastDst, last, alphaBytes);
+    if (lastAt != len) Store<Opacity>(dst + lastAt, src + lastAt, last, alphaBytes);
     return i;
 }
 
