@@ -1,6 +1,7 @@
-// The vector span kernels eight pixels at a time with AVX2: the alpha blend of slot 5 and the over family
-// of slots 20 to 23 (their arithmetic is in span_kernels_alpha_simd.h and span_kernels_over_simd.h). The
-// build compiles this file alone for AVX2; its routines run only where the probe found AVX2.
+// The vector span kernels eight pixels at a time with AVX2: the alpha blends of slots 5 and 6 and the
+// over family of slots 20 to 23 (their arithmetic is in span_kernels_alpha_simd.h and
+// span_kernels_over_simd.h). The build compiles this file alone for AVX2; its routines run only where the
+// probe found AVX2.
 #include "graphics/span_kernels_routines.h"
 
 #if defined(__x86_64__)
@@ -13,6 +14,7 @@ using SimdVecF = __m256;
 #define SIMD_STEP_BYTES 32
 #define SIMD_ALL_LANES -1  // a movemask with every byte set
 #define SIMD_NAME(name) name##Avx2
+#include "graphics/span_kernels_simd_runs.h"
 #include "graphics/span_kernels_alpha_simd.h"
 #include "graphics/span_kernels_over_simd.h"
 

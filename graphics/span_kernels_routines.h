@@ -49,6 +49,10 @@ void AlphaBlendSpanAvx2(uint8_t* dst, const uint8_t* src, size_t len);  // built
 #endif
 void AlphaBlendSpanOpacityMmx(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
 void AlphaBlendSpanOpacitySse(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
+#if defined(__x86_64__)
+void AlphaBlendSpanOpacitySse2(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);
+void AlphaBlendSpanOpacityAvx2(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len);  // built for AVX2
+#endif
 void MaskBlendSpan(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t progress, int32_t vague,
                    size_t len);
 void MaskBlendSpanSse(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t progress, int32_t vague,

@@ -18,6 +18,21 @@ int g_spanKernelForcedVariant = -1;
     const SpanKernelRoutine var = {name, var##Variants,                                    \
                                    int(sizeof var##Variants / sizeof var##Variants[0])}
 
+// A routine of levels 2 and 3 with its reference form `fn` and, on x86-64, the SSE2 and AVX2 forms
+// `vec`Sse2 and `vec`Avx2.
+#if defined(__x86_64__)
+#define SPAN_ROUTINE_VECTOR(var, slot, name, fn, vec)                                      \
+    const SpanKernelVariant var##Variants[] = {                                            \
+        {"scalar", MakeSpanKernelEntry<slot>(fn), nullptr},                                \
+        {"sse2", MakeSpanKernelEntry<slot>(vec##Sse2), &g_cpuFeatures[CPU_SSE2]},          \
+        {"avx2", MakeSpanKernelEntry<slot>(vec##Avx2), &g_cpuFeatures[CPU_AVX2]},          \
+    };                                                                                     \
+    const SpanKernelRoutine var = {name, var##Variants,                                    \
+                                   int(sizeof var##Variants / sizeof var##Variants[0])}
+#else
+#define SPAN_ROUTINE_VECTOR(var, slot, name, fn, vec) SPAN_ROUTINE(var, slot, name, fn)
+#endif
+
 SPAN_ROUTINE(kZero, SPAN_ZERO, "ZeroSpan", ZeroSpan);
 SPAN_ROUTINE(kFillBytes, SPAN_FILL_BYTE, "FillSpanBytes", FillSpanBytes);
 SPAN_ROUTINE(kFillBytesAligned, SPAN_FILL_BYTE, "FillSpanBytesAligned", FillSpanBytes);
@@ -27,17 +42,10 @@ SPAN_ROUTINE(kCopy, SPAN_COPY, "CopySpan", CopySpan);
 SPAN_ROUTINE(kLerpMmx, SPAN_LERP, "LerpSpanMmx", LerpSpanMmx);
 SPAN_ROUTINE(kLerpSse, SPAN_LERP, "LerpSpanSse", LerpSpanSse);
 SPAN_ROUTINE(kAlphaMmx, SPAN_ALPHA, "AlphaBlendSpanMmx", AlphaBlendSpanMmx);
-const SpanKernelVariant kAlphaSseVariants[] = {
-    {"scalar", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanSse), nullptr},
-#if defined(__x86_64__)
-    {"sse2", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanSse2), &g_cpuFeatures[CPU_SSE2]},
-    {"avx2", MakeSpanKernelEntry<SPAN_ALPHA>(AlphaBlendSpanAvx2), &g_cpuFeatures[CPU_AVX2]},
-#endif
-};
-const SpanKernelRoutine kAlphaSse = {"AlphaBlendSpanSse", kAlphaSseVariants,
-                                     int(sizeof kAlphaSseVariants / sizeof kAlphaSseVariants[0])};
+SPAN_ROUTINE_VECTOR(kAlphaSse, SPAN_ALPHA, "AlphaBlendSpanSse", AlphaBlendSpanSse, AlphaBlendSpan);
 SPAN_ROUTINE(kAlphaOpacityMmx, SPAN_ALPHA_OPACITY, "AlphaBlendSpanOpacityMmx", AlphaBlendSpanOpacityMmx);
-SPAN_ROUTINE(kAlphaOpacitySse, SPAN_ALPHA_OPACITY, "AlphaBlendSpanOpacitySse", AlphaBlendSpanOpacitySse);
+SPAN_ROUTINE_VECTOR(kAlphaOpacitySse, SPAN_ALPHA_OPACITY, "AlphaBlendSpanOpacitySse", AlphaBlendSpanOpacitySse,
+                    AlphaBlendSpanOpacity);
 SPAN_ROUTINE(kMask, SPAN_MASK, "MaskBlendSpan", MaskBlendSpan);
 SPAN_ROUTINE(kMaskSse, SPAN_MASK, "MaskBlendSpanSse", MaskBlendSpanSse);
 SPAN_ROUTINE(kLerp3Mmx, SPAN_LERP3, "LerpTwoSpansMmx", LerpTwoSpansMmx);
@@ -63,23 +71,11 @@ SPAN_ROUTINE(kOverPlain, SPAN_OVER, "OverSpan", OverSpan);
 SPAN_ROUTINE(kOverOpacityPlain, SPAN_OVER_OPACITY, "OverSpanOpacity", OverSpanOpacity);
 SPAN_ROUTINE(kFadeOverPlain, SPAN_FADE_OVER, "FadeDestOverSpan", FadeDestOverSpan);
 SPAN_ROUTINE(kFadeOverOpacityPlain, SPAN_FADE_OVER_OPACITY, "FadeDestOverSpanOpacity", FadeDestOverSpanOpacity);
-// A routine of levels 2 and 3 with its reference form and, on x86-64, its SSE2 and AVX2 forms.
-#if defined(__x86_64__)
-#define SPAN_ROUTINE_VECTOR(var, slot, name, fn)                                             \
-    const SpanKernelVariant var##Variants[] = {                                            \
-        {"scalar", MakeSpanKernelEntry<slot>(fn), nullptr},                                \
-        {"sse2", MakeSpanKernelEntry<slot>(fn##Sse2), &g_cpuFeatures[CPU_SSE2]},           \
-        {"avx2", MakeSpanKernelEntry<slot>(fn##Avx2), &g_cpuFeatures[CPU_AVX2]},           \
-    };                                                                                     \
-    const SpanKernelRoutine var = {name, var##Variants,                                    \
-                                   int(sizeof var##Variants / sizeof var##Variants[0])}
-#else
-#define SPAN_ROUTINE_VECTOR(var, slot, name, fn) SPAN_ROUTINE(var, slot, name, fn)
-#endif
-SPAN_ROUTINE_VECTOR(kOver, SPAN_OVER, "OverSpan", OverSpan);
-SPAN_ROUTINE_VECTOR(kOverOpacity, SPAN_OVER_OPACITY, "OverSpanOpacity", OverSpanOpacity);
-SPAN_ROUTINE_VECTOR(kFadeOver, SPAN_FADE_OVER, "FadeDestOverSpan", FadeDestOverSpan);
-SPAN_ROUTINE_VECTOR(kFadeOverOpacity, SPAN_FADE_OVER_OPACITY, "FadeDestOverSpanOpacity", FadeDestOverSpanOpacity);
+SPAN_ROUTINE_VECTOR(kOver, SPAN_OVER, "OverSpan", OverSpan, OverSpan);
+SPAN_ROUTINE_VECTOR(kOverOpacity, SPAN_OVER_OPACITY, "OverSpanOpacity", OverSpanOpacity, OverSpanOpacity);
+SPAN_ROUTINE_VECTOR(kFadeOver, SPAN_FADE_OVER, "FadeDestOverSpan", FadeDestOverSpan, FadeDestOverSpan);
+SPAN_ROUTINE_VECTOR(kFadeOverOpacity, SPAN_FADE_OVER_OPACITY, "FadeDestOverSpanOpacity", FadeDestOverSpanOpacity,
+                    FadeDestOverSpanOpacity);
 #undef SPAN_ROUTINE_VECTOR
 #undef SPAN_ROUTINE
 

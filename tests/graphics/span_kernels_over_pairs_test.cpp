@@ -1,6 +1,8 @@
 // The over family (slots 20 to 23) in every form against the reference model on every pair of
 // destination and source alpha: the forms divide by the new alpha, so each quotient the arithmetic can
 // meet is met once, with the fades and opacities where it turns and colours at their edges and at random.
+// The alpha blends (slots 5 and 6) take the same rows, so their vector steps meet every source alpha
+// beside every destination alpha, with each opacity.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -42,7 +44,7 @@ TEST_P(SpanOverPairs, EveryFormMatchesTheReferenceOnEveryAlphaPair)
     std::vector<uint8_t> start, src;
     FillPairs(rng, start, src);
     const bool twoWeights = slot == SPAN_FADE_OVER_OPACITY;
-    const bool weighted = slot != SPAN_OVER;
+    const bool weighted = slot != SPAN_OVER && slot != SPAN_ALPHA;
     for (int variant = 0; variant < SpanKernelVariantCount(slot, 3); ++variant) {
         if (!SpanKernelVariantRunnable(slot, 3, variant)) continue;
         SpanKernelEntry entry = SpanKernelVariantEntry(slot, 3, variant);
@@ -57,6 +59,7 @@ TEST_P(SpanOverPairs, EveryFormMatchesTheReferenceOnEveryAlphaPair)
                 c.weight = weight;
                 c.opacity = opacity;
                 std::vector<uint8_t> expected = start, got = start;
+                c.dstAddress = reinterpret_cast<uintptr_t>(got.data());
                 ref::Apply(c, expected.data(), src.data(), nullptr);
                 CallKernel(slot, entry, got.data(), src.data(), nullptr, c);
                 for (size_t i = 0; i < got.size(); ++i) {
@@ -70,6 +73,7 @@ TEST_P(SpanOverPairs, EveryFormMatchesTheReferenceOnEveryAlphaPair)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(AlphaSlots, SpanOverPairs, ::testing::Values(int(SPAN_ALPHA), int(SPAN_ALPHA_OPACITY)));
 INSTANTIATE_TEST_SUITE_P(OverSlots, SpanOverPairs,
                          ::testing::Values(int(SPAN_OVER), int(SPAN_OVER_OPACITY), int(SPAN_FADE_OVER),
                                            int(SPAN_FADE_OVER_OPACITY)));
