@@ -161,21 +161,26 @@ int FetchArgs(uint8_t slot, bool gosub)
     const ScriptArgument* records = nullptr;
     if (CurrentRecords(slot, &count, &records) != 0) return -1;
     g_commandArgCount = count;
+    // No evaluation changes the definitions: their rows are read once.
+    const uint32_t declared = DeclaredParamCount(slot);
+    const uint8_t* const types = declared ? g_commandParamTypes[slot].data() : nullptr;
+    const uint8_t* const checks = declared ? g_commandParamChecks[slot].data() : nullptr;
     for (int position = 1; position <= count; position++) {
         const ScriptArgument& record = records[position - 1];
         const uint8_t param = record.paramIndex;
-        if (param >= PARAM_SLOTS || !CommandDeclaresParam(slot, param)) return RefuseRecord(slot, param);
+        if (param >= PARAM_SLOTS || param >= declared) return RefuseRecord(slot, param);
         PlaceRecord(position, record);
-        const uint8_t type = g_commandParamTypes[slot][param];
+        const uint8_t type = types[param];
         const uint8_t* code = nullptr;
         if (type == PARAM_RAW)
             code = RawRecordBytes(record);
         else if (ArgExprBytes(record, slot, &code) != 0)
             return -1;
         if (EvaluatePosition(position, type, record, code, gosub) != 0) return -1;
-        // Only integer parameters are checked: a string or raw parameter has no number of its own.
-        if (type != PARAM_INT) continue;
-        const uint8_t kind = g_commandParamChecks[slot][param];
+        // Only integer parameters are checked: a string or raw parameter has no number of its own. Kind 0
+        // checks nothing.
+        const uint8_t kind = checks[param];
+        if (type != PARAM_INT || kind == 0) continue;
         const WindowRecord* main = g_windowRecords[0];
         int64_t value = g_commandArgs.intValue[position];
         int32_t failed = CheckArgValue(kind, value, main ? main->width : 0, main ? main->height : 0);

@@ -104,6 +104,9 @@ void FillExprEvalTables();
 IntExprEval IntEvaluatorFor(int32_t kind);
 FloatExprEval FloatEvaluatorFor(int32_t kind);
 StringExprEval StringEvaluatorFor(int32_t kind);
+// True when the kind has a numeric evaluator of either sort, or a string evaluator; nothing is reported.
+bool HasNumericEvaluator(int32_t kind);
+bool HasStringEvaluator(int32_t kind);
 // Evaluates an argument record's expression bytes with the numeric entry of its kind, whichever of its
 // functions it has, for the variable it names: 0, or -1 after 900030.
 int EvalNumericForReference(const ScriptArgument& record, const uint8_t* code);

@@ -2,6 +2,7 @@
 // the target's operator combines them. It reads its records itself and applies no checks.
 #include <string>
 
+#include "common/le_load.h"
 #include "core/errors.h"
 #include "script/arg_programs.h"
 #include "script/args.h"
@@ -78,6 +79,29 @@ int AssignSystem(const Target& target, uint8_t type, const ScriptArgument& value
     return 0;
 }
 
+// The target of a record that is one plain read ('H') of a user text variable, named as its evaluation
+// names it. That evaluation starts the machine afresh and copies the variable's text into a text slot,
+// and the evaluation of the text value that follows starts the machine afresh again: what the read
+// leaves behind is the variable it names, and for a text longer than a slot holds the report of its cut.
+// The read is left out when the variable holds a text that fits a slot and the value will be evaluated
+// as a text; false, with nothing done, for any other record.
+bool NamePlainTextTarget(const ScriptArgument& record, const uint8_t* code, const ScriptArgument& value,
+                         Target* target)
+{
+    if (!code || g_exprDimMode || !g_exprVariablesAllowed || record.assignOp > 1) return false;
+    if (!HasNumericEvaluator(record.exprKind) || !HasStringEvaluator(value.exprKind)) return false;
+    if (record.exprLength < 6 || code[0] != 'H' || LoadU16Le(code + 1) != record.exprLength - 3) return false;
+    const uint16_t id = LoadU16Le(code + 4);
+    const ScriptVariable* var = FindVariable(id);
+    if (id < FIRST_USER_VARIABLE || !var || var->type != VAR_TEXT) return false;
+    if (!var->texts.empty() && var->texts[0].size() >= EXPR_TEXT_BYTES) return false;
+    g_exprVarId = id;
+    g_exprVarElement = 0;
+    g_exprMarker = code[3];
+    *target = {id, 0, record.assignOp};
+    return true;
+}
+
 }  // namespace
 
 int CmdAssign()
@@ -90,10 +114,13 @@ int CmdAssign()
     const uint8_t* valueCode = nullptr;
     if (ArgExprBytes(targetRecord, SLOT_ASSIGN, &targetCode) != 0) return -1;
     if (ArgExprBytes(value, SLOT_ASSIGN, &valueCode) != 0) return -1;
-    if (EvalNumericForReference(targetRecord, targetCode) != 0) return -1;
-    // A target that failed (an index out of range, say) names no element: nothing is stored.
-    if (g_exprLastResult != 0) return -1;
-    const Target target{g_exprVarId, int32_t(uint32_t(uint64_t(g_exprVarElement))), targetRecord.assignOp};
+    Target target{};
+    if (!NamePlainTextTarget(targetRecord, targetCode, value, &target)) {
+        if (EvalNumericForReference(targetRecord, targetCode) != 0) return -1;
+        // A target that failed (an index out of range, say) names no element: nothing is stored.
+        if (g_exprLastResult != 0) return -1;
+        target = {g_exprVarId, int32_t(uint32_t(uint64_t(g_exprVarElement))), targetRecord.assignOp};
+    }
     const ScriptVariable* var = FindVariable(target.id);
     const uint8_t type = var ? var->type : uint8_t(VAR_NONE);
     if (target.id < FIRST_USER_VARIABLE) return AssignSystem(target, type, value, valueCode);

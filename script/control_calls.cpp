@@ -47,25 +47,52 @@ double EvalRawFloat(int position, uint8_t slot)
     return EvalArgFloat(EvalExprFloat, record, code);
 }
 
+// The call slots (bits 1..10) that the fetched parameters give as integers (from intBase), floating
+// values (from rawBase) and texts (from textBase), each base giving slot 1.
+struct GivenSlots {
+    uint32_t ints = 0, reals = 0, texts = 0;
+};
+
+// The bit of a parameter's call slot when it lies in the ten parameters from `base`, else 0.
+uint32_t SlotBit(int param, int base)
+{
+    const uint32_t k = uint32_t(param - base);
+    return k < uint32_t(CALL_SLOTS - 1) ? 2u << k : 0;
+}
+
+GivenSlots FetchedSlots(int intBase, int rawBase, int textBase)
+{
+    GivenSlots g;
+    for (int position = 1; position <= g_commandArgCount; position++) {
+        const int param = g_commandArgs.paramIndex[position];
+        g.ints |= SlotBit(param, intBase);
+        g.reals |= SlotBit(param, rawBase);
+        g.texts |= SlotBit(param, textBase);
+    }
+    return g;
+}
+
 // The ten slots of one call level from the given parameters: integers from intBase, floating values
-// from rawBase, texts from textBase (each + slot - 1). A slot not given is cleared.
+// from rawBase, texts from textBase (each + slot - 1). A slot not given is cleared. The slots not given
+// are cleared before the given ones are filled in order: no evaluation reads the level being filled.
 void FillCallSlots(uint8_t slot, int intBase, int rawBase, int textBase, int64_t* ints, double* reals,
                    std::string* texts, uint8_t* given)
 {
+    const GivenSlots g = FetchedSlots(intBase, rawBase, textBase);
+    const uint32_t any = g.ints | g.reals | g.texts;
     for (int p = 1; p < CALL_SLOTS; p++) {
-        const uint8_t asInt = g_commandArgs.argPosition[intBase + p - 1];
-        const uint8_t asRaw = g_commandArgs.argPosition[rawBase + p - 1];
-        const uint8_t asText = g_commandArgs.argPosition[textBase + p - 1];
-        given[p] = 1;
-        if (asInt) ints[p] = g_commandArgs.intValue[asInt];
-        else if (asRaw) reals[p] = EvalRawFloat(asRaw, slot);
-        else if (asText) CopyStringGrow(texts[p], ArgText(textBase + p - 1));
-        else {
-            ints[p] = 0;
-            reals[p] = 0.0;
-            texts[p].clear();
-            given[p] = 0;
-        }
+        given[p] = uint8_t(any >> p & 1);
+        if (any >> p & 1) continue;
+        ints[p] = 0;
+        reals[p] = 0.0;
+        texts[p].clear();
+    }
+    for (uint32_t left = any; left; left &= left - 1) {
+        const int p = __builtin_ctz(left);
+        const uint32_t bit = 1u << p;
+        if (g.ints & bit) ints[p] = g_commandArgs.intValue[g_commandArgs.argPosition[intBase + p - 1]];
+        else if (g.reals & bit) reals[p] = EvalRawFloat(g_commandArgs.argPosition[rawBase + p - 1], slot);
+        else CopyStringGrow(texts[p], ArgText(textBase + p - 1));
     }
 }
 

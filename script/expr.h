@@ -141,6 +141,8 @@ int PushVarElementReal(int32_t id, int64_t element, uint16_t pos);
 // Copies a text (cut to 4095 bytes at a character boundary, see ExprReportTextCut) into the next text
 // slot as entry `pos`.
 int PushTextCopy(uint16_t pos, const char* text);
+// The same for a text of `length` bytes (no NUL among them).
+int PushTextCopyN(uint16_t pos, const char* text, size_t length);
 // The next text slot, made on first use: its number, or 0 after the limit report (or, when memory runs
 // out, the quit request).
 uint16_t ExprNewTextSlot();

@@ -41,6 +41,14 @@ const NumericExprEval* NumericEntry(int32_t kind)
 
 }  // namespace
 
+bool HasNumericEvaluator(int32_t kind)
+{
+    const NumericExprEval* entry = NumericEntry(kind);
+    return entry && (entry->asInt || entry->asFloat);
+}
+
+bool HasStringEvaluator(int32_t kind) { return kind >= 0 && kind < STRING_EVAL_KINDS && g_stringExprEval[kind]; }
+
 IntExprEval IntEvaluatorFor(int32_t kind)
 {
     const NumericExprEval* entry = NumericEntry(kind);
@@ -55,7 +63,7 @@ FloatExprEval FloatEvaluatorFor(int32_t kind)
 
 StringExprEval StringEvaluatorFor(int32_t kind)
 {
-    if (kind >= 0 && kind < STRING_EVAL_KINDS && g_stringExprEval[kind]) return g_stringExprEval[kind];
+    if (HasStringEvaluator(kind)) return g_stringExprEval[kind];
     return Refused<StringExprEval>();
 }
 

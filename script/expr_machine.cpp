@@ -128,12 +128,13 @@ size_t ExprFitText(const char* text, size_t length, size_t room)
     return n;
 }
 
-int PushTextCopy(uint16_t pos, const char* text)
+int PushTextCopy(uint16_t pos, const char* text) { return PushTextCopyN(pos, text, text ? std::strlen(text) : 0); }
+
+int PushTextCopyN(uint16_t pos, const char* text, size_t whole)
 {
     uint16_t slot = ExprNewTextSlot();
     if (slot == 0) return -1;
     char* buffer = g_exprTextSlots[slot].get();
-    const size_t whole = text ? std::strlen(text) : 0;
     const size_t length = ExprFitText(text, whole, EXPR_TEXT_BYTES - 1);
     if (length < whole) ExprReportTextCut();
     if (length) std::memcpy(buffer, text, length);

@@ -67,9 +67,9 @@ int NumberToText(const uint8_t*, uint16_t)
     uint16_t top = uint16_t(g_exprTop - 1);
     if (ExprIsText(top)) return 0;
     char digits[NUMBER_TEXT_BYTES];
-    if (ExprIntContext()) FormatIntText(g_exprIntStack[top], digits);
-    else FormatRealText(g_exprRealStack[top], digits);
-    return PushTextCopy(top, digits);
+    const size_t length =
+        ExprIntContext() ? FormatIntText(g_exprIntStack[top], digits) : FormatRealText(g_exprRealStack[top], digits);
+    return PushTextCopyN(top, digits, length);
 }
 
 int TextToNumber(const uint8_t*, uint16_t)

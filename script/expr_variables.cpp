@@ -25,12 +25,6 @@ void RememberVariable(const VarItem& item)
     g_exprMarker = item.marker;
 }
 
-uint8_t TypeOf(int32_t id)
-{
-    const ScriptVariable* var = FindVariable(id);
-    return var ? var->type : uint8_t(VAR_NONE);
-}
-
 // 108010 for a user id outside the table, or (when `needsDeclared`) one whose record is not declared.
 bool MissingVariable(int32_t id, bool needsDeclared)
 {
@@ -158,20 +152,22 @@ int32_t ElementArg(int64_t element) { return element >= 0 && element <= INT32_MA
 
 bool ExprVarNumberInt(int32_t id, int64_t element, int64_t* value)
 {
-    switch (TypeOf(id)) {
+    const ScriptVariable* var = FindVariable(id);
+    switch (var ? var->type : uint8_t(VAR_NONE)) {
     case VAR_TEXT: return false;
-    case VAR_REAL: *value = FloatToInt(GetVarElementFloat(id, ElementArg(element))); return true;
-    case VAR_INT: *value = GetVarElementInt(id, ElementArg(element)); return true;
+    case VAR_REAL: *value = FloatToInt(VariableElementFloat(*var, id, ElementArg(element))); return true;
+    case VAR_INT: *value = VariableElementInt(*var, id, ElementArg(element)); return true;
     default: *value = 0; return true;
     }
 }
 
 bool ExprVarNumberReal(int32_t id, int64_t element, double* value)
 {
-    switch (TypeOf(id)) {
+    const ScriptVariable* var = FindVariable(id);
+    switch (var ? var->type : uint8_t(VAR_NONE)) {
     case VAR_TEXT: return false;
-    case VAR_REAL: *value = GetVarElementFloat(id, ElementArg(element)); return true;
-    case VAR_INT: *value = double(GetVarElementInt(id, ElementArg(element))); return true;
+    case VAR_REAL: *value = VariableElementFloat(*var, id, ElementArg(element)); return true;
+    case VAR_INT: *value = double(VariableElementInt(*var, id, ElementArg(element))); return true;
     default: *value = 0.0; return true;
     }
 }

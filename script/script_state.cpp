@@ -14,12 +14,17 @@ bool CurrentScriptLocation(const char** file, int32_t* line)
     return true;
 }
 
-bool CommandDeclaresParam(uint32_t slot, uint32_t paramIndex)
+uint32_t DeclaredParamCount(uint32_t slot)
 {
-    if (slot >= g_commandNames.size() || slot >= g_commandParamCounts.size()) return false;
+    if (slot >= g_commandNames.size() || slot >= g_commandParamCounts.size()) return 0;
     if (slot >= g_commandParamNames.size() || slot >= g_commandParamTypes.size() ||
         slot >= g_commandParamChecks.size())
-        return false;
-    return paramIndex < g_commandParamCounts[slot] && paramIndex < g_commandParamNames[slot].size() &&
-           paramIndex < g_commandParamTypes[slot].size() && paramIndex < g_commandParamChecks[slot].size();
+        return 0;
+    size_t count = g_commandParamCounts[slot];
+    for (size_t rows : {g_commandParamNames[slot].size(), g_commandParamTypes[slot].size(),
+                        g_commandParamChecks[slot].size()})
+        count = rows < count ? rows : count;
+    return uint32_t(count);
 }
+
+bool CommandDeclaresParam(uint32_t slot, uint32_t paramIndex) { return paramIndex < DeclaredParamCount(slot); }

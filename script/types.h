@@ -165,5 +165,7 @@ extern std::vector<std::vector<const char*>> g_commandParamNames;
 extern std::vector<std::vector<uint8_t>> g_commandParamTypes;
 extern std::vector<std::vector<uint8_t>> g_commandParamChecks;
 
+// The number of parameters the command slot's definition declares in every table: the indexes below it.
+uint32_t DeclaredParamCount(uint32_t slot);
 // True when the command slot has a definition that declares the parameter index, in every table.
 bool CommandDeclaresParam(uint32_t slot, uint32_t paramIndex);

@@ -5,12 +5,13 @@
 
 namespace {
 
+bool InElements(const ScriptVariable& var, int32_t element) { return element >= 0 && element < var.elementCount; }
+
 // The variable when the element lies inside its element count, else NULL.
 ScriptVariable* ElementOwner(int32_t id, int32_t element)
 {
     ScriptVariable* var = FindVariable(id);
-    if (!var || element < 0 || element >= var->elementCount) return nullptr;
-    return var;
+    return var && InElements(*var, element) ? var : nullptr;
 }
 
 template <class T>
@@ -46,18 +47,28 @@ double SystemElementFloat(const ScriptVariable& var, int32_t id, int32_t n)
 
 int64_t GetVarElementInt(int32_t id, int32_t element)
 {
-    const ScriptVariable* var = ElementOwner(id, element);
-    if (!var) return 0;
-    if (id < FIRST_USER_VARIABLE) return SystemElementInt(*var, id, element);
-    return UserElementInt(*var, element);
+    const ScriptVariable* var = FindVariable(id);
+    return var ? VariableElementInt(*var, id, element) : 0;
 }
 
 double GetVarElementFloat(int32_t id, int32_t element)
 {
-    const ScriptVariable* var = ElementOwner(id, element);
-    if (!var) return 0.0;
-    if (id < FIRST_USER_VARIABLE) return SystemElementFloat(*var, id, element);
-    return UserElementFloat(*var, element);
+    const ScriptVariable* var = FindVariable(id);
+    return var ? VariableElementFloat(*var, id, element) : 0.0;
+}
+
+int64_t VariableElementInt(const ScriptVariable& var, int32_t id, int32_t element)
+{
+    if (!InElements(var, element)) return 0;
+    if (id < FIRST_USER_VARIABLE) return SystemElementInt(var, id, element);
+    return UserElementInt(var, element);
+}
+
+double VariableElementFloat(const ScriptVariable& var, int32_t id, int32_t element)
+{
+    if (!InElements(var, element)) return 0.0;
+    if (id < FIRST_USER_VARIABLE) return SystemElementFloat(var, id, element);
+    return UserElementFloat(var, element);
 }
 
 char* GetVarElementString(int32_t id, int32_t element)

@@ -89,6 +89,9 @@ inline double UserElementFloat(const ScriptVariable& var, int32_t element)
 // type (a floating element read as an integer is truncated toward zero; a text reads 0).
 int64_t GetVarElementInt(int32_t id, int32_t element);
 double GetVarElementFloat(int32_t id, int32_t element);
+// The same for the variable `id` whose record the caller has found.
+int64_t VariableElementInt(const ScriptVariable& var, int32_t id, int32_t element);
+double VariableElementFloat(const ScriptVariable& var, int32_t id, int32_t element);
 // The element's text, valid until the element is next stored; NULL out of range or for a variable that is
 // not VAR_TEXT. A system text is produced first and stored into the variable's own element.
 char* GetVarElementString(int32_t id, int32_t element);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "script/arg_programs.h"
 #include "script/args.h"
 #include "script/expr.h"
 #include "script/variables.h"
@@ -177,6 +179,84 @@ TEST_F(DeclareAssignTest, AssignmentToTexts)
     EXPECT_EQ(ScriptWorld::LastError(), 107010);
     EXPECT_EQ(Assign(C().Var(1001), 0, C().Num(1)), -1) << "an undeclared variable";
     EXPECT_EQ(ScriptWorld::LastError(), ERR_WRONG_VALUE_TYPE);
+}
+
+// What later instructions can see of the expression machine: its record of the variable named last, its
+// mode, last result and cut report, and every entry below the top as a number or a text.
+std::vector<std::string> MachineState()
+{
+    std::vector<std::string> state = {std::to_string(g_exprVarId),     std::to_string(g_exprVarElement),
+                                      std::to_string(g_exprMarker),    std::to_string(g_exprOutputRef),
+                                      std::to_string(g_exprUsedVariable), std::to_string(g_exprMode),
+                                      std::to_string(g_exprLastResult), std::to_string(g_exprTextCutReported),
+                                      std::to_string(g_exprTop),       std::to_string(g_exprIndexCount)};
+    for (uint16_t k = 0; k < g_exprTop; k++)
+        state.push_back(ExprIsText(k) ? "text " + std::string(ExprEntryText(k))
+                                      : std::to_string(g_exprIntStack[k]) + " " + std::to_string(g_exprRealStack[k]));
+    return state;
+}
+
+// An assignment to a plain text variable, by the handler and step by step as the handler is specified
+// (the target evaluated for the variable it names, then the value as a text): the same stored text, the
+// same reports and the same machine afterwards. A text too long for a slot is copied by the target's
+// evaluation, whose cut report must then still be made.
+TEST_F(DeclareAssignTest, PlainTextTargetAgreesWithItsEvaluation)
+{
+    constexpr int32_t S = 1000, OTHER = 1001, N = 1002;
+    const std::string fits(EXPR_TEXT_BYTES - 1, 'f'), tooLong(EXPR_TEXT_BYTES, 'g');
+    struct Case {
+        const char* what;
+        std::string before;
+        uint8_t op;
+        ExprCode value;
+        uint8_t targetKind;
+    };
+    const Case cases[] = {
+        {"a text naming no variable", "old", 0, C().Text("abc"), 1},
+        {"a text and a number joined", "old", 0, C().Text("item").Var(N).Op('s').Op('+'), 1},
+        {"a number", "old", 0, C().Num(5), 1},
+        {"another text variable", "old", 0, C().Var(OTHER), 1},
+        {"an append", "old", 1, C().Text("x"), 1},
+        {"a target of floating kind", "old", 0, C().Text("y"), 7},
+        {"a text that fills a slot", fits, 1, C().Text("z"), 1},
+        {"a text too long for a slot", tooLong, 1, C().Text("z"), 1},
+    };
+    world.DeclareText(S, {}, "");
+    world.DeclareText(OTHER, {}, "other");
+    world.DeclareInt(N, {}, 42);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.SetInstruction({{0, c.targetKind, c.op, C().Var(S)}, {1, 1, 0, c.value}});
+        const ScriptArgument* records = g_currentThread->argRecords[g_currentInstruction];
+        const uint8_t* targetCode = nullptr;
+        const uint8_t* valueCode = nullptr;
+        ASSERT_EQ(ArgExprBytes(records[0], SLOT_ASSIGN, &targetCode), 0);
+        ASSERT_EQ(ArgExprBytes(records[1], SLOT_ASSIGN, &valueCode), 0);
+
+        ASSERT_EQ(SetVarElementStringN(S, 0, c.before.data(), c.before.size()), 0);
+        ScriptWorld::ClearErrors();
+        g_exprTextCutReported = 0;
+        g_exprVarId = N;  // named by an earlier instruction
+        g_exprVarElement = 3;
+        ASSERT_EQ(EvalNumericForReference(records[0], targetCode), 0);
+        ASSERT_EQ(g_exprVarId, S);
+        std::string buffer(EXPR_TEXT_BYTES, '\0');
+        const int32_t length = EvalArgString(StringEvaluatorFor(records[1].exprKind), buffer.data(), records[1], valueCode);
+        const std::string stored = (c.op ? c.before : "") + buffer.substr(0, size_t(length));
+        const std::vector<std::string> stepped = MachineState();
+        const int32_t steppedError = ScriptWorld::LastError();
+
+        ASSERT_EQ(SetVarElementStringN(S, 0, c.before.data(), c.before.size()), 0);
+        ScriptWorld::ClearErrors();
+        g_exprTextCutReported = 0;
+        g_exprVarId = N;  // named by an earlier instruction
+        g_exprVarElement = 3;
+        EXPECT_EQ(CmdAssign(), 0);
+        EXPECT_EQ(std::string(GetVarElementString(S, 0)), stored);
+        EXPECT_EQ(MachineState(), stepped);
+        EXPECT_EQ(ScriptWorld::LastError(), steppedError);
+    }
+    EXPECT_EQ(ScriptWorld::LastError(), ERR_EXPR_DAMAGED) << "the last case reports the cut";
 }
 
 TEST_F(DeclareAssignTest, AssignmentToSystemVariables)

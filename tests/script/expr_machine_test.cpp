@@ -269,6 +269,15 @@ TEST_F(ExprMachineTest, StackAndTextLimits)
          ERR_EXPR_DAMAGED, false},
         {"a text of 4095 bytes is whole", C().Text(std::string(4000, 'c')).Text(std::string(95, 'd')).Op('+'),
          TEXT_INT, std::string(4000, 'c') + std::string(95, 'd')},
+        {"a literal of 4095 bytes is whole", C().Text(std::string(4095, 'y')), TEXT_INT, std::string(4095, 'y')},
+        {"a literal is cut inside the run after an escape", C().Text("\\n" + longText), TEXT_INT,
+         "\n" + std::string(4094, 'z'), ERR_EXPR_DAMAGED, false},
+        {"a double-byte character after 4094 bytes is cut whole", C().Text(std::string(4094, 'a') + "\x95\x5C"),
+         TEXT_INT, std::string(4094, 'a'), ERR_EXPR_DAMAGED, false},
+        {"an escape after 4095 bytes is cut", C().Text(std::string(4095, 'a') + "\\t"), TEXT_INT,
+         std::string(4095, 'a'), ERR_EXPR_DAMAGED, false},
+        {"a lead byte that ends the payload is one byte", C().Item('M', {'"', 'a', 0x95}), TEXT_INT,
+         std::string("a\x95")},
     });
 }
 

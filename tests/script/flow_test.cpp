@@ -381,6 +381,58 @@ TEST(FlowTest, GosubParametersAndReturnValues)
     EXPECT_EQ(w.LastError(), 0) << w.LastMessage();
 }
 
+// Slots 10, 9 and 8 given as an integer, a floating value and a text at the call and the return; slot 1
+// given both as an integer and as a text takes the integer. A given part leaves the other two parts as
+// they were; every slot not given is cleared.
+TEST(FlowTest, CallSlotsAtTheEndsOfTheRangeAndTheOrderOfTheParts)
+{
+    ProjectWorld w;
+    ScriptAssembler s;
+    s.Label("SYSTEM_START");
+    s.Gosub("SUB", {IntArg(10, 7), RealArg(19, 0.5), TextArg(28, "e"), IntArg(1, 3), TextArg(21, "lost")});
+    s.Wait(1).Exit();
+    s.Label("SUB").Wait(1);
+    s.Return({IntArg(9, 8), RealArg(18, 1.5), TextArg(27, "f"), TextArg(20, "only")});
+    w.AddScript(s);
+    ASSERT_EQ(w.Boot(), 0) << w.LastMessage();
+    ScriptThread* t = w.Main();
+    for (int p = 1; p <= 10; p++) {
+        t->callIntParam[1][p] = t->returnInt[1][p] = 40 + p;
+        t->callRealParam[1][p] = t->returnReal[1][p] = 0.25;
+        t->callTextParam[1][p] = t->returnText[1][p] = "old";
+    }
+    // The parts of one level after the call or the return: slot 10's integer, slot 9's floating value,
+    // slot 8's text and slot 1's text (given only by the return).
+    struct Expected {
+        int8_t depth;
+        const int64_t* ints;
+        const double* reals;
+        const std::string* texts;
+        const uint8_t* set;
+        int64_t int10;
+        double real9;
+        const char* text8;
+        const char* text1;
+    };
+    const Expected levels[] = {
+        {1, t->callIntParam[1], t->callRealParam[1], t->callTextParam[1], t->callParamSet[1], 7, 0.5, "e", "old"},
+        {0, t->returnInt[1], t->returnReal[1], t->returnText[1], t->returnSet[1], 8, 1.5, "f", "only"},
+    };
+    for (const Expected& e : levels) {
+        w.Pass();
+        ASSERT_EQ(t->callDepth, e.depth) << w.LastMessage();
+        for (int p = 1; p <= 10; p++) {
+            SCOPED_TRACE(testing::Message() << "depth " << int(e.depth) << ", slot " << p);
+            const bool given = p == 1 || p >= 8;
+            EXPECT_EQ(e.set[p], given ? 1 : 0);
+            EXPECT_EQ(e.ints[p], p == 10 ? e.int10 : p == 1 && e.depth == 1 ? 3 : given ? 40 + p : 0);
+            EXPECT_DOUBLE_EQ(e.reals[p], p == 9 ? e.real9 : given ? 0.25 : 0.0);
+            EXPECT_EQ(e.texts[p], p == 8 ? e.text8 : p == 1 ? e.text1 : given ? "old" : "");
+        }
+    }
+    EXPECT_EQ(w.LastError(), 0) << w.LastMessage();
+}
+
 TEST(FlowTest, CallDepthStopsAt63)
 {
     ProjectWorld w;
