@@ -114,6 +114,12 @@ bool DecodeIfRepeat(const ScriptThread* t, const ScriptArgument* records, uint8_
     return f->mode && f->program;
 }
 
+// The else command without records (FORM_ELSE_PLAIN).
+bool IsPlainElse(const ScriptThread* t, int32_t ip)
+{
+    return t->handlerTables[1][ip] == CmdElse && t->argCounts[ip] == 0;
+}
+
 bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
 {
     const CommandHandler handler = t->handlerTables[1][ip];
@@ -123,7 +129,7 @@ bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
     if (handler == CmdIfJumpEnd) f->kind = FORM_IF_JUMP_END;
     else if (handler == CmdIfEnd) f->kind = FORM_IF_END;
     else if (handler == CmdLoopEnd) f->kind = FORM_LOOP_END;
-    else if (handler == CmdElse && count == 0) f->kind = FORM_ELSE_PLAIN;
+    else if (IsPlainElse(t, ip)) f->kind = FORM_ELSE_PLAIN;
     else if (handler == CmdAssign && count >= 2) {
         f->kind = FORM_ASSIGN;
         return DecodeAssign(t, records, f);
@@ -190,6 +196,14 @@ uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int
     return f.kind;
 }
 
+// Where a condition that is false leads: past an else without records at the next branch.
+uint32_t OtherwiseTarget(const ScriptThread* t, const InstructionForm& f, int32_t count)
+{
+    const uint32_t next = f.kind == FORM_IF && f.next == 0 ? f.end : f.next;
+    if (next == 0 || next >= uint32_t(count)) return next;
+    return IsPlainElse(t, int32_t(next)) ? next + 1 : next;
+}
+
 }  // namespace
 
 InstructionForm& DecodedInstructionForm(const ScriptThread* t, InstructionForm* forms, int32_t ip, int32_t count)
@@ -200,5 +214,6 @@ InstructionForm& DecodedInstructionForm(const ScriptThread* t, InstructionForm* 
     f = DecodeInstructionForm(t, ip);
     f.routine = routine;
     f.entry = WalkEntry(t, forms, ip, count);
+    if (f.kind == FORM_IF || f.kind == FORM_ELSE) f.otherwise = OtherwiseTarget(t, f, count);
     return f;
 }

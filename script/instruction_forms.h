@@ -56,6 +56,10 @@ struct InstructionForm {
     uint16_t targetId = 0;     // FORM_ASSIGN
     uint32_t next = 0;         // FORM_IF, FORM_ELSE: the next branch (0 none)
     uint32_t end = 0;          // FORM_IF: the block's end
+    // FORM_IF, FORM_ELSE with a next branch: where the walk goes when the condition is false; the next
+    // branch, or the instruction after it when that is an else without records (which only checks that a
+    // block is open, as it is there). Set with the walk's entry.
+    uint32_t otherwise = 0;
     const ExprProgram* program = nullptr;    // the value, condition or count
     const ScriptArgument* record = nullptr;  // FORM_IF_REPEAT: the count's record (NULL: no record)
     // FORM_IF_REPEAT: the last count its check passed (the check is of fixed bounds: the same count passes

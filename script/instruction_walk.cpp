@@ -58,7 +58,7 @@ const int64_t* LoopCounterAt(const ScriptThread* t)
 // An operand's value: through its own address, or the loop counter's.
 [[gnu::always_inline]] inline int64_t Operand(const ResolvedIntStep& s, const Walk& w)
 {
-    return *(s.at ? s.at : w.counter);
+    return ResolvedOperand(s, w.counter);
 }
 
 // The variable named last, in the expression machine's record.
@@ -195,7 +195,7 @@ void InlinePair(InstructionForm& f)
     case INLINE_PAIR: return ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w));
     case INLINE_PAIR_COMPARE:
         return Compared(f.truthMask, ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w)), Operand(s[2], w));
-    default: return f.ints.run(f.ints);
+    default: return f.ints.run(f.ints, w.counter);
     }
 }
 
@@ -304,7 +304,7 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
     if (f.targetProgram) {
         int64_t ignored = 0;
         ExprElementRead at;
-        if (!RunResolvedElements(f.targetInts, &ignored, &at)) return RunAssignChecked(f, w);
+        if (!RunResolvedElements(f.targetInts, w.counter, &ignored, &at)) return RunAssignChecked(f, w);
         element = at.element;
         // The reference's last step indexes the target.
         target = const_cast<int64_t*>(f.targetInts.steps[f.targetInts.count - 1].at) + element;
@@ -312,7 +312,7 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
     const ExprProgram& p = *f.program;
     Evaluation e{&f, false, 0, 0.0};
     ExprElementRead read;
-    if (f.ints.readsElements ? !RunResolvedElements(f.ints, &e.intValue, &read)
+    if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &e.intValue, &read)
                              : (e.intValue = RunResolved(f, w), false))
         return RunAssignChecked(f, w);
     NameNow(w);
@@ -331,9 +331,14 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
     return RunAssignChecked(f, w);
 }
 
+// A plain resolved assignment runs in place; one resolved with its elements goes to its own routine at
+// once.
 [[gnu::always_inline]] inline bool RunAssign(InstructionForm& f, Walk& w, uint64_t ready)
 {
-    if (!Ready(f, ready)) return RunAssignUnresolved(f, w);
+    if (__builtin_expect(f.resolvedAt != ready, 0)) {
+        if (f.elementsAt == ready) return RunAssignElements(f, w);
+        if (!Runnable() || !Resolve(f)) return RunAssignUnresolved(f, w);
+    }
     if (f.inlinePair == INLINE_ADD && f.op == 0) {
         RunAssignSum(f, w);
         return true;
@@ -375,8 +380,7 @@ bool ConditionChecked(const InstructionForm& f, Walk& w, bool* truth)
     bool truth = false;
     if (k < 0 || k + 1 >= THREAD_STACK_LEVELS || !Condition(f, w, &truth, ready)) return false;
     OpenBlock(t, k, f, *ip);
-    if (truth) *ip += 1;
-    else *ip = int32_t(f.next ? f.next : f.end);
+    *ip = truth ? *ip + 1 : int32_t(f.otherwise);
     return true;
 }
 
@@ -434,8 +438,8 @@ bool RunElse(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t
         *ip += 1;
         return true;
     }
-    uint32_t end = f.next;
-    if (!end && !InnermostEnd(t, *ip, &end)) return false;
+    uint32_t end = f.otherwise;
+    if (!f.next && !InnermostEnd(t, *ip, &end)) return false;
     *ip = int32_t(end);
     return true;
 }
@@ -547,7 +551,7 @@ void Settle(Walk& w)
 // walk starts and after every jump back to the same or an earlier instruction, so that no walk can run on
 // past them; a step or a jump forward runs on (nothing the forms do sets either). (Merging the routines'
 // identical ends into one jump would undo that.)
-[[gnu::optimize("no-crossjumping")]] void RunInstructionForms(ScriptThread* t)
+void RunInstructionForms(ScriptThread* t)
 {
     if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return;
     static void* const routines[] = {&&undecoded,  &&stop,     &&assign,          &&run_if,
@@ -627,6 +631,13 @@ else_plain:
     NEXT_IN_ORDER();
 jump_end:
     if (!RunIfJumpEnd(t, &ip)) goto stop;
+    // A jump forward to the block's end closes the block there at once (a block is open: the jump needs
+    // one).
+    if (uint32_t(ip) < uint32_t(count) && formAt[ip].kind == FORM_IF_END && &formAt[ip] > f) {
+        RunIfEnd(t);
+        f = &formAt[ip];
+        NEXT_IN_ORDER();
+    }
     JUMPED();
 if_end:
     if (!RunIfEnd(t)) goto stop;
