@@ -5,6 +5,7 @@
 #include "script/arg_programs.h"
 #include "script/args.h"
 #include "script/command_slots.h"
+#include "script/dispatch.h"
 #include "script/expr.h"
 #include "script/expr_program.h"
 #include "script/flow.h"
@@ -99,13 +100,15 @@ bool DecodeAssign(const ScriptThread* t, const ScriptArgument* records, Instruct
     return f->program && (f->mode || f->realMode);
 }
 
-// The re-test with no record (n 1) or one record of its count, an integer with a check of fixed bounds.
-bool DecodeIfRepeat(const ScriptThread* t, const ScriptArgument* records, uint8_t count, InstructionForm* f)
+// A count of the command's slot: no record, or one record of its first parameter, an integer with a
+// check of fixed bounds (the re-test's count, the wait's frames).
+bool DecodeCount(const ScriptThread* t, const ScriptArgument* records, uint8_t count, uint8_t slot,
+                 InstructionForm* f)
 {
     if (count == 0) return true;
-    if (count > 1 || records[0].paramIndex != 0 || !CommandDeclaresParam(SLOT_IF_REPEAT, 0)) return false;
-    if (g_commandParamTypes[SLOT_IF_REPEAT][0] != PARAM_INT) return false;
-    f->check = g_commandParamChecks[SLOT_IF_REPEAT][0];
+    if (count > 1 || records[0].paramIndex != 0 || !CommandDeclaresParam(slot, 0)) return false;
+    if (g_commandParamTypes[slot][0] != PARAM_INT) return false;
+    f->check = g_commandParamChecks[slot][0];
     if (f->check == 25 || f->check == 26) return false;  // bounds of the window's size
     const NumericExprEval* entry = NumericEntry(records[0].exprKind);
     f->mode = entry ? ModeOfInt(entry->asInt) : 0;
@@ -144,7 +147,10 @@ bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
         return DecodeCondition(t, records[0], f);
     } else if (handler == CmdIfRepeat) {
         f->kind = FORM_IF_REPEAT;
-        return DecodeIfRepeat(t, records, count, f);
+        return DecodeCount(t, records, count, SLOT_IF_REPEAT, f);
+    } else if (handler == CmdWait) {
+        f->kind = FORM_WAIT;
+        return DecodeCount(t, records, count, SLOT_WAIT, f);
     } else {
         return false;
     }

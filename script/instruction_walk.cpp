@@ -108,7 +108,7 @@ bool Runnable() { return !g_exprDimMode; }
 // mostly clear looked at first).
 [[gnu::always_inline]] inline bool StopRequested()
 {
-    return g_quitRequested || (g_pausedByFocus && !g_runWhileInactive);
+    return g_quitRequested.load() || (g_pausedByFocus.load() && !g_runWhileInactive.load());
 }
 
 // The target element is the variable named last when the value names none.
@@ -473,18 +473,26 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
     return true;
 }
 
+// The count of a re-test or a wait, `n` when it has no record, fetched as its handler fetches it: false
+// when it cannot be evaluated on numbers or its check fails.
+[[gnu::always_inline]] inline bool FetchCount(InstructionForm& f, Walk& w, uint64_t ready, int64_t* n)
+{
+    if (f.record) {
+        if (Ready(f, ready)) *n = EvaluateResolved(f, w);
+        else if (Runnable() && Evaluate(f, false, w)) *n = IntResult(w.evaluation);
+        else return false;
+        if (!CountPasses(f, *n)) return false;
+    }
+    const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
+    w.fetch = {true, f.record, *n, named ? w.named : g_exprVarId, named ? 0 : g_exprVarElement};
+    return true;
+}
+
 [[gnu::always_inline]] inline bool RunIfRepeat(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w,
                                                uint64_t ready)
 {
     int64_t n = 1;
-    if (f.record) {
-        if (Ready(f, ready)) n = EvaluateResolved(f, w);
-        else if (Runnable() && Evaluate(f, false, w)) n = IntResult(w.evaluation);
-        else return false;
-        if (!CountPasses(f, n)) return false;
-    }
-    const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
-    w.fetch = {true, f.record, n, named ? w.named : g_exprVarId, named ? 0 : g_exprVarElement};
+    if (!FetchCount(f, w, ready, &n)) return false;
     if (n <= 0) {
         *ip += 1;
         return true;
@@ -495,6 +503,16 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
     t->loopDepth = int8_t(t->loopDepthAtIf[target - 1]);
     t->ifDepth = int8_t(target - 1);
     w.counter = LoopCounterAt(t);
+    return true;
+}
+
+// The wait: a count other than 0 is the thread's passes to wait, and ends its slice (`*waits`).
+bool RunWait(ScriptThread* t, InstructionForm& f, Walk& w, uint64_t ready, bool* waits)
+{
+    int64_t n = 0;
+    if (!FetchCount(f, w, ready, &n)) return false;
+    *waits = n != 0;
+    if (*waits) t->waitFrames = int32_t(uint32_t(uint64_t(n)));
     return true;
 }
 
@@ -551,16 +569,16 @@ void Settle(Walk& w)
 // walk starts and after every jump back to the same or an earlier instruction, so that no walk can run on
 // past them; a step or a jump forward runs on (nothing the forms do sets either). (Merging the routines'
 // identical ends into one jump would undo that.)
-void RunInstructionForms(ScriptThread* t)
+int RunInstructionForms(ScriptThread* t)
 {
-    if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return;
-    static void* const routines[] = {&&undecoded,  &&stop,     &&assign,          &&run_if,
-                                     &&run_else,   &&else_plain, &&jump_end,      &&if_end,
-                                     &&loop_end,   &&if_repeat,  &&if_assign,     &&assign_loop_end,
-                                     &&assign_if_repeat, &&assign_sum};
+    if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return 0;
+    static void* const routines[] = {&&undecoded,       &&stop,       &&assign,   &&run_if,    &&run_else,
+                                     &&else_plain,      &&jump_end,   &&if_end,   &&loop_end,  &&if_repeat,
+                                     &&wait,            &&if_assign,  &&assign_loop_end,       &&assign_if_repeat,
+                                     &&assign_sum};
     static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
     InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED]);
-    if (!forms) return;
+    if (!forms) return 0;
     Walk w;
     w.counter = LoopCounterAt(t);
     const uint64_t ready = ReadyGeneration();
@@ -569,6 +587,7 @@ void RunInstructionForms(ScriptThread* t)
     int32_t ip = t->ip;
     InstructionForm* f = nullptr;
     int32_t assignAt = 0;
+    bool waits = false;
 #define NEXT_FORM()                                                                          \
     do {                                                                                     \
         if (uint32_t(ip) >= uint32_t(count)) goto stop;                                      \
@@ -648,10 +667,18 @@ loop_end:
 if_repeat:
     if (!RunIfRepeat(t, *f, &ip, w, ready)) goto stop;
     JUMPED();
+wait:
+    if (!RunWait(t, *f, w, ready, &waits)) goto stop;
+    if (waits) {
+        ip += 1;
+        goto stop;
+    }
+    NEXT_IN_ORDER();
 #undef JUMPED
 #undef NEXT_IN_ORDER
 #undef NEXT_FORM
 stop:
     t->ip = ip;
     Settle(w);
+    return waits ? -1 : 0;
 }

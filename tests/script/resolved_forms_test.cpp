@@ -42,6 +42,7 @@ void RunFromLabel(ProjectWorld& w, const char* label)
     main->ip = int32_t(g_labelTable[size_t(FindLabel(label, std::strlen(label)))].ip);
     main->loopDepth = 0;
     main->ifDepth = 0;
+    main->waitFrames = 0;
     g_quitRequested = 0;
     w.Pass();
 }
@@ -390,8 +391,9 @@ TEST(ResolvedFormsTest, InstructionsRunTogetherComputeTheLoopsValues)
 
 // ---------------------------------------------------------------------------------------------------
 // Branches the walk takes on its own: a false condition whose next branch is an else without records, a
-// conditional else, and the jump from a branch's end to the block's end. Each program waits inside an open
-// block, so that the thread's blocks are left as the walk or the handlers left them there.
+// conditional else, and the jump from a branch's end to the block's end; and waits. Each program ends its
+// slice at a wait inside an open block or loop, so that the thread's place, blocks and wait and the fetched
+// count are left as the walk or the handlers left them there.
 
 ExprCode Pass() { return C().Var(LOOP_COUNTER); }
 ExprCode PassMod(int64_t m) { return Pass().Num(m).Op('%'); }
@@ -420,17 +422,30 @@ void BranchesInTurn(ScriptAssembler& s)
     s.If(C().Var(T).Num(9).Op('>')).Set(C().Var(A), C().Num(0)).Else().Wait(1).Set(C().Var(B), C().Num(5)).EndIf();
 }
 
+// Waits of no frames (which run on), then a wait of a variable's count in a loop: the thread stops at it
+// with its count fetched.
+void WaitsInALoop(ScriptAssembler& s)
+{
+    s.Wait(0).Set(C().Var(W), C().Var(A).Num(4).Op('-')).Wait(0);
+    s.Loop(3).Set(C().Var(T), C().Var(T).Then(Pass()).Op('+')).Wait(0);
+    s.If(Pass().Num(2).Op('=')).Wait(0).Set(C().Var(S), C().Num(9)).EndIf();
+    s.EndLoop();
+    s.Loop(4).Set(C().Var(T), C().Var(T).Num(1).Op('+'));
+    s.Emit(SLOT_WAIT, {ExprArg(0, C().Var(B).Num(1).Op('-'))}).EndLoop();
+}
+
 const FusedProgram BRANCH_PROGRAMS[] = {
     {"if/else and if/else-if/else in a loop", IfElseInLoop},
     {"each branch in turn", BranchesInTurn},
+    {"waits in a loop", WaitsInALoop},
 };
 
 // The main thread's place and open blocks.
 std::string ThreadBlocks(const ScriptThread* t)
 {
     if (!t) return "no main thread";
-    std::string out = "ip " + std::to_string(t->ip) + " loops " + std::to_string(t->loopDepth) + " blocks " +
-                      std::to_string(t->ifDepth) + ":";
+    std::string out = "ip " + std::to_string(t->ip) + " waits " + std::to_string(t->waitFrames) + " loops " +
+                      std::to_string(t->loopDepth) + " blocks " + std::to_string(t->ifDepth) + ":";
     for (int k = 0; k < 4; k++)
         out += " " + std::to_string(t->ifStart[k]) + "/" + std::to_string(t->loopDepthAtIf[k]) + "-" +
                std::to_string(t->ifEnd[size_t(k)]);
@@ -439,8 +454,11 @@ std::string ThreadBlocks(const ScriptThread* t)
 
 std::string RunBranches(const FusedProgram& program, const ShapeChange& change, bool walk)
 {
-    return RunOnIntegers(program, change, walk,
-                         [](const ProjectWorld& w) { return ThreadBlocks(w.Main()) + FusedOutcome(); });
+    return RunOnIntegers(program, change, walk, [](const ProjectWorld& w) {
+        return ThreadBlocks(w.Main()) + "fetched " + std::to_string(g_commandArgCount) + ": " +
+               std::to_string(g_commandArgs.intValue[1]) + " " + std::to_string(g_commandArgs.varId[1]) + "[" +
+               std::to_string(g_commandArgs.varElement[1]) + "] " + FusedOutcome();
+    });
 }
 
 TEST(ResolvedFormsTest, BranchesLeaveTheThreadAsTheirHandlersLeaveIt)
