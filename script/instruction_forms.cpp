@@ -5,6 +5,7 @@
 #include "script/arg_programs.h"
 #include "script/args.h"
 #include "script/command_slots.h"
+#include "script/dispatch.h"
 #include "script/expr.h"
 #include "script/expr_program.h"
 #include "script/flow.h"
@@ -99,19 +100,27 @@ bool DecodeAssign(const ScriptThread* t, const ScriptArgument* records, Instruct
     return f->program && (f->mode || f->realMode);
 }
 
-// The re-test with no record (n 1) or one record of its count, an integer with a check of fixed bounds.
-bool DecodeIfRepeat(const ScriptThread* t, const ScriptArgument* records, uint8_t count, InstructionForm* f)
+// A count of the command's slot: no record, or one record of its first parameter, an integer with a
+// check of fixed bounds (the re-test's count, the wait's frames).
+bool DecodeCount(const ScriptThread* t, const ScriptArgument* records, uint8_t count, uint8_t slot,
+                 InstructionForm* f)
 {
     if (count == 0) return true;
-    if (count > 1 || records[0].paramIndex != 0 || !CommandDeclaresParam(SLOT_IF_REPEAT, 0)) return false;
-    if (g_commandParamTypes[SLOT_IF_REPEAT][0] != PARAM_INT) return false;
-    f->check = g_commandParamChecks[SLOT_IF_REPEAT][0];
+    if (count > 1 || records[0].paramIndex != 0 || !CommandDeclaresParam(slot, 0)) return false;
+    if (g_commandParamTypes[slot][0] != PARAM_INT) return false;
+    f->check = g_commandParamChecks[slot][0];
     if (f->check == 25 || f->check == 26) return false;  // bounds of the window's size
     const NumericExprEval* entry = NumericEntry(records[0].exprKind);
     f->mode = entry ? ModeOfInt(entry->asInt) : 0;
     f->record = &records[0];
     f->program = FormProgram(t, records[0], f->mode);
     return f->mode && f->program;
+}
+
+// The else command without records (FORM_ELSE_PLAIN).
+bool IsPlainElse(const ScriptThread* t, int32_t ip)
+{
+    return t->handlerTables[1][ip] == CmdElse && t->argCounts[ip] == 0;
 }
 
 bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
@@ -123,7 +132,7 @@ bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
     if (handler == CmdIfJumpEnd) f->kind = FORM_IF_JUMP_END;
     else if (handler == CmdIfEnd) f->kind = FORM_IF_END;
     else if (handler == CmdLoopEnd) f->kind = FORM_LOOP_END;
-    else if (handler == CmdElse && count == 0) f->kind = FORM_ELSE_PLAIN;
+    else if (IsPlainElse(t, ip)) f->kind = FORM_ELSE_PLAIN;
     else if (handler == CmdAssign && count >= 2) {
         f->kind = FORM_ASSIGN;
         return DecodeAssign(t, records, f);
@@ -138,7 +147,10 @@ bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
         return DecodeCondition(t, records[0], f);
     } else if (handler == CmdIfRepeat) {
         f->kind = FORM_IF_REPEAT;
-        return DecodeIfRepeat(t, records, count, f);
+        return DecodeCount(t, records, count, SLOT_IF_REPEAT, f);
+    } else if (handler == CmdWait) {
+        f->kind = FORM_WAIT;
+        return DecodeCount(t, records, count, SLOT_WAIT, f);
     } else {
         return false;
     }
@@ -190,6 +202,14 @@ uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int
     return f.kind;
 }
 
+// Where a condition that is false leads: past an else without records at the next branch.
+uint32_t OtherwiseTarget(const ScriptThread* t, const InstructionForm& f, int32_t count)
+{
+    const uint32_t next = f.kind == FORM_IF && f.next == 0 ? f.end : f.next;
+    if (next == 0 || next >= uint32_t(count)) return next;
+    return IsPlainElse(t, int32_t(next)) ? next + 1 : next;
+}
+
 }  // namespace
 
 InstructionForm& DecodedInstructionForm(const ScriptThread* t, InstructionForm* forms, int32_t ip, int32_t count)
@@ -200,5 +220,6 @@ InstructionForm& DecodedInstructionForm(const ScriptThread* t, InstructionForm* 
     f = DecodeInstructionForm(t, ip);
     f.routine = routine;
     f.entry = WalkEntry(t, forms, ip, count);
+    if (f.kind == FORM_IF || f.kind == FORM_ELSE) f.otherwise = OtherwiseTarget(t, f, count);
     return f;
 }

@@ -26,12 +26,13 @@ enum InstructionFormKind : uint8_t {
     FORM_IF_END,        // CmdIfEnd
     FORM_LOOP_END,      // CmdLoopEnd
     FORM_IF_REPEAT,     // CmdIfRepeat with no record or one numbers-only count
+    FORM_WAIT,          // CmdWait with no record or one numbers-only count of frames
 };
 
 // The walk's routines for a form run together with the forms after it (each falls back to the form's
 // own routine when what it needs does not hold when it runs).
 enum : uint8_t {
-    FUSED_IF_ASSIGN = FORM_IF_REPEAT + 1,  // FORM_IF without other branches, of one short assignment
+    FUSED_IF_ASSIGN = FORM_WAIT + 1,       // FORM_IF without other branches, of one short assignment
     FUSED_ASSIGN_LOOP_END,                 // FORM_ASSIGN, then FORM_LOOP_END
     FUSED_ASSIGN_IF_REPEAT,                // FORM_ASSIGN, then FORM_IF_REPEAT
     ENTRY_ASSIGN_SUM,                      // FORM_ASSIGN with the plain operator of a sum or a difference
@@ -52,14 +53,18 @@ struct InstructionForm {
     uint8_t mode = 0;          // the expression's mode (FORM_ASSIGN: into an integer target; 0 none)
     uint8_t realMode = 0;      // FORM_ASSIGN: into a floating target (0 none)
     bool truthOfReal = false;  // FORM_IF, FORM_ELSE: true for a floating value other than 0.0 (not truncated)
-    uint8_t check = 0;         // FORM_IF_REPEAT: the count's check kind
+    uint8_t check = 0;         // FORM_IF_REPEAT, FORM_WAIT: the count's check kind
     uint16_t targetId = 0;     // FORM_ASSIGN
     uint32_t next = 0;         // FORM_IF, FORM_ELSE: the next branch (0 none)
     uint32_t end = 0;          // FORM_IF: the block's end
+    // FORM_IF, FORM_ELSE with a next branch: where the walk goes when the condition is false; the next
+    // branch, or the instruction after it when that is an else without records (which only checks that a
+    // block is open, as it is there). Set with the walk's entry.
+    uint32_t otherwise = 0;
     const ExprProgram* program = nullptr;    // the value, condition or count
-    const ScriptArgument* record = nullptr;  // FORM_IF_REPEAT: the count's record (NULL: no record)
-    // FORM_IF_REPEAT: the last count its check passed (the check is of fixed bounds: the same count passes
-    // again).
+    const ScriptArgument* record = nullptr;  // FORM_IF_REPEAT, FORM_WAIT: the count's record (NULL: none)
+    // FORM_IF_REPEAT, FORM_WAIT: the last count its check passed (the check is of fixed bounds: the same
+    // count passes again).
     bool countPassed = false;
     int64_t passedCount = 0;
     // The program (and FORM_ASSIGN's target) resolved for integer context, tried when the form is next run
@@ -99,6 +104,8 @@ InstructionForm& DecodedInstructionForm(const ScriptThread* t, InstructionForm* 
 
 // Runs the current thread's instructions from t->ip for as long as each has a form whose conditions hold,
 // stopping before an instruction that is to run through the handler table (or that lies outside the file),
-// when the quit request is set, or while the debug features are on. Leaves t->ip at the next instruction
-// and the expression machine and the fetched arguments as the handlers would have left them.
-void RunInstructionForms(ScriptThread* t);
+// when the quit request is set, or while the debug features are on, or after a wait that ends the
+// thread's slice. Leaves t->ip at the next instruction and the expression machine and the fetched
+// arguments as the handlers would have left them. -1 when the slice ended (as the wait's handler answers),
+// else 0.
+int RunInstructionForms(ScriptThread* t);

@@ -58,7 +58,7 @@ const int64_t* LoopCounterAt(const ScriptThread* t)
 // An operand's value: through its own address, or the loop counter's.
 [[gnu::always_inline]] inline int64_t Operand(const ResolvedIntStep& s, const Walk& w)
 {
-    return *(s.at ? s.at : w.counter);
+    return ResolvedOperand(s, w.counter);
 }
 
 // The variable named last, in the expression machine's record.
@@ -108,7 +108,7 @@ bool Runnable() { return !g_exprDimMode; }
 // mostly clear looked at first).
 [[gnu::always_inline]] inline bool StopRequested()
 {
-    return g_quitRequested || (g_pausedByFocus && !g_runWhileInactive);
+    return g_quitRequested.load() || (g_pausedByFocus.load() && !g_runWhileInactive.load());
 }
 
 // The target element is the variable named last when the value names none.
@@ -195,7 +195,7 @@ void InlinePair(InstructionForm& f)
     case INLINE_PAIR: return ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w));
     case INLINE_PAIR_COMPARE:
         return Compared(f.truthMask, ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w)), Operand(s[2], w));
-    default: return f.ints.run(f.ints);
+    default: return f.ints.run(f.ints, w.counter);
     }
 }
 
@@ -304,7 +304,7 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
     if (f.targetProgram) {
         int64_t ignored = 0;
         ExprElementRead at;
-        if (!RunResolvedElements(f.targetInts, &ignored, &at)) return RunAssignChecked(f, w);
+        if (!RunResolvedElements(f.targetInts, w.counter, &ignored, &at)) return RunAssignChecked(f, w);
         element = at.element;
         // The reference's last step indexes the target.
         target = const_cast<int64_t*>(f.targetInts.steps[f.targetInts.count - 1].at) + element;
@@ -312,7 +312,7 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
     const ExprProgram& p = *f.program;
     Evaluation e{&f, false, 0, 0.0};
     ExprElementRead read;
-    if (f.ints.readsElements ? !RunResolvedElements(f.ints, &e.intValue, &read)
+    if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &e.intValue, &read)
                              : (e.intValue = RunResolved(f, w), false))
         return RunAssignChecked(f, w);
     NameNow(w);
@@ -331,9 +331,14 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
     return RunAssignChecked(f, w);
 }
 
+// A plain resolved assignment runs in place; one resolved with its elements goes to its own routine at
+// once.
 [[gnu::always_inline]] inline bool RunAssign(InstructionForm& f, Walk& w, uint64_t ready)
 {
-    if (!Ready(f, ready)) return RunAssignUnresolved(f, w);
+    if (__builtin_expect(f.resolvedAt != ready, 0)) {
+        if (f.elementsAt == ready) return RunAssignElements(f, w);
+        if (!Runnable() || !Resolve(f)) return RunAssignUnresolved(f, w);
+    }
     if (f.inlinePair == INLINE_ADD && f.op == 0) {
         RunAssignSum(f, w);
         return true;
@@ -375,8 +380,7 @@ bool ConditionChecked(const InstructionForm& f, Walk& w, bool* truth)
     bool truth = false;
     if (k < 0 || k + 1 >= THREAD_STACK_LEVELS || !Condition(f, w, &truth, ready)) return false;
     OpenBlock(t, k, f, *ip);
-    if (truth) *ip += 1;
-    else *ip = int32_t(f.next ? f.next : f.end);
+    *ip = truth ? *ip + 1 : int32_t(f.otherwise);
     return true;
 }
 
@@ -434,8 +438,8 @@ bool RunElse(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t
         *ip += 1;
         return true;
     }
-    uint32_t end = f.next;
-    if (!end && !InnermostEnd(t, *ip, &end)) return false;
+    uint32_t end = f.otherwise;
+    if (!f.next && !InnermostEnd(t, *ip, &end)) return false;
     *ip = int32_t(end);
     return true;
 }
@@ -469,18 +473,26 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
     return true;
 }
 
+// The count of a re-test or a wait, `n` when it has no record, fetched as its handler fetches it: false
+// when it cannot be evaluated on numbers or its check fails.
+[[gnu::always_inline]] inline bool FetchCount(InstructionForm& f, Walk& w, uint64_t ready, int64_t* n)
+{
+    if (f.record) {
+        if (Ready(f, ready)) *n = EvaluateResolved(f, w);
+        else if (Runnable() && Evaluate(f, false, w)) *n = IntResult(w.evaluation);
+        else return false;
+        if (!CountPasses(f, *n)) return false;
+    }
+    const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
+    w.fetch = {true, f.record, *n, named ? w.named : g_exprVarId, named ? 0 : g_exprVarElement};
+    return true;
+}
+
 [[gnu::always_inline]] inline bool RunIfRepeat(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w,
                                                uint64_t ready)
 {
     int64_t n = 1;
-    if (f.record) {
-        if (Ready(f, ready)) n = EvaluateResolved(f, w);
-        else if (Runnable() && Evaluate(f, false, w)) n = IntResult(w.evaluation);
-        else return false;
-        if (!CountPasses(f, n)) return false;
-    }
-    const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
-    w.fetch = {true, f.record, n, named ? w.named : g_exprVarId, named ? 0 : g_exprVarElement};
+    if (!FetchCount(f, w, ready, &n)) return false;
     if (n <= 0) {
         *ip += 1;
         return true;
@@ -491,6 +503,16 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
     t->loopDepth = int8_t(t->loopDepthAtIf[target - 1]);
     t->ifDepth = int8_t(target - 1);
     w.counter = LoopCounterAt(t);
+    return true;
+}
+
+// The wait: a count other than 0 is the thread's passes to wait, and ends its slice (`*waits`).
+bool RunWait(ScriptThread* t, InstructionForm& f, Walk& w, uint64_t ready, bool* waits)
+{
+    int64_t n = 0;
+    if (!FetchCount(f, w, ready, &n)) return false;
+    *waits = n != 0;
+    if (*waits) t->waitFrames = int32_t(uint32_t(uint64_t(n)));
     return true;
 }
 
@@ -547,16 +569,16 @@ void Settle(Walk& w)
 // walk starts and after every jump back to the same or an earlier instruction, so that no walk can run on
 // past them; a step or a jump forward runs on (nothing the forms do sets either). (Merging the routines'
 // identical ends into one jump would undo that.)
-[[gnu::optimize("no-crossjumping")]] void RunInstructionForms(ScriptThread* t)
+int RunInstructionForms(ScriptThread* t)
 {
-    if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return;
-    static void* const routines[] = {&&undecoded,  &&stop,     &&assign,          &&run_if,
-                                     &&run_else,   &&else_plain, &&jump_end,      &&if_end,
-                                     &&loop_end,   &&if_repeat,  &&if_assign,     &&assign_loop_end,
-                                     &&assign_if_repeat, &&assign_sum};
+    if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return 0;
+    static void* const routines[] = {&&undecoded,       &&stop,       &&assign,   &&run_if,    &&run_else,
+                                     &&else_plain,      &&jump_end,   &&if_end,   &&loop_end,  &&if_repeat,
+                                     &&wait,            &&if_assign,  &&assign_loop_end,       &&assign_if_repeat,
+                                     &&assign_sum};
     static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
     InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED]);
-    if (!forms) return;
+    if (!forms) return 0;
     Walk w;
     w.counter = LoopCounterAt(t);
     const uint64_t ready = ReadyGeneration();
@@ -565,6 +587,7 @@ void Settle(Walk& w)
     int32_t ip = t->ip;
     InstructionForm* f = nullptr;
     int32_t assignAt = 0;
+    bool waits = false;
 #define NEXT_FORM()                                                                          \
     do {                                                                                     \
         if (uint32_t(ip) >= uint32_t(count)) goto stop;                                      \
@@ -627,6 +650,13 @@ else_plain:
     NEXT_IN_ORDER();
 jump_end:
     if (!RunIfJumpEnd(t, &ip)) goto stop;
+    // A jump forward to the block's end closes the block there at once (a block is open: the jump needs
+    // one).
+    if (uint32_t(ip) < uint32_t(count) && formAt[ip].kind == FORM_IF_END && &formAt[ip] > f) {
+        RunIfEnd(t);
+        f = &formAt[ip];
+        NEXT_IN_ORDER();
+    }
     JUMPED();
 if_end:
     if (!RunIfEnd(t)) goto stop;
@@ -637,10 +667,18 @@ loop_end:
 if_repeat:
     if (!RunIfRepeat(t, *f, &ip, w, ready)) goto stop;
     JUMPED();
+wait:
+    if (!RunWait(t, *f, w, ready, &waits)) goto stop;
+    if (waits) {
+        ip += 1;
+        goto stop;
+    }
+    NEXT_IN_ORDER();
 #undef JUMPED
 #undef NEXT_IN_ORDER
 #undef NEXT_FORM
 stop:
     t->ip = ip;
     Settle(w);
+    return waits ? -1 : 0;
 }

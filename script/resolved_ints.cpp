@@ -12,67 +12,95 @@ namespace {
 
 const int64_t g_noOperand = 0;
 
-[[gnu::always_inline]] inline int64_t Read(const ResolvedIntStep& s) { return ResolvedOperand(s); }
+[[gnu::always_inline]] inline int64_t Read(const ResolvedIntStep& s, const int64_t* counter)
+{
+    return ResolvedOperand(s, counter);
+}
 
 // An operand's value, read through its address alone when no operand of the program is the loop counter.
 template <bool ReadsCounter>
-[[gnu::always_inline]] inline int64_t ReadIn(const ResolvedIntStep& s)
+[[gnu::always_inline]] inline int64_t ReadIn(const ResolvedIntStep& s, const int64_t* counter)
 {
-    return ReadsCounter ? ResolvedOperand(s) : *s.at;
+    return ReadsCounter ? ResolvedOperand(s, counter) : *s.at;
 }
 
-int64_t RunLoad(const ResolvedInts& r) { return Read(r.steps[0]); }
+int64_t RunLoad(const ResolvedInts& r, const int64_t* counter) { return Read(r.steps[0], counter); }
 
 template <ExprBinaryOp Op>
-int64_t RunPair(const ResolvedInts& r)
+int64_t RunPair(const ResolvedInts& r, const int64_t* counter)
 {
-    return ExprIntBinary(Op, Read(r.steps[0]), Read(r.steps[1]));
+    return ExprIntBinary(Op, Read(r.steps[0], counter), Read(r.steps[1], counter));
 }
+
+// The operators a chain runs, each with its routine's label.
+#define CHAIN_OPERATORS(X)                                                                                  \
+    X(add, EXPR_ADD) X(sub, EXPR_SUB) X(mul, EXPR_MUL) X(div, EXPR_DIV) X(mod, EXPR_MOD) X(bit_and, EXPR_AND) \
+    X(bit_or, EXPR_OR) X(bit_xor, EXPR_XOR) X(equal, EXPR_EQUAL) X(not_equal, EXPR_NOT_EQUAL)               \
+    X(greater, EXPR_GREATER) X(less, EXPR_LESS) X(greater_equal, EXPR_GREATER_EQUAL)                        \
+    X(less_equal, EXPR_LESS_EQUAL) X(both, EXPR_BOTH) X(either, EXPR_EITHER)
+#define ROUTINE_ADDRESS(label, op) &&label,
+#define OPERATOR(label, op)                                          \
+    label:                                                           \
+    top = ExprIntBinary(op, top, ReadIn<ReadsCounter>(*s, counter)); \
+    NEXT_STEP();
 
 // A load, then operators that each take their right operand in place. Each operator's routine ends in a
 // jump of its own to the next operator's, so that the processor predicts each from the one it leaves.
 template <bool ReadsCounter>
-[[gnu::optimize("no-crossjumping")]] int64_t RunChain(const ResolvedInts& r)
+int64_t RunChain(const ResolvedInts& r, const int64_t* counter)
 {
-    static void* const routines[] = {&&add, &&sub,     &&mul,  &&div,    &&mod,           &&bit_and,
-                                     &&bit_or, &&bit_xor, &&equal, &&not_equal, &&greater, &&less,
-                                     &&greater_equal, &&less_equal, &&both, &&either};
+    static void* const routines[] = {CHAIN_OPERATORS(ROUTINE_ADDRESS)};
     static_assert(sizeof(routines) / sizeof(routines[0]) == EXPR_NOT_BINARY, "a routine for every operator");
     const ResolvedIntStep* s = r.steps;
     const ResolvedIntStep* const end = r.steps + r.count;
-    int64_t top = ReadIn<ReadsCounter>(*s);
-#define NEXT_OPERATOR()                                     \
-    do {                                                    \
-        if (++s == end) return top;                         \
-        goto* routines[s->op];                              \
+    int64_t top = ReadIn<ReadsCounter>(*s, counter);
+#define NEXT_STEP()                 \
+    do {                            \
+        if (++s == end) return top; \
+        goto* routines[s->op];      \
     } while (0)
-#define OPERATOR(label, op)                                 \
-    label:                                                  \
-    top = ExprIntBinary(op, top, ReadIn<ReadsCounter>(*s)); \
-    NEXT_OPERATOR();
-    NEXT_OPERATOR();
-    OPERATOR(add, EXPR_ADD)
-    OPERATOR(sub, EXPR_SUB)
-    OPERATOR(mul, EXPR_MUL)
-    OPERATOR(div, EXPR_DIV)
-    OPERATOR(mod, EXPR_MOD)
-    OPERATOR(bit_and, EXPR_AND)
-    OPERATOR(bit_or, EXPR_OR)
-    OPERATOR(bit_xor, EXPR_XOR)
-    OPERATOR(equal, EXPR_EQUAL)
-    OPERATOR(not_equal, EXPR_NOT_EQUAL)
-    OPERATOR(greater, EXPR_GREATER)
-    OPERATOR(less, EXPR_LESS)
-    OPERATOR(greater_equal, EXPR_GREATER_EQUAL)
-    OPERATOR(less_equal, EXPR_LESS_EQUAL)
-    OPERATOR(both, EXPR_BOTH)
-    OPERATOR(either, EXPR_EITHER)
-#undef OPERATOR
-#undef NEXT_OPERATOR
+    NEXT_STEP();
+    CHAIN_OPERATORS(OPERATOR)
+#undef NEXT_STEP
 }
 
+// A chain whose steps may also index an array by the top (an element step's operator is EXPR_NOT_BINARY):
+// false at an index outside its array.
+template <bool ReadsCounter>
+bool RunElementChain(const ResolvedInts& r, const int64_t* counter, int64_t* value, ExprElementRead* read)
+{
+    static void* const routines[] = {CHAIN_OPERATORS(ROUTINE_ADDRESS) && element};
+    static_assert(sizeof(routines) / sizeof(routines[0]) == EXPR_NOT_BINARY + 1,
+                  "a routine for every operator and the element step");
+    const ResolvedIntStep* s = r.steps;
+    const ResolvedIntStep* const end = r.steps + r.count;
+    int64_t top = ReadIn<ReadsCounter>(*s, counter);
+#define NEXT_STEP()                \
+    do {                           \
+        if (++s == end) {          \
+            *value = top;          \
+            return true;           \
+        }                          \
+        goto* routines[s->op];     \
+    } while (0)
+    NEXT_STEP();
+    CHAIN_OPERATORS(OPERATOR)
+element:
+    // Only the index's low 32 bits select, as the item loop reads them.
+    if (uint32_t(top) >= s->elements) return false;
+    read->index = top;
+    read->element = uint32_t(top);
+    top = s->at[uint32_t(top)];
+    NEXT_STEP();
+#undef NEXT_STEP
+}
+
+#undef OPERATOR
+#undef ROUTINE_ADDRESS
+#undef CHAIN_OPERATORS
+
 // The accumulator steps; false at an element whose index lies outside its array.
-[[gnu::always_inline]] inline bool Steps(const ResolvedInts& r, int64_t* value, ExprElementRead* read)
+bool RunSteps(const ResolvedInts& r, const int64_t* counter, int64_t* value, ExprElementRead* read)
 {
     int64_t spilled[RESOLVED_INT_STEPS];
     int n = 0;
@@ -82,10 +110,10 @@ template <bool ReadsCounter>
         switch (s.action) {
         case EXPR_STEP_LOAD:
             if (s.spill) spilled[n++] = top;
-            top = Read(s);
+            top = Read(s, counter);
             break;
         case EXPR_STEP_NEGATE: top = ExprNegate(top); break;
-        case EXPR_STEP_WITH_OPERAND: top = ExprIntBinary(s.op, top, Read(s)); break;
+        case EXPR_STEP_WITH_OPERAND: top = ExprIntBinary(s.op, top, Read(s, counter)); break;
         case EXPR_STEP_WITH_SPILLED:
             n--;
             top = ExprIntBinary(s.op, spilled[n], top);
@@ -105,11 +133,11 @@ template <bool ReadsCounter>
     return true;
 }
 
-int64_t RunSteps(const ResolvedInts& r)
+int64_t RunStepsValue(const ResolvedInts& r, const int64_t* counter)
 {
     int64_t value = 0;
     ExprElementRead read;
-    Steps(r, &value, &read);
+    RunSteps(r, counter, &value, &read);
     return value;
 }
 
@@ -148,18 +176,38 @@ bool ResolveElement(const ExprStep& s, ResolvedIntStep* out)
     return true;
 }
 
+// True for a load, then operators with their right operands (and element steps when `elements`).
+bool IsChain(const ResolvedInts& r, bool elements)
+{
+    if (r.finalDepth != 1 || r.count < 1 || r.steps[0].action != EXPR_STEP_LOAD) return false;
+    for (int k = 1; k < r.count; k++) {
+        const ResolvedIntStep& s = r.steps[k];
+        const bool step = s.action == EXPR_STEP_WITH_OPERAND ? s.op < EXPR_NOT_BINARY
+                                                             : elements && s.action == EXPR_STEP_ELEMENT;
+        if (!step) return false;
+    }
+    return true;
+}
+
+bool ReadsCounter(const ResolvedInts& r)
+{
+    for (int k = 0; k < r.count; k++)
+        if (r.steps[k].action != EXPR_STEP_ELEMENT && !r.steps[k].at) return true;
+    return false;
+}
+
 ResolvedIntRun RunFor(const ResolvedInts& r)
 {
-    if (r.finalDepth != 1) return RunSteps;
-    if (r.count == 1 && r.steps[0].action == EXPR_STEP_LOAD) return RunLoad;
-    bool chain = r.count >= 2 && r.steps[0].action == EXPR_STEP_LOAD;
-    for (int k = 1; k < r.count; k++)
-        chain = chain && r.steps[k].action == EXPR_STEP_WITH_OPERAND && r.steps[k].op < EXPR_NOT_BINARY;
-    if (!chain) return RunSteps;
+    if (!IsChain(r, false)) return RunStepsValue;
+    if (r.count == 1) return RunLoad;
     if (r.count == 2) return PairRun(r.steps[1].op, std::make_index_sequence<EXPR_NOT_BINARY>());
-    bool readsCounter = false;
-    for (int k = 0; k < r.count; k++) readsCounter = readsCounter || !r.steps[k].at;
-    return readsCounter ? RunChain<true> : RunChain<false>;
+    return ReadsCounter(r) ? RunChain<true> : RunChain<false>;
+}
+
+ResolvedElementsRun ElementsRunFor(const ResolvedInts& r)
+{
+    if (!IsChain(r, true)) return RunSteps;
+    return ReadsCounter(r) ? RunElementChain<true> : RunElementChain<false>;
 }
 
 }  // namespace
@@ -184,14 +232,11 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r)
         const bool operand = s.action == EXPR_STEP_LOAD || s.action == EXPR_STEP_WITH_OPERAND;
         if (operand && !ResolveOperand(s, &out)) return false;
         if (s.action == EXPR_STEP_ELEMENT && !ResolveElement(s, &out)) return false;
+        if (!(s.action == EXPR_STEP_WITH_OPERAND || s.action == EXPR_STEP_WITH_SPILLED)) out.op = EXPR_NOT_BINARY;
     }
     r->finalDepth = uint8_t(p.finalDepth);
     r->readsElements = p.readsElements;
-    r->run = p.readsElements ? nullptr : RunFor(*r);
+    if (p.readsElements) r->runElements = ElementsRunFor(*r);
+    else r->run = RunFor(*r);
     return true;
-}
-
-bool RunResolvedElements(const ResolvedInts& r, int64_t* value, ExprElementRead* read)
-{
-    return Steps(r, value, read);
 }

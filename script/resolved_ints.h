@@ -9,11 +9,10 @@
 #include "script/expr_numbers.h"
 #include "script/expr_ops.h"
 #include "script/expr_program.h"
-#include "script/system_values_flow.h"
 
 struct ResolvedIntStep {
     ExprStepAction action = EXPR_STEP_LOAD;
-    ExprBinaryOp op = EXPR_NOT_BINARY;
+    ExprBinaryOp op = EXPR_NOT_BINARY;  // EXPR_NOT_BINARY for another action than an operator
     bool spill = false;
     uint32_t elements = 0;        // EXPR_STEP_ELEMENT: the array's one dimension (beside the flags, in one word)
     const int64_t* at = nullptr;  // NULL: the current thread's loop counter; EXPR_STEP_ELEMENT: element 0
@@ -22,10 +21,14 @@ struct ResolvedIntStep {
 constexpr int RESOLVED_INT_STEPS = 6;
 
 struct ResolvedInts;
-using ResolvedIntRun = int64_t (*)(const ResolvedInts& r);
+// `counter`: the address of the current thread's loop counter (LoopCounterOf's value).
+using ResolvedIntRun = int64_t (*)(const ResolvedInts& r, const int64_t* counter);
+using ResolvedElementsRun = bool (*)(const ResolvedInts& r, const int64_t* counter, int64_t* value,
+                                     ExprElementRead* read);
 
 struct ResolvedInts {
-    ResolvedIntRun run = nullptr;  // NULL when it reads elements (RunResolvedElements runs it)
+    ResolvedIntRun run = nullptr;                // NULL when it reads elements
+    ResolvedElementsRun runElements = nullptr;  // when it reads elements: RunResolvedElements runs it
     uint8_t count = 0;
     uint8_t finalDepth = 0;
     bool readsElements = false;
@@ -41,12 +44,16 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r);
 // Runs a resolution that reads elements: false, with nothing changed, when an index lies outside its
 // array (the program is then left to an evaluation that reports it); else its value and the last element
 // it read.
-bool RunResolvedElements(const ResolvedInts& r, int64_t* value, ExprElementRead* read);
-
-// An operand's value.
-[[gnu::always_inline]] inline int64_t ResolvedOperand(const ResolvedIntStep& s)
+[[gnu::always_inline]] inline bool RunResolvedElements(const ResolvedInts& r, const int64_t* counter, int64_t* value,
+                                                       ExprElementRead* read)
 {
-    return s.at ? *s.at : LoopCounterOf(g_currentThread);
+    return r.runElements(r, counter, value, read);
+}
+
+// An operand's value: through its own address, or the loop counter's.
+[[gnu::always_inline]] inline int64_t ResolvedOperand(const ResolvedIntStep& s, const int64_t* counter)
+{
+    return *(s.at ? s.at : counter);
 }
 
 // Element 0 of a user integer variable, NULL when the variable is not an integer with an element.

@@ -41,8 +41,7 @@ void RunInstructions(ScriptThread* t)
 {
     int result = 0;
     while (!g_quitRequested && result == 0) {
-        RunInstructionForms(t);
-        if (g_quitRequested) break;
+        if (RunInstructionForms(t) != 0 || g_quitRequested) break;
         const int32_t ip = t->ip;
         if (ip < 0 || ip >= t->lineCount) {
             ReportErrorF(ERR_UNKNOWN_COMMAND, 1);

@@ -42,6 +42,7 @@ void RunFromLabel(ProjectWorld& w, const char* label)
     main->ip = int32_t(g_labelTable[size_t(FindLabel(label, std::strlen(label)))].ip);
     main->loopDepth = 0;
     main->ifDepth = 0;
+    main->waitFrames = 0;
     g_quitRequested = 0;
     w.Pass();
 }
@@ -317,7 +318,9 @@ void AddProgram(ProjectWorld& w, const char* label, const FusedProgram& program)
     w.AddScript(s);
 }
 
-std::string RunFused(const FusedProgram& program, const ShapeChange& change, bool walk)
+// The program run around the change on the integers A, B, T, S and W: what `outcome` finds in the world.
+std::string RunOnIntegers(const FusedProgram& program, const ShapeChange& change, bool walk,
+                          std::string (*outcome)(const ProjectWorld& w))
 {
     ProjectWorld w;
     AddProgram(w, "FUSED", program);
@@ -327,7 +330,12 @@ std::string RunFused(const FusedProgram& program, const ShapeChange& change, boo
         SetValues();
         SetValue(W, 0);
     });
-    return FusedOutcome();
+    return outcome(w);
+}
+
+std::string RunFused(const FusedProgram& program, const ShapeChange& change, bool walk)
+{
+    return RunOnIntegers(program, change, walk, [](const ProjectWorld&) { return FusedOutcome(); });
 }
 
 TEST(ResolvedFormsTest, InstructionsRunTogetherGiveWhatTheirHandlersGive)
@@ -381,6 +389,89 @@ TEST(ResolvedFormsTest, InstructionsRunTogetherComputeTheLoopsValues)
     }
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Branches the walk takes on its own: a false condition whose next branch is an else without records, a
+// conditional else, and the jump from a branch's end to the block's end; and waits. Each program ends its
+// slice at a wait inside an open block or loop, so that the thread's place, blocks and wait and the fetched
+// count are left as the walk or the handlers left them there.
+
+ExprCode Pass() { return C().Var(LOOP_COUNTER); }
+ExprCode PassMod(int64_t m) { return Pass().Num(m).Op('%'); }
+
+void IfElseInLoop(ScriptAssembler& s)
+{
+    s.Loop(6).If(PassMod(2).Num(0).Op('=')).Set(C().Var(A), C().Var(A).Then(Pass()).Op('+'));
+    s.Else().Set(C().Var(B), C().Var(B).Then(Pass()).Op('+')).EndIf();
+    s.If(PassMod(3).Num(0).Op('=')).Set(C().Var(T), C().Var(T).Then(Pass()).Op('+'));
+    s.ElseIf(PassMod(3).Num(1).Op('=')).Set(C().Var(S), C().Var(S).Then(Pass()).Op('+'));
+    s.Else().Set(C().Var(W), C().Var(W).Num(1).Op('-')).EndIf();
+    s.EndLoop();
+    s.If(C().Var(A).Num(0).Op('>'));
+    s.If(C().Var(T).Var(S).Op('>')).Set(C().Var(T), C().Num(1)).Else().Set(C().Var(S), C().Num(2)).EndIf();
+    s.Wait(1).EndIf();
+}
+
+// Blocks outside a loop, each branch taken once, then a wait in the else of an open block.
+void BranchesInTurn(ScriptAssembler& s)
+{
+    for (int64_t k = 0; k < 3; k++) {
+        s.If(C().Var(A).Num(4 + k).Op('>')).Set(C().Var(T), C().Var(T).Num(1).Op('+'));
+        s.ElseIf(C().Var(A).Num(4 + k).Op('=')).Set(C().Var(S), C().Var(S).Num(10).Op('+'));
+        s.Else().Set(C().Var(W), C().Var(W).Num(100).Op('+')).EndIf();
+    }
+    s.If(C().Var(T).Num(9).Op('>')).Set(C().Var(A), C().Num(0)).Else().Wait(1).Set(C().Var(B), C().Num(5)).EndIf();
+}
+
+// Waits of no frames (which run on), then a wait of a variable's count in a loop: the thread stops at it
+// with its count fetched.
+void WaitsInALoop(ScriptAssembler& s)
+{
+    s.Wait(0).Set(C().Var(W), C().Var(A).Num(4).Op('-')).Wait(0);
+    s.Loop(3).Set(C().Var(T), C().Var(T).Then(Pass()).Op('+')).Wait(0);
+    s.If(Pass().Num(2).Op('=')).Wait(0).Set(C().Var(S), C().Num(9)).EndIf();
+    s.EndLoop();
+    s.Loop(4).Set(C().Var(T), C().Var(T).Num(1).Op('+'));
+    s.Emit(SLOT_WAIT, {ExprArg(0, C().Var(B).Num(1).Op('-'))}).EndLoop();
+}
+
+const FusedProgram BRANCH_PROGRAMS[] = {
+    {"if/else and if/else-if/else in a loop", IfElseInLoop},
+    {"each branch in turn", BranchesInTurn},
+    {"waits in a loop", WaitsInALoop},
+};
+
+// The main thread's place and open blocks.
+std::string ThreadBlocks(const ScriptThread* t)
+{
+    if (!t) return "no main thread";
+    std::string out = "ip " + std::to_string(t->ip) + " waits " + std::to_string(t->waitFrames) + " loops " +
+                      std::to_string(t->loopDepth) + " blocks " + std::to_string(t->ifDepth) + ":";
+    for (int k = 0; k < 4; k++)
+        out += " " + std::to_string(t->ifStart[k]) + "/" + std::to_string(t->loopDepthAtIf[k]) + "-" +
+               std::to_string(t->ifEnd[size_t(k)]);
+    return out + " ";
+}
+
+std::string RunBranches(const FusedProgram& program, const ShapeChange& change, bool walk)
+{
+    return RunOnIntegers(program, change, walk, [](const ProjectWorld& w) {
+        return ThreadBlocks(w.Main()) + "fetched " + std::to_string(g_commandArgCount) + ": " +
+               std::to_string(g_commandArgs.intValue[1]) + " " + std::to_string(g_commandArgs.varId[1]) + "[" +
+               std::to_string(g_commandArgs.varElement[1]) + "] " + FusedOutcome();
+    });
+}
+
+TEST(ResolvedFormsTest, BranchesLeaveTheThreadAsTheirHandlersLeaveIt)
+{
+    const ShapeChange changes[] = {
+        {"no change", [] {}},
+        {"a branch's target redeclared as a floating value", [] { AllocFloatArrayVar(S, Single(), 0.0); }},
+        {"the conditions' variable redeclared as a text", [] { AllocStringArrayVar(A, Single(), "", 0); }},
+        {"the loop counter's record made floating", [] { AllocFloatArrayVar(LOOP_COUNTER, Single(), 0.0); }},
+    };
+    ExpectWalkedAsHandlers(BRANCH_PROGRAMS, changes, RunBranches);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -392,7 +483,6 @@ constexpr uint16_t R = 1010, Q = 1011;
 constexpr uint16_t CALL_INT = 50;
 
 ExprCode At(uint16_t id, const ExprCode& index) { return C().ArrayRef(id).Then(index).Close(); }
-ExprCode PassMod(int64_t m) { return C().Var(LOOP_COUNTER).Num(m).Op('%'); }
 ExprCode CallInt(int64_t slot) { return C().ArrayRef(CALL_INT).Num(slot).Close(); }
 
 void ElementLoop(ScriptAssembler& s)
