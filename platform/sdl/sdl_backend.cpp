@@ -401,6 +401,7 @@ void ShowBacking(SdlWindow& w)
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                       image.width, image.height);
         if (!w.texture) return;
+        SDL_SetTextureBlendMode(w.texture, SDL_BLENDMODE_NONE);
         w.showAll = true;
     }
     if (composed || w.showAll) {
@@ -413,8 +414,13 @@ void ShowBacking(SdlWindow& w)
     }
     w.showAll = composed;
     w.showRect = {0, 0, 0, 0};
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
+    // The texture carries no alpha, so its copy replaces what it covers: the output is cleared to black
+    // only where the image leaves some of it uncovered.
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(w.renderer, &ow, &oh) != 0 || ow > image.width || oh > image.height) {
+        SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(w.renderer);
+    }
     SDL_Rect dst{0, 0, image.width, image.height};
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
     SDL_RenderPresent(w.renderer);
