@@ -40,9 +40,9 @@ void BlendLinear(const BlitSource& src, int sx, int sy, int sw, int sh, double f
 
 // The 1:1 blit: destination pixel (x, y) shows source pixel (sx + x - dx, sy + y - dy), which lies inside
 // the source rectangle wherever (x, y) lies inside the destination one; each visible row is one run of
-// B, G, R with 0 in the fourth byte.
+// B, G, R with 0 in the fourth byte, written into the mirror too when there is one.
 void BlitRows(BackingImage& image, const BlitSource& src, int sx, int sy, int dx, int dy, int x0, int x1,
-              int y0, int y1)
+              int y0, int y1, const BackingMirror& mirror)
 {
     const size_t count = size_t(x1 - x0);
     for (int y = y0; y < y1; y++) {
@@ -54,8 +54,15 @@ void BlitRows(BackingImage& image, const BlitSource& src, int sx, int sy, int dx
             pixel &= 0x00FFFFFFu;
             std::memcpy(out + i * 4, &pixel, 4);
         }
+        // From the row just written, still in the cache.
+        if (mirror.pixels)
+            std::memcpy(mirror.pixels + size_t(y) * size_t(mirror.pitch) + size_t(x0) * 4, out, count * 4);
     }
 }
+
+// BackingBlit, the 1:1 rows written into the mirror too.
+void BlitInto(BackingImage& image, const BlitSource& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
+              int dh, PresentFilter filter, const BackingMirror& mirror);
 
 bool Empty(const PresentRect& r) { return r.w <= 0 || r.h <= 0; }
 
@@ -84,12 +91,14 @@ PresentRect UniteRects(const PresentRect& a, const PresentRect& b)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-PresentRect BackingBlitChanged(BackingImage& image, const BlitSource& src, int dx, int dy, const PresentRect& changed)
+PresentRect BackingBlitChanged(BackingImage& image, const BlitSource& src, int dx, int dy, const PresentRect& changed,
+                               const BackingMirror& mirror)
 {
     const BackingKept key{src.pixels, src.width, src.height, src.stride, dx, dy};
     const PresentRect whole{0, 0, src.width, src.height};
     const PresentRect part = SameKept(image.kept, key) ? Intersect(changed, whole) : whole;
-    BackingBlit(image, src, part.x, part.y, part.w, part.h, dx + part.x, dy + part.y, part.w, part.h, PRESENT_NEAREST);
+    BlitInto(image, src, part.x, part.y, part.w, part.h, dx + part.x, dy + part.y, part.w, part.h, PRESENT_NEAREST,
+             mirror);
     if (!src.pixels || Empty(whole)) return {0, 0, 0, 0};
     image.kept = key;
     return Intersect({dx + part.x, dy + part.y, part.w, part.h}, {0, 0, image.width, image.height});
@@ -97,6 +106,14 @@ PresentRect BackingBlitChanged(BackingImage& image, const BlitSource& src, int d
 
 void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int sw, int sh,
                  int dx, int dy, int dw, int dh, PresentFilter filter)
+{
+    BlitInto(image, src, sx, sy, sw, sh, dx, dy, dw, dh, filter, {});
+}
+
+namespace {
+
+void BlitInto(BackingImage& image, const BlitSource& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
+              int dh, PresentFilter filter, const BackingMirror& mirror)
 {
     image.kept = {};
     if (!src.pixels || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
@@ -106,7 +123,7 @@ void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int
     int y0 = std::max(dy, 0), y1 = std::min(dy + dh, image.height);
     if (x0 >= x1 || y0 >= y1) return;
     if (sw == dw && sh == dh) {
-        BlitRows(image, src, sx, sy, dx, dy, x0, x1, y0, y1);
+        BlitRows(image, src, sx, sy, dx, dy, x0, x1, y0, y1, mirror);
         return;
     }
     for (int y = y0; y < y1; y++) {
@@ -126,6 +143,8 @@ void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int
         }
     }
 }
+
+}  // namespace
 
 void BackingClear(BackingImage& image, int dx, int dy, int dw, int dh)
 {
