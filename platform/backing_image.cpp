@@ -1,7 +1,11 @@
 #include "backing_image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void BackingResize(BackingImage& image, int width, int height)
 {
@@ -38,6 +42,39 @@ void BlendLinear(const BlitSource& src, int sx, int sy, int sw, int sh, double f
     out[3] = 0;
 }
 
+uint32_t MaskedPixel(const uint8_t* in)
+{
+    uint32_t pixel;
+    std::memcpy(&pixel, in, 4);
+    return pixel & 0x00FFFFFFu;
+}
+
+// One row of `count` pixels with 0 in the fourth byte, into `out` and into `copy` when not null. The
+// backing image is written past the cache (it is read again only for a later show, expose or capture),
+// the copy through it, for the present that reads it next.
+void MaskRow(uint8_t* out, uint8_t* copy, const uint8_t* in, size_t count)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i < count && (reinterpret_cast<uintptr_t>(out + i * 4) & 15) != 0; i++) {
+        uint32_t pixel = MaskedPixel(in + i * 4);
+        std::memcpy(out + i * 4, &pixel, 4);
+        if (copy) std::memcpy(copy + i * 4, &pixel, 4);
+    }
+    const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= count; i += 4) {
+        __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4)), mask);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * 4), v);
+        if (copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i * 4), v);
+    }
+#endif
+    for (; i < count; i++) {
+        uint32_t pixel = MaskedPixel(in + i * 4);
+        std::memcpy(out + i * 4, &pixel, 4);
+        if (copy) std::memcpy(copy + i * 4, &pixel, 4);
+    }
+}
+
 // The 1:1 blit: destination pixel (x, y) shows source pixel (sx + x - dx, sy + y - dy), which lies inside
 // the source rectangle wherever (x, y) lies inside the destination one; each visible row is one run of
 // B, G, R with 0 in the fourth byte, written into the mirror too when there is one.
@@ -48,16 +85,12 @@ void BlitRows(BackingImage& image, const BlitSource& src, int sx, int sy, int dx
     for (int y = y0; y < y1; y++) {
         uint8_t* out = image.pixels.data() + (size_t(y) * size_t(image.width) + size_t(x0)) * 4;
         const uint8_t* in = src.pixels + size_t(sy + y - dy) * size_t(src.stride) + size_t(sx + x0 - dx) * 4;
-        for (size_t i = 0; i < count; i++) {
-            uint32_t pixel;
-            std::memcpy(&pixel, in + i * 4, 4);
-            pixel &= 0x00FFFFFFu;
-            std::memcpy(out + i * 4, &pixel, 4);
-        }
-        // From the row just written, still in the cache.
-        if (mirror.pixels)
-            std::memcpy(mirror.pixels + size_t(y) * size_t(mirror.pitch) + size_t(x0) * 4, out, count * 4);
+        uint8_t* copy = mirror.pixels ? mirror.pixels + size_t(y) * size_t(mirror.pitch) + size_t(x0) * 4 : nullptr;
+        MaskRow(out, copy, in, count);
     }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed rows are in memory before the backend's lock is let go
+#endif
 }
 
 // BackingBlit, the 1:1 rows written into the mirror too.
