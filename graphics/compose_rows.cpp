@@ -32,9 +32,8 @@ RowPointers RowsOf(const RenderJob& job, int32_t r)
 int32_t SlotOf(const LayerRecord* child, int32_t opacity) { return EffectiveBlendMode(child) * 2 + (opacity >> 8); }
 
 // One table of opacity spans over the job's band.
-int ComposeWithSpans(int32_t workerIndex, BlendSpanFn const* table)
+int ComposeWithSpans(const RenderJob& job, BlendSpanFn const* table)
 {
-    const RenderJob& job = g_renderJobs[workerIndex];
     int32_t opacity = EffectiveOpacity(job.srcLayer);
     BlendSpanFn span = table[SlotOf(job.srcLayer, opacity)];
     size_t len = size_t(job.spanWidth) * 4;
@@ -45,9 +44,8 @@ int ComposeWithSpans(int32_t workerIndex, BlendSpanFn const* table)
     return 0;
 }
 
-int ComposeWithMaskSpans(int32_t workerIndex, BlendMaskSpanFn span)
+int ComposeWithMaskSpans(const RenderJob& job, BlendMaskSpanFn span)
 {
-    const RenderJob& job = g_renderJobs[workerIndex];
     const LayerRecord* child = job.srcLayer;
     size_t len = size_t(job.spanWidth) * 4;
     for (int32_t r = job.firstRow; r < job.endRow; r++) {
@@ -59,19 +57,18 @@ int ComposeWithMaskSpans(int32_t workerIndex, BlendMaskSpanFn span)
 
 }  // namespace
 
-int ComposeRowsOpaque(int32_t workerIndex) { return ComposeWithSpans(workerIndex, g_blendSpansOpaque); }
+int ComposeRowsOpaque(const RenderJob& job) { return ComposeWithSpans(job, g_blendSpansOpaque); }
 
-int ComposeRowsAlpha(int32_t workerIndex) { return ComposeWithSpans(workerIndex, g_blendSpansAlpha); }
+int ComposeRowsAlpha(const RenderJob& job) { return ComposeWithSpans(job, g_blendSpansAlpha); }
 
-int ComposeRowsOpaqueMask(int32_t workerIndex)
+int ComposeRowsOpaqueMask(const RenderJob& job)
 {
-    const LayerRecord* child = g_renderJobs[workerIndex].srcLayer;
-    return ComposeWithMaskSpans(workerIndex, g_blendSpansMask[SlotOf(child, EffectiveOpacity(child))]);
+    const LayerRecord* child = job.srcLayer;
+    return ComposeWithMaskSpans(job, g_blendSpansMask[SlotOf(child, EffectiveOpacity(child))]);
 }
 
 // The alpha-mask table is read at column 0 whatever the opacity: the mask weights carry it.
-int ComposeRowsAlphaMask(int32_t workerIndex)
+int ComposeRowsAlphaMask(const RenderJob& job)
 {
-    const LayerRecord* child = g_renderJobs[workerIndex].srcLayer;
-    return ComposeWithMaskSpans(workerIndex, g_blendSpansAlphaMask[EffectiveBlendMode(child) * 2]);
+    return ComposeWithMaskSpans(job, g_blendSpansAlphaMask[EffectiveBlendMode(job.srcLayer) * 2]);
 }

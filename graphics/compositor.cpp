@@ -1,8 +1,10 @@
 // The processor compositor. Each changed group is recomposed inside its dirty rectangle: children that
 // lie under an opaque child covering that whole area are passed over, the area is otherwise cleared to
-// transparent black, and each remaining child's visible part goes to the render workers as one job.
+// transparent black, and the clear and each remaining child's visible part go to the render workers as
+// the steps of one job over the dirty rows.
 // A group drawn into its parent counts as an opaque image; a window's root is marked as carrying alpha.
 #include <algorithm>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/object_tree.h"
@@ -86,25 +88,52 @@ bool ClampDirtyRect(LayerRecord* g)
     return d.left <= d.right && d.top <= d.bottom;
 }
 
-// Posts a compose or clear job of `rows` rows of job.spanWidth pixels to the workers, or runs it here when
-// it is small.
-void DrawRows(const RenderJob& job, int32_t rows)
-{
-    if (int64_t(job.spanWidth) * rows < g_composeHandOffPixels) RunRenderJobOnCaller(job, 0, rows);
-    else PostRenderJob(job, 0, rows);
-}
+// The steps of a group's recomposition gathered for one post, each worker taking its band of the dirty
+// rows for all of them. Posted before anything reads the canvas or changes what a step reads: before a
+// nested group is composed (its children or masks may read this canvas), before a second masked child
+// fills the mask weights again, around a child whose mask is a group, and at the end, so that a caller
+// finds the canvas done. Steps of fewer pixels in all than g_composeHandOffPixels are drawn here.
+struct GroupSteps {
+    LayerRecord* group = nullptr;
+    std::vector<RenderJob> steps;
+    int64_t pixels = 0;
+    bool maskWeightsUsed = false;
+
+    void Add(const RenderJob& step, int32_t rows)
+    {
+        steps.push_back(step);
+        steps.back().firstRow = 0;
+        steps.back().endRow = rows;
+        pixels += int64_t(step.spanWidth) * rows;
+    }
+    void Post()
+    {
+        if (steps.empty()) return;
+        const Rect64& d = group->dirtyRect;
+        RenderJob job;
+        job.kind = JOB_COMPOSE_GROUP;
+        job.dstLayer = group;
+        job.steps = steps.data();
+        job.stepCount = int32_t(steps.size());
+        if (pixels < g_composeHandOffPixels) RunRenderJobOnCaller(job, int32_t(d.top), int32_t(d.bottom - d.top + 1));
+        else PostRenderJob(job, int32_t(d.top), int32_t(d.bottom - d.top + 1));
+        steps.clear();
+        pixels = 0;
+        maskWeightsUsed = false;
+    }
+};
 
 // Clears the group's dirty area to transparent black.
-void ClearDirtyArea(LayerRecord* g)
+void ClearDirtyArea(GroupSteps& out)
 {
-    const Rect64& d = g->dirtyRect;
+    const Rect64& d = out.group->dirtyRect;
     RenderJob job;
     job.kind = JOB_CLEAR_AREA;
     job.spanWidth = int32_t(d.right - d.left + 1);
     job.dstX = int32_t(d.left);
     job.dstY = int32_t(d.top);
-    job.dstLayer = g;
-    DrawRows(job, int32_t(d.bottom - d.top + 1));
+    job.dstLayer = out.group;
+    out.Add(job, int32_t(d.bottom - d.top + 1));
 }
 
 // The child's mask layer: 0 with *mask set (NULL for none), -1 when the mask path cannot be resolved.
@@ -128,8 +157,9 @@ int32_t ChooseJobKind(const LayerRecord* child, const LayerRecord* mask)
 }
 
 // Draws one child's part of the dirty rectangle. 0, or -1 after a reported failure.
-int DrawChild(LayerRecord* g, ObjectNode* childNode)
+int DrawChild(GroupSteps& out, ObjectNode* childNode)
 {
+    LayerRecord* g = out.group;
     LayerRecord* c = RecordOf(childNode);
     ComputeChildBlitRect(g, c, ClipCode(c, g->dirtyRect));
     ObjectNode* maskNode = nullptr;
@@ -144,7 +174,9 @@ int DrawChild(LayerRecord* g, ObjectNode* childNode)
                                mask->width, mask->height);
             return -1;
         }
+        if (out.maskWeightsUsed || maskNode->isFolder) out.Post();
         FillMaskWeights(c->maskProgress, c->maskVague, EffectiveOpacity(c));
+        out.maskWeightsUsed = true;
         job.maskLayer = mask;
         job.maskPixels = mask->pixels.get();
     }
@@ -155,15 +187,15 @@ int DrawChild(LayerRecord* g, ObjectNode* childNode)
     job.dstY = g_blitRect.dstY;
     job.dstLayer = g;
     job.srcLayer = c;
-    DrawRows(job, g_blitRect.height);
+    out.Add(job, g_blitRect.height);
+    if (job.maskLayer && maskNode->isFolder) out.Post();
     return 0;
 }
 
 }  // namespace
 
-int ClearRows(int32_t workerIndex)
+int ClearRows(const RenderJob& job)
 {
-    const RenderJob& job = g_renderJobs[workerIndex];
     LayerRecord* g = job.dstLayer;
     const size_t len = size_t(job.spanWidth) * 4;
     for (int32_t row = job.firstRow; row < job.endRow; row++)
@@ -228,18 +260,28 @@ int ComposeLayerChildren(ObjectNode* group, int32_t asChild)
     MergeUpdateRect(group);
     const Rect64& dirty = g->dirtyRect;
     ObjectNode* start = FindStartChild(group, dirty);
+    GroupSteps steps;
+    steps.group = g;
     if (start)
         ComposeChangedGroupsBelow(group->firstChild, start);
     else
-        ClearDirtyArea(g);
+        ClearDirtyArea(steps);
+    int result = 0;
     for (ObjectNode* n = start ? start : group->firstChild; n; n = n->nextSibling) {
         LayerRecord* c = RecordOf(n);
         if (!c) continue;
-        if (n->isFolder) ComposeLayerChildren(n, 1);  // a nested group's failure does not stop its parent
+        if (n->isFolder) {
+            steps.Post();
+            ComposeLayerChildren(n, 1);  // a nested group's failure does not stop its parent
+        }
         if (SkipsDrawing(c, dirty)) continue;
-        if (DrawChild(g, n) != 0) return -1;
+        if (DrawChild(steps, n) != 0) {
+            result = -1;
+            break;
+        }
     }
-    return 0;
+    steps.Post();
+    return result;
 }
 
 int ComposeWindowLayers(WindowRecord* window)

@@ -7,6 +7,7 @@
 struct WindowRecord;
 struct ObjectNode;
 struct LayerRecord;
+struct RenderJob;
 
 // The drawn area of the current child: its top-left in the child's image and in the group's
 // canvas, and its size.
@@ -17,10 +18,10 @@ struct BlitRect {
 };
 extern BlitRect g_blitRect;
 
-// A compose or clear job of fewer pixels than this runs on the composing thread: waking the workers and
-// waiting for their acknowledges and ends (tens of microseconds each, more on a loaded machine) costs
-// more than drawing the pixels, so a frame of small changes wakes no worker at all. The bytes drawn are
-// the same either way. Tests that exercise the workers with small images set it to 0.
+// A group post whose steps draw fewer pixels in all than this runs on the composing thread: waking the
+// workers and waiting for their acknowledges and ends (tens of microseconds each, more on a loaded
+// machine) costs more than drawing the pixels, so a frame of small changes wakes no worker at all. The
+// bytes drawn are the same either way. Tests that exercise the workers with small images set it to 0.
 constexpr int64_t COMPOSE_HAND_OFF_PIXELS = 131072;
 extern int64_t g_composeHandOffPixels;
 
@@ -47,12 +48,12 @@ void MergeUpdateRect(ObjectNode* group);
 // clipCode (CLIP_ bits) tells which of the child's sides are cut.
 void ComputeChildBlitRect(const LayerRecord* group, const LayerRecord* child, int32_t clipCode);
 
-// Row routines of the compose jobs, run on the job in g_renderJobs[workerIndex]. 0.
-int ClearRows(int32_t workerIndex);
-int ComposeRowsOpaque(int32_t workerIndex);
-int ComposeRowsOpaqueMask(int32_t workerIndex);
-int ComposeRowsAlpha(int32_t workerIndex);
-int ComposeRowsAlphaMask(int32_t workerIndex);
+// Row routines of the compose jobs, each on its job's band of rows. 0.
+int ClearRows(const RenderJob& job);
+int ComposeRowsOpaque(const RenderJob& job);
+int ComposeRowsOpaqueMask(const RenderJob& job);
+int ComposeRowsAlpha(const RenderJob& job);
+int ComposeRowsAlphaMask(const RenderJob& job);
 
 // The child's drawing values brought into the range the blend spans take: opacity 0..256, and a blend
 // mode past the last drawn as the normal mode. The record keeps what the script stored.

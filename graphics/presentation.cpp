@@ -74,8 +74,7 @@ PresentRect ChangedPart(const LayerRecord* layer)
 // holds the layer's last picture there, else the whole layer.
 void BlitChanged(int window, const LayerRecord* layer, const ProcessorPresentPlan& p)
 {
-    PresentRect written = WindowBlitChanged(window, LayerSource(layer), p.dstX, p.dstY, ChangedPart(layer));
-    WindowPresent(window, &written);
+    WindowPresentChanged(window, LayerSource(layer), p.dstX, p.dstY, ChangedPart(layer));
 }
 
 // Scales the whole layer into the screen buffer at the plan's size and blits the buffer.

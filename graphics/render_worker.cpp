@@ -1,6 +1,8 @@
 // The render worker threads and the post that hands them a job.
 #include "graphics/render_worker.h"
 
+#include <algorithm>
+
 #include "core/startup.h"
 #include "graphics/compositor.h"
 #include "graphics/scale_images.h"
@@ -18,7 +20,9 @@ AutoResetEvent g_workerAckEvent[MAX_RENDER_WORKERS];
 
 namespace {
 
-using JobRoutine = int (*)(int32_t workerIndex);
+using JobRoutine = int (*)(const RenderJob& job);
+
+int RunGroupJob(const RenderJob& job);
 
 struct JobEntry {
     int32_t kind;
@@ -34,7 +38,32 @@ const JobEntry kJobRoutines[] = {
     {JOB_COMPOSE_OPAQUE_MASK, ComposeRowsOpaqueMask},
     {JOB_COMPOSE_ALPHA, ComposeRowsAlpha},
     {JOB_COMPOSE_ALPHA_MASK, ComposeRowsAlphaMask},
+    {JOB_COMPOSE_GROUP, RunGroupJob},
 };
+
+void RunJob(const RenderJob& job)
+{
+    for (const JobEntry& entry : kJobRoutines)
+        if (entry.kind == job.kind) entry.routine(job);
+}
+
+int RunGroupJob(const RenderJob& job)
+{
+    for (int32_t top = job.firstRow; top < job.endRow; top += GROUP_STRIP_ROWS) {
+        const int32_t bottom = std::min(top + GROUP_STRIP_ROWS, job.endRow);
+        for (int32_t i = 0; i < job.stepCount; i++) {
+            const RenderJob& step = job.steps[i];
+            const int32_t first = std::max(top, step.dstY) - step.dstY;
+            const int32_t end = std::min(bottom, step.dstY + step.endRow) - step.dstY;
+            if (first >= end) continue;
+            RenderJob strip = step;
+            strip.firstRow = first;
+            strip.endRow = end;
+            RunJob(strip);
+        }
+    }
+    return 0;
+}
 
 // Workers that run: the leading ones of g_workerThreadCount whose thread was made, none once shutdown
 // has asked them to stop.
@@ -58,12 +87,7 @@ void FillJobRecord(int32_t index, const RenderJob& job, int32_t firstRow, int32_
 
 }  // namespace
 
-void RunRenderJob(int32_t workerIndex)
-{
-    int32_t kind = g_renderJobs[workerIndex].kind;
-    for (const JobEntry& entry : kJobRoutines)
-        if (entry.kind == kind) entry.routine(workerIndex);
-}
+void RunRenderJob(int32_t workerIndex) { RunJob(g_renderJobs[workerIndex]); }
 
 void RenderWorkerThreadMain(void* job)
 {

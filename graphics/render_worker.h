@@ -21,6 +21,7 @@ constexpr int32_t JOB_COMPOSE_OPAQUE = 101;       // child without alpha, no act
 constexpr int32_t JOB_COMPOSE_OPAQUE_MASK = 102;  // child without alpha, through its mask layer
 constexpr int32_t JOB_COMPOSE_ALPHA = 103;        // child with alpha, no active mask
 constexpr int32_t JOB_COMPOSE_ALPHA_MASK = 104;   // child with alpha, through its mask layer
+constexpr int32_t JOB_COMPOSE_GROUP = 110;        // a run of the kinds above on one group's canvas rows
 
 // The job record of one worker (g_renderJobs). A field a kind does not use keeps what an earlier job
 // left in it.
@@ -47,6 +48,12 @@ struct RenderJob {
     int32_t targetWidth = 0, targetHeight = 0;
     uint8_t* targetImage = nullptr;
     const uint8_t* sourceImage = nullptr;
+    // The group kind: its rows are the group's canvas rows; the steps (clear and compose kinds, each
+    // with its own rectangle and endRow its row count) run in order over one strip of those rows after
+    // another, each step on its rows inside the strip. A step reads nothing an earlier one writes
+    // outside the rows it shares with it, so the canvas gets what the steps one by one would give it.
+    const RenderJob* steps = nullptr;
+    int32_t stepCount = 0;
 };
 
 // Set by shutdown once no frame runs any more: each worker ends when it next wakes. Workers end on this
@@ -79,3 +86,6 @@ extern RenderJob g_renderJobs[MAX_RENDER_WORKERS];
 
 // Runs the job in g_renderJobs[workerIndex] on the calling thread; a kind without a routine does nothing.
 void RunRenderJob(int32_t workerIndex);
+
+// Canvas rows of a group job's strip: all steps pass over a strip while its rows stay in the cache.
+constexpr int32_t GROUP_STRIP_ROWS = 16;

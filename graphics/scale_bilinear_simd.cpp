@@ -78,11 +78,10 @@ void ScaleImageBilinearSimd(uint8_t* target, const uint8_t* source, int32_t x1c,
                   plan.rows.first, plan.rows.end - plan.rows.first);
 }
 
-// The band of target rows in the worker's record. Each row's source row and weight come from its own
+// The band of target rows in the job record. Each row's source row and weight come from its own
 // position; the columns from the tables the dispatcher built.
-int RunBilinearScaleJob(int32_t workerIndex)
+int RunBilinearScaleJob(const RenderJob& job)
 {
-    const RenderJob& job = g_renderJobs[workerIndex];
     const int32_t dstW = job.targetWidth / 100;
     const size_t stride = size_t(job.sourceWidth) * 4;
     const BilinearAxis axis = MakeBilinearAxis(job.scaleTop, job.scaleBottom, job.targetHeight);

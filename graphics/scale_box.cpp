@@ -51,9 +51,8 @@ void DispatchDownscaleJob(uint8_t* target, const uint8_t* source, int32_t x1, in
                   0, dstH);
 }
 
-int RunBoxShrinkJob(int32_t workerIndex)
+int RunBoxShrinkJob(const RenderJob& job)
 {
-    const RenderJob& job = g_renderJobs[workerIndex];
     const int32_t dstW = job.targetWidth;
     const int64_t f = job.sourceWidth / dstW;
     const InsideRun columns = f > 0 ? BlockColumns(job.scaleLeft, f, dstW, job.sourceWidth) : InsideRun{dstW, dstW};

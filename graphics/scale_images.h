@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 
+struct RenderJob;
+
 // Entries of the position tables: one per target row or column; the reductions that sample several
 // points per target pixel need up to four times the largest image side.
 constexpr int32_t SCALE_TABLE_SIZE = 4 * 8192;
@@ -53,9 +55,9 @@ void ScaleImageBilinearChosen(uint8_t* target, const uint8_t* source, int32_t x1
                               int32_t y2c, int32_t sourceWidth, int32_t sourceHeight, int32_t w100,
                               int32_t h100);
 
-// Worker routines for job kinds 11 and 21: the band of target rows in g_renderJobs[workerIndex]. 0.
-int RunNearestScaleJob(int32_t workerIndex);
-int RunBilinearScaleJob(int32_t workerIndex);
+// Worker routines for job kinds 11 and 21: the band of target rows in the job record. 0.
+int RunNearestScaleJob(const RenderJob& job);
+int RunBilinearScaleJob(const RenderJob& job);
 
 // The scalers below take the rectangle (x1, y1)-(x2, y2), inclusive, in source pixels and a target of
 // dstW x dstH pixels, and run on the calling thread (the box reduction posts to the workers). Each holds
@@ -90,4 +92,4 @@ void ScaleDownAverage2x2(uint8_t* target, const uint8_t* source, int32_t x1, int
 // source, or f = 0, gives 0x00000000. f = 2 goes through the span kernel SPAN_DOWNSCALE_2X2.
 void DispatchDownscaleJob(uint8_t* target, const uint8_t* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                           int32_t sourceWidth, int32_t sourceHeight, int32_t dstW, int32_t dstH);
-int RunBoxShrinkJob(int32_t workerIndex);
+int RunBoxShrinkJob(const RenderJob& job);

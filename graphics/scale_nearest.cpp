@@ -36,10 +36,9 @@ void ScaleImageNearest(uint8_t* target, const uint8_t* source, int32_t x1, int32
                   rows.first, rows.end - rows.first);
 }
 
-// The band of target rows in the worker's record: the columns outside are cleared, the others copied.
-int RunNearestScaleJob(int32_t workerIndex)
+// The band of target rows in the job record: the columns outside are cleared, the others copied.
+int RunNearestScaleJob(const RenderJob& job)
 {
-    const RenderJob& job = g_renderJobs[workerIndex];
     const size_t sourceStride = size_t(job.sourceWidth) * 4;
     const InsideRun columns{job.firstColumn, job.endColumn};
     for (int32_t i = job.firstRow; i < job.endRow; i++) {

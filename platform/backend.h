@@ -36,6 +36,9 @@ struct BackendOps {
     // Shows the backing image, of which `changed` (null: any part) was written since the last present;
     // called from another thread, the main thread shows it at its next pump.
     void (*windowPresent)(int window, const PresentRect* changed);
+    // WindowPresentChanged in one step, for a backend that can write the rows into what it shows while
+    // it writes them into the backing image; null: the blit and then windowPresent.
+    PresentRect (*windowPresentChanged)(int window, const BlitSource& src, int dx, int dy, const PresentRect& changed);
     int (*windowRegisterClass)(const char* className);
     int (*windowGetFrameExtents)(int window, FrameExtents* extents);
     int (*windowGetRect)(int window, DisplayRect* outer);

@@ -1,7 +1,11 @@
 #include "backing_image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void BackingResize(BackingImage& image, int width, int height)
 {
@@ -38,24 +42,60 @@ void BlendLinear(const BlitSource& src, int sx, int sy, int sw, int sh, double f
     out[3] = 0;
 }
 
+uint32_t MaskedPixel(const uint8_t* in)
+{
+    uint32_t pixel;
+    std::memcpy(&pixel, in, 4);
+    return pixel & 0x00FFFFFFu;
+}
+
+// One row of `count` pixels with 0 in the fourth byte, into `out` and into `copy` when not null. The
+// backing image is written past the cache (it is read again only for a later show, expose or capture),
+// the copy through it, for the present that reads it next.
+void MaskRow(uint8_t* out, uint8_t* copy, const uint8_t* in, size_t count)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i < count && (reinterpret_cast<uintptr_t>(out + i * 4) & 15) != 0; i++) {
+        uint32_t pixel = MaskedPixel(in + i * 4);
+        std::memcpy(out + i * 4, &pixel, 4);
+        if (copy) std::memcpy(copy + i * 4, &pixel, 4);
+    }
+    const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= count; i += 4) {
+        __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4)), mask);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i * 4), v);
+        if (copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i * 4), v);
+    }
+#endif
+    for (; i < count; i++) {
+        uint32_t pixel = MaskedPixel(in + i * 4);
+        std::memcpy(out + i * 4, &pixel, 4);
+        if (copy) std::memcpy(copy + i * 4, &pixel, 4);
+    }
+}
+
 // The 1:1 blit: destination pixel (x, y) shows source pixel (sx + x - dx, sy + y - dy), which lies inside
 // the source rectangle wherever (x, y) lies inside the destination one; each visible row is one run of
-// B, G, R with 0 in the fourth byte.
+// B, G, R with 0 in the fourth byte, written into the mirror too when there is one.
 void BlitRows(BackingImage& image, const BlitSource& src, int sx, int sy, int dx, int dy, int x0, int x1,
-              int y0, int y1)
+              int y0, int y1, const BackingMirror& mirror)
 {
     const size_t count = size_t(x1 - x0);
     for (int y = y0; y < y1; y++) {
         uint8_t* out = image.pixels.data() + (size_t(y) * size_t(image.width) + size_t(x0)) * 4;
         const uint8_t* in = src.pixels + size_t(sy + y - dy) * size_t(src.stride) + size_t(sx + x0 - dx) * 4;
-        for (size_t i = 0; i < count; i++) {
-            uint32_t pixel;
-            std::memcpy(&pixel, in + i * 4, 4);
-            pixel &= 0x00FFFFFFu;
-            std::memcpy(out + i * 4, &pixel, 4);
-        }
+        uint8_t* copy = mirror.pixels ? mirror.pixels + size_t(y) * size_t(mirror.pitch) + size_t(x0) * 4 : nullptr;
+        MaskRow(out, copy, in, count);
     }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed rows are in memory before the backend's lock is let go
+#endif
 }
+
+// BackingBlit, the 1:1 rows written into the mirror too.
+void BlitInto(BackingImage& image, const BlitSource& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
+              int dh, PresentFilter filter, const BackingMirror& mirror);
 
 bool Empty(const PresentRect& r) { return r.w <= 0 || r.h <= 0; }
 
@@ -84,12 +124,14 @@ PresentRect UniteRects(const PresentRect& a, const PresentRect& b)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-PresentRect BackingBlitChanged(BackingImage& image, const BlitSource& src, int dx, int dy, const PresentRect& changed)
+PresentRect BackingBlitChanged(BackingImage& image, const BlitSource& src, int dx, int dy, const PresentRect& changed,
+                               const BackingMirror& mirror)
 {
     const BackingKept key{src.pixels, src.width, src.height, src.stride, dx, dy};
     const PresentRect whole{0, 0, src.width, src.height};
     const PresentRect part = SameKept(image.kept, key) ? Intersect(changed, whole) : whole;
-    BackingBlit(image, src, part.x, part.y, part.w, part.h, dx + part.x, dy + part.y, part.w, part.h, PRESENT_NEAREST);
+    BlitInto(image, src, part.x, part.y, part.w, part.h, dx + part.x, dy + part.y, part.w, part.h, PRESENT_NEAREST,
+             mirror);
     if (!src.pixels || Empty(whole)) return {0, 0, 0, 0};
     image.kept = key;
     return Intersect({dx + part.x, dy + part.y, part.w, part.h}, {0, 0, image.width, image.height});
@@ -97,6 +139,14 @@ PresentRect BackingBlitChanged(BackingImage& image, const BlitSource& src, int d
 
 void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int sw, int sh,
                  int dx, int dy, int dw, int dh, PresentFilter filter)
+{
+    BlitInto(image, src, sx, sy, sw, sh, dx, dy, dw, dh, filter, {});
+}
+
+namespace {
+
+void BlitInto(BackingImage& image, const BlitSource& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
+              int dh, PresentFilter filter, const BackingMirror& mirror)
 {
     image.kept = {};
     if (!src.pixels || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
@@ -106,7 +156,7 @@ void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int
     int y0 = std::max(dy, 0), y1 = std::min(dy + dh, image.height);
     if (x0 >= x1 || y0 >= y1) return;
     if (sw == dw && sh == dh) {
-        BlitRows(image, src, sx, sy, dx, dy, x0, x1, y0, y1);
+        BlitRows(image, src, sx, sy, dx, dy, x0, x1, y0, y1, mirror);
         return;
     }
     for (int y = y0; y < y1; y++) {
@@ -126,6 +176,8 @@ void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int
         }
     }
 }
+
+}  // namespace
 
 void BackingClear(BackingImage& image, int dx, int dy, int dw, int dh)
 {

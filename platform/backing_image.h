@@ -11,6 +11,13 @@ struct BackingKept {
     int width = 0, height = 0, stride = 0, dx = 0, dy = 0;
 };
 
+// A second image of the backing image's size (a texture's pixels, `pitch` bytes a row) into which a
+// 1:1 blit writes its rows too, so that it holds the same bytes there; pixels null for none.
+struct BackingMirror {
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+};
+
 struct BackingImage {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;  // B, G, R, X; width * 4 bytes a row
@@ -23,6 +30,7 @@ void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int
                  int dx, int dy, int dw, int dh, PresentFilter filter);
 void BackingClear(BackingImage& image, int dx, int dy, int dw, int dh);
 // WindowBlitChanged on the image; gives the part written, clipped to the image.
-PresentRect BackingBlitChanged(BackingImage& image, const BlitSource& src, int dx, int dy, const PresentRect& changed);
+PresentRect BackingBlitChanged(BackingImage& image, const BlitSource& src, int dx, int dy, const PresentRect& changed,
+                               const BackingMirror& mirror = {});
 // The smallest rectangle holding both (an empty one holds nothing).
 PresentRect UniteRects(const PresentRect& a, const PresentRect& b);

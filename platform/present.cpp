@@ -29,3 +29,11 @@ PresentRect WindowBlitChanged(int window, const BlitSource& src, int dx, int dy,
 }
 
 void WindowPresent(int window, const PresentRect* changed) { Backend().windowPresent(window, changed); }
+
+PresentRect WindowPresentChanged(int window, const BlitSource& src, int dx, int dy, const PresentRect& changed)
+{
+    if (Backend().windowPresentChanged) return Backend().windowPresentChanged(window, src, dx, dy, changed);
+    PresentRect written = WindowBlitChanged(window, src, dx, dy, changed);
+    WindowPresent(window, &written);
+    return written;
+}

@@ -28,3 +28,5 @@ void WindowClearRect(int window, int dx, int dy, int dw, int dh);
 PresentRect WindowBlitChanged(int window, const BlitSource& src, int dx, int dy, const PresentRect& changed);
 // Shows the backing image; `changed` is the part written since the last present (null: any of it).
 void WindowPresent(int window, const PresentRect* changed = nullptr);
+// WindowBlitChanged and then WindowPresent of the part written, which it gives.
+PresentRect WindowPresentChanged(int window, const BlitSource& src, int dx, int dy, const PresentRect& changed);

@@ -979,6 +979,7 @@ const BackendOps g_headlessOps = {
     .windowGetClientSize = WindowGetClientSizeImpl,
     .windowDrawBacking = WindowDrawBackingImpl,
     .windowPresent = WindowPresentImpl,
+    .windowPresentChanged = nullptr,  // the blit and then the present
     .windowRegisterClass = WindowRegisterClassImpl,
     .windowGetFrameExtents = WindowGetFrameExtentsImpl,
     .windowGetRect = WindowGetRectImpl,

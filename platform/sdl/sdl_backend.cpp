@@ -401,6 +401,7 @@ void ShowBacking(SdlWindow& w)
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                       image.width, image.height);
         if (!w.texture) return;
+        SDL_SetTextureBlendMode(w.texture, SDL_BLENDMODE_NONE);
         w.showAll = true;
     }
     if (composed || w.showAll) {
@@ -413,8 +414,13 @@ void ShowBacking(SdlWindow& w)
     }
     w.showAll = composed;
     w.showRect = {0, 0, 0, 0};
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
+    // The texture carries no alpha, so its copy replaces what it covers: the output is cleared to black
+    // only where the image leaves some of it uncovered.
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(w.renderer, &ow, &oh) != 0 || ow > image.width || oh > image.height) {
+        SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(w.renderer);
+    }
     SDL_Rect dst{0, 0, image.width, image.height};
     SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
     SDL_RenderPresent(w.renderer);
@@ -482,6 +488,52 @@ void WindowPresentImpl(int id, const PresentRect* changed)
         w->presentPending = true;
     }
     WakeWaitImpl();
+}
+
+// The texture as the mirror of a 1:1 blit that is shown at once: only on the main thread, with the
+// software renderer (whose locked texture is the texture's own pixels, which it keeps), a texture of the
+// backing image's size that holds the plain backing image, and nothing drawn over the picture. Locked
+// when given; none otherwise.
+BackingMirror LockMirror(SdlWindow& w, int id)
+{
+    if (!PlatformIsMainThread() || w.devicePicture || w.showAll || !w.renderer || !w.texture || Composed(w, id))
+        return {};
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(w.renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return {};
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(w.texture, nullptr, nullptr, &tw, &th) != 0 || tw != w.backing.width ||
+        th != w.backing.height)
+        return {};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return {};
+    return {static_cast<uint8_t*>(pixels), pitch};
+}
+
+// The blit and the present of WindowPresentChanged under one hold of the lock; the texture takes the
+// rows as the backing image does when it can, and then needs no update for them.
+PresentRect WindowPresentChangedImpl(int id, const BlitSource& src, int dx, int dy, const PresentRect& changed)
+{
+    TakeBackFromDevice(id);
+    PresentRect written{0, 0, 0, 0};
+    {
+        std::lock_guard<std::mutex> lock(g_windowsMutex);
+        SdlWindow* w = Find(id);
+        if (!w) return written;
+        const BackingMirror mirror = LockMirror(*w, id);
+        written = BackingBlitChanged(w->backing, src, dx, dy, changed, mirror);
+        if (mirror.pixels) SDL_UnlockTexture(w->texture);
+        else NoteShowRect(*w, &written);
+        w->devicePicture = false;
+        NotePresent(*w, id);
+        if (PlatformIsMainThread()) {
+            ShowBacking(*w);
+            return written;
+        }
+        w->presentPending = true;
+    }
+    WakeWaitImpl();
+    return written;
 }
 
 // ---- Windows whose picture the GPU device shows.
@@ -1150,6 +1202,7 @@ const BackendOps g_sdlOps = {
     .windowGetClientSize = WindowGetClientSizeImpl,
     .windowDrawBacking = WindowDrawBackingImpl,
     .windowPresent = WindowPresentImpl,
+    .windowPresentChanged = WindowPresentChangedImpl,
     .windowRegisterClass = WindowRegisterClassImpl,
     .windowGetFrameExtents = WindowGetFrameExtentsImpl,
     .windowGetRect = WindowGetRectImpl,

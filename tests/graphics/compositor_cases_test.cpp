@@ -226,8 +226,9 @@ TEST_F(CompositorCases, AClippedChildIsDrawnFromItsOffset)
     EXPECT_EQ(PixelAt(Rec(W0()), 15, 24), 0u);
 }
 
-// A job of fewer pixels than the hand-off size is drawn by the composing thread and leaves the workers'
-// records alone; one of that size or more goes to both workers. The picture is the same either way.
+// A group post of fewer pixels than the hand-off size is drawn by the composing thread and leaves the
+// workers' records alone; one of that size or more goes to both workers. The picture is the same either
+// way.
 TEST_F(CompositorCases, OnlyChildrenOfTheHandOffSizeWakeTheWorkers)
 {
     struct Row {
@@ -251,8 +252,8 @@ TEST_F(CompositorCases, OnlyChildrenOfTheHandOffSizeWakeTheWorkers)
                 const bool inside = x >= 3 && x < 3 + row.width && y >= 4 && y < 4 + row.height;
                 ASSERT_EQ(PixelAt(Rec(W0()), x, y), inside ? 0xFF102030u : 0x01010101u) << x << ", " << y;
             }
-        EXPECT_EQ(g_renderJobs[1].kind, row.posted ? JOB_COMPOSE_OPAQUE : -1);
-        EXPECT_EQ(g_renderJobs[1].endRow, row.posted ? row.height : -1);
+        EXPECT_EQ(g_renderJobs[1].kind, row.posted ? JOB_COMPOSE_GROUP : -1);
+        EXPECT_EQ(g_renderJobs[1].endRow, row.posted ? 4 + row.height : -1);
         Rec(a)->visible = 0;  // out of the next row's picture
         Reset();
     }

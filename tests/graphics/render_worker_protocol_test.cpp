@@ -1,5 +1,6 @@
-// The post-and-wait protocol with the render workers: the band split, many posts from two threads at
-// once with a quit request in between, and the stop signal of shutdown. Run under ThreadSanitizer too.
+// The post-and-wait protocol with the render workers: the band split, a group job's steps on the bands,
+// many posts from two threads at once with a quit request in between, and the stop signal of shutdown.
+// Run under ThreadSanitizer too.
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -68,6 +69,48 @@ TEST_F(ThreadedRenderWorkers, ABandedComposeJobWritesEveryRowOnce)
             bool inside = x >= 10 && x <= 11 && y >= 20 && y <= 24;
             uint32_t want = inside ? 0xFF000000u | uint32_t((y - 20) << 8 | (x - 9)) : 0x11111111u;
             EXPECT_EQ(PixelAt(canvas, x, y), want) << x << ", " << y;
+        }
+}
+
+// A group job over canvas rows 3..42 with three steps: a clear of columns 2..9, then two opaque
+// children, the second over part of the first. The children cross the workers' band boundary (row 23)
+// and the strips' boundaries: each worker must run every step on its own rows only, in step order.
+TEST_F(ThreadedRenderWorkers, AGroupJobRunsItsStepsInOrderOnEachWorkersBand)
+{
+    TestRenderWorkers workers(2);
+    LayerRecord* canvas = Rec(W0());
+    Fill(canvas, 0x11111111u);
+    LayerRecord* first = Rec(AddImage("W0/first", 4, 20, 0, 0));
+    LayerRecord* second = Rec(AddImage("W0/second", 3, 6, 0, 0));
+    Fill(first, 0xFF0000AAu);
+    Fill(second, 0xFF00BB00u);
+    RenderJob steps[3];
+    steps[0].kind = JOB_CLEAR_AREA;
+    steps[0].spanWidth = 8, steps[0].dstX = 2, steps[0].dstY = 3, steps[0].endRow = 40;
+    steps[0].dstLayer = canvas;
+    steps[1].kind = JOB_COMPOSE_OPAQUE;
+    steps[1].spanWidth = 4, steps[1].dstX = 4, steps[1].dstY = 12, steps[1].endRow = 20;
+    steps[1].dstLayer = canvas, steps[1].srcLayer = first;
+    steps[2].kind = JOB_COMPOSE_OPAQUE;
+    steps[2].spanWidth = 3, steps[2].srcX = 0, steps[2].dstX = 6, steps[2].dstY = 20, steps[2].endRow = 6;
+    steps[2].dstLayer = canvas, steps[2].srcLayer = second;
+    RenderJob job;
+    job.kind = JOB_COMPOSE_GROUP;
+    job.dstLayer = canvas;
+    job.steps = steps;
+    job.stepCount = 3;
+    PostRenderJob(job, 3, 40);
+    EXPECT_EQ(g_renderJobs[0].firstRow, 3);
+    EXPECT_EQ(g_renderJobs[0].endRow, 23);
+    EXPECT_EQ(g_renderJobs[1].firstRow, 23);
+    EXPECT_EQ(g_renderJobs[1].endRow, 43);
+    for (int32_t y = 0; y < 48; y++)
+        for (int32_t x = 0; x < 12; x++) {
+            uint32_t want = 0x11111111u;
+            if (x >= 6 && x < 9 && y >= 20 && y < 26) want = 0xFF00BB00u;
+            else if (x >= 4 && x < 8 && y >= 12 && y < 32) want = 0xFF0000AAu;
+            else if (x >= 2 && x < 10 && y >= 3 && y < 43) want = 0u;
+            ASSERT_EQ(PixelAt(canvas, x, y), want) << x << ", " << y;
         }
 }
 

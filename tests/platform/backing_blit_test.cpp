@@ -1,7 +1,7 @@
 // The 1:1 blit into a backing image against the per-pixel rule: destination pixel (x, y) of the
 // visible part shows source pixel (sx + (x - dx) * sw / dw, sy + (y - dy) * sh / dh) clamped to the
 // source rectangle, with 0 in its fourth byte, and nothing outside the visible part changes. Odd sizes,
-// rectangles that leave the window on each side, and sources with padded rows.
+// rectangles that leave the window on each side, and sources with padded rows; a changed blit's mirror.
 #include "platform/backing_image.h"
 
 #include <gtest/gtest.h>
@@ -48,14 +48,25 @@ const Case CASES[] = {
     {9, 9, 3, 3, 0, 2, 0, 2, 3, 1, 1},        // a source rectangle past the image: nothing
 };
 
+// The case's source image of random bytes, its rows padded.
+struct RandomSource {
+    std::vector<uint8_t> pixels;
+    BlitSource src;
+    RandomSource(const Case& c, std::mt19937& rng)
+        : pixels(size_t(c.srcW * 4 + c.padding) * size_t(c.srcH)),
+          src{nullptr, c.srcW, c.srcH, c.srcW * 4 + c.padding}
+    {
+        for (uint8_t& b : pixels) b = uint8_t(rng());
+        src.pixels = pixels.data();
+    }
+};
+
 TEST(BackingBlit, OneToOneEqualsThePerPixelRule)
 {
     std::mt19937 rng(1211);
     for (const Case& c : CASES) {
-        const int stride = c.srcW * 4 + c.padding;
-        std::vector<uint8_t> pixels(size_t(stride) * size_t(c.srcH));
-        for (uint8_t& b : pixels) b = uint8_t(rng());
-        const BlitSource src{pixels.data(), c.srcW, c.srcH, stride};
+        const RandomSource source(c, rng);
+        const BlitSource& src = source.src;
         BackingImage got, expected;
         BackingResize(got, c.windowW, c.windowH);
         for (uint8_t& b : got.pixels) b = uint8_t(rng());
@@ -69,6 +80,35 @@ TEST(BackingBlit, OneToOneEqualsThePerPixelRule)
         // The linear filter has nothing to blend at 1:1.
         BackingBlit(linear, src, c.sx, c.sy, c.w, c.h, c.dx, c.dy, c.w, c.h, PRESENT_LINEAR);
         EXPECT_EQ(linear.pixels, expected.pixels);
+    }
+}
+
+// A changed blit with a mirror (rows `pitch` bytes apart, wider than the image's): the mirror takes the
+// bytes the image takes in the part written and keeps its own everywhere else.
+TEST(BackingBlit, TheMirrorTakesTheWrittenPartAsTheImageDoes)
+{
+    std::mt19937 rng(1212);
+    for (const Case& c : CASES) {
+        const RandomSource source(c, rng);
+        const BlitSource& src = source.src;
+        BackingImage got;
+        BackingResize(got, c.windowW, c.windowH);
+        const int pitch = c.windowW * 4 + 12;
+        std::vector<uint8_t> mirror(size_t(pitch) * size_t(c.windowH) + 4);
+        for (uint8_t& b : mirror) b = uint8_t(rng());
+        const std::vector<uint8_t> before = mirror;
+        const PresentRect written =
+            BackingBlitChanged(got, src, c.dx, c.dy, {0, 0, c.srcW, c.srcH}, {mirror.data() + 4, pitch});
+        for (size_t i = 0; i < mirror.size(); i++) {
+            const bool inRows = i >= 4 && (i - 4) % size_t(pitch) < size_t(c.windowW) * 4;
+            const int y = int((i - 4) / size_t(pitch)), x = int((i - 4) % size_t(pitch) / 4);
+            const bool inside = inRows && x >= written.x && x < written.x + written.w && y >= written.y &&
+                                y < written.y + written.h;
+            const uint8_t want = inside ? got.pixels[(size_t(y) * size_t(c.windowW) + size_t(x)) * 4 + (i - 4) % 4]
+                                        : before[i];
+            ASSERT_EQ(mirror[i], want) << "window " << c.windowW << "x" << c.windowH << ", source at (" << c.dx
+                                       << ", " << c.dy << "), mirror byte " << i;
+        }
     }
 }
 

@@ -2,8 +2,8 @@
 // of the test's own (no window manager runs there, so stacking goes straight to the server), read back
 // with Xlib on a connection of the test's own: the stacking order (XQueryTree), the Motif hints of the
 // maximise button, the bounding shape (XShapeGetRectangles), the icon property, the position and size,
-// what the screen shows of a shaped window over another (XGetImage), and a popup menu in a window of its
-// own while its window is hidden.
+// what the screen shows of a shaped window over another (XGetImage) and of presents of changed rows, and
+// a popup menu in a window of its own while its window is hidden.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -309,6 +310,59 @@ TEST_F(WindowX11, ShapeReadsBackAndTheScreenShowsItsHoles)
     for (int y = 0; y < 90; y++)
         for (int xx = 0; xx < 120; xx++) whole.insert({xx, y});
     EXPECT_TRUE(Eventually(x, [&] { return x.ShapePixels(xt) == whole; }));
+}
+
+// A frame presented whole and then in changed bands on the software renderer, where the rows go into the
+// texture as they go into the backing image: the screen shows each band's new rows and keeps the rest;
+// a clear presented between (which leaves the backing image no longer the frame's) is shown, and the
+// next changed present puts the whole frame back. The alpha byte of the frame never shows.
+TEST_F(WindowX11, ChangedPresentsShowTheirRowsAndKeepTheRest)
+{
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    XReader x;
+    ASSERT_NE(x.d, nullptr);
+    constexpr int W = 120, H = 90;
+    const int window = Make("changed", 100, 100, W, H);
+    unsetenv("SDL_RENDER_DRIVER");
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(Eventually(x, [&] { return x.Named("changed") != 0; }));
+    auto colour = [](int cx, int cy, int gen) {
+        return uint32_t((cx * 2 + gen * 40) & 0xFF) | uint32_t((cy * 2) & 0xFF) << 8 | uint32_t(gen * 50) << 16;
+    };
+    std::vector<uint8_t> frame(size_t(W) * H * 4);
+    std::vector<int> gens(H, 1);
+    auto paintRows = [&](int top, int rows, int gen) {
+        for (int cy = top; cy < top + rows; cy++) {
+            gens[size_t(cy)] = gen;
+            for (int cx = 0; cx < W; cx++) {
+                uint32_t v = colour(cx, cy, gen) | 0x80000000u;
+                std::memcpy(&frame[(size_t(cy) * W + size_t(cx)) * 4], &v, 4);
+            }
+        }
+    };
+    const BlitSource src{frame.data(), W, H, W * 4};
+    auto showsFrame = [&](int clearTop, int clearRows) {
+        for (int cy = 0; cy < H; cy += 3)
+            for (int cx = 0; cx < W; cx += 7) {
+                bool cleared = cy >= clearTop && cy < clearTop + clearRows && cx >= 10 && cx < 30;
+                if (x.ScreenPixel(100 + cx, 100 + cy) != (cleared ? 0u : colour(cx, cy, gens[size_t(cy)])))
+                    return false;
+            }
+        return true;
+    };
+    paintRows(0, H, 1);
+    WindowPresentChanged(window, src, 0, 0, {0, 0, W, H});
+    EXPECT_TRUE(Eventually(x, [&] { return showsFrame(0, 0); })) << "the whole frame";
+    paintRows(30, 20, 2);
+    EXPECT_EQ(WindowPresentChanged(window, src, 0, 0, {0, 30, W, 20}).h, 20);
+    EXPECT_TRUE(Eventually(x, [&] { return showsFrame(0, 0); })) << "a band of new rows";
+    PresentRect clear{10, 12, 20, 6};
+    WindowClearRect(window, clear.x, clear.y, clear.w, clear.h);
+    WindowPresent(window, &clear);
+    EXPECT_TRUE(Eventually(x, [&] { return showsFrame(12, 6); })) << "the cleared rectangle";
+    paintRows(60, 10, 3);
+    EXPECT_EQ(WindowPresentChanged(window, src, 0, 0, {0, 60, W, 10}).h, H);
+    EXPECT_TRUE(Eventually(x, [&] { return showsFrame(0, 0); })) << "the whole frame again";
 }
 
 // The first child of the root that is an override-redirect window shown on the screen (the popup's own).
