@@ -196,9 +196,9 @@ std::vector<std::string> MachineState()
     return state;
 }
 
-// An assignment to a plain text variable, by the handler and step by step as the handler is specified
-// (the target evaluated for the variable it names, then the value as a text): the same stored text, the
-// same reports and the same machine afterwards. A text too long for a slot is copied by the target's
+// An assignment to a plain text variable, by the handler and step by step as the handler did it before
+// its shortcut (the target evaluated for the variable it names, then the value as a text): the same stored
+// text, the same reports and the same machine afterwards. A text too long for a slot is copied by the target's
 // evaluation, whose cut report must then still be made.
 TEST_F(DeclareAssignTest, PlainTextTargetAgreesWithItsEvaluation)
 {
