@@ -1,7 +1,9 @@
 // The walk of decoded instructions: each form does what its handler does, on the thread's own state, and
 // the expression machine's state and the fetched arguments that the last evaluation and the last fetch
 // would have left are put in place once, when the walk stops.
+#include <array>
 #include <new>
+#include <utility>
 
 #include "core/config.h"
 #include "core/startup.h"
@@ -53,12 +55,6 @@ const int64_t* LoopCounterAt(const ScriptThread* t)
 {
     const int d = t->loopDepth;
     return d > 0 && d < THREAD_STACK_LEVELS ? &t->loopCounter[d] : &g_noLoopCounter;
-}
-
-// An operand's value: through its own address, or the loop counter's.
-[[gnu::always_inline]] inline int64_t Operand(const ResolvedIntStep& s, const Walk& w)
-{
-    return ResolvedOperand(s, w.counter);
 }
 
 // The variable named last, in the expression machine's record.
@@ -148,31 +144,6 @@ uint8_t TruthMask(ExprBinaryOp op)
     }
 }
 
-// A program of an operand and up to two operators, each with its right operand, is run in place.
-void InlinePair(InstructionForm& f)
-{
-    const ResolvedInts& r = f.ints;
-    f.inlinePair = INLINE_NONE;
-    if (r.finalDepth != 1 || r.count < 1 || r.count > 3 || r.steps[0].action != EXPR_STEP_LOAD) return;
-    for (int k = 1; k < r.count; k++)
-        if (r.steps[k].action != EXPR_STEP_WITH_OPERAND || r.steps[k].op >= EXPR_NOT_BINARY) return;
-    if (r.count == 1) {
-        f.inlinePair = INLINE_LOAD;
-        return;
-    }
-    const ExprBinaryOp op = r.steps[1].op;
-    if (r.count == 3) {
-        if ((f.truthMask = TruthMask(r.steps[2].op)) != 0) f.inlinePair = INLINE_PAIR_COMPARE;
-    } else if (op == EXPR_ADD || op == EXPR_SUB) {
-        f.inlinePair = INLINE_ADD;
-        f.negate = op == EXPR_SUB ? ~uint64_t(0) : 0;
-    } else if ((f.truthMask = TruthMask(op)) != 0) {
-        f.inlinePair = INLINE_COMPARE;
-    } else {
-        f.inlinePair = INLINE_PAIR;
-    }
-}
-
 // The truth of a comparison, as the mask of its truths for less, equal and greater gives it.
 [[gnu::always_inline]] inline int64_t Compared(uint8_t truthMask, int64_t a, int64_t b)
 {
@@ -180,22 +151,86 @@ void InlinePair(InstructionForm& f)
     return (truthMask >> order) & 1;
 }
 
-// The resolved program's value: a short program in place, anything else through its routine. Integers
-// wrap, a comparison gives 1 or 0, as ExprIntBinary gives them.
+// The routines of the resolved programs' shapes (InstructionForm::evaluate). Integers wrap, a comparison
+// gives 1 or 0, as ExprIntBinary gives them.
+[[gnu::always_inline]] inline int64_t RunLoad(const InstructionForm& f, const int64_t* counter)
+{
+    return ResolvedOperand(f.ints.steps[0], counter);
+}
+
+[[gnu::always_inline]] inline int64_t RunAdd(const InstructionForm& f, const int64_t* counter)
+{
+    const uint64_t a = uint64_t(ResolvedOperand(f.ints.steps[0], counter));
+    const uint64_t b = uint64_t(ResolvedOperand(f.ints.steps[1], counter));
+    return int64_t(a + ((b ^ f.negate) - f.negate));
+}
+
+int64_t RunCompare(const InstructionForm& f, const int64_t* counter)
+{
+    const ResolvedIntStep* const s = f.ints.steps;
+    return Compared(f.truthMask, ResolvedOperand(s[0], counter), ResolvedOperand(s[1], counter));
+}
+
+template <ExprBinaryOp OP>
+int64_t RunPairCompare(const InstructionForm& f, const int64_t* counter)
+{
+    const ResolvedIntStep* const s = f.ints.steps;
+    const int64_t v = ExprIntBinary(OP, ResolvedOperand(s[0], counter), ResolvedOperand(s[1], counter));
+    return Compared(f.truthMask, v, ResolvedOperand(s[2], counter));
+}
+
+int64_t RunGeneral(const InstructionForm& f, const int64_t* counter) { return f.ints.run(f.ints, counter); }
+
+// The routine of each binary operator whose result is compared.
+template <size_t... K>
+constexpr std::array<InstructionFormRun, sizeof...(K)> PairCompareRoutines(std::index_sequence<K...>)
+{
+    return {&RunPairCompare<ExprBinaryOp(K)>...};
+}
+constexpr auto g_pairCompareRoutines = PairCompareRoutines(std::make_index_sequence<EXPR_NOT_BINARY>());
+
+// A program of an operand and up to two operators, each with its right operand, is run in place.
+void InlinePair(InstructionForm& f)
+{
+    const ResolvedInts& r = f.ints;
+    f.inlinePair = INLINE_NONE;
+    f.evaluate = &RunGeneral;
+    if (r.finalDepth != 1 || r.count < 1 || r.count > 3 || r.steps[0].action != EXPR_STEP_LOAD) return;
+    for (int k = 1; k < r.count; k++)
+        if (r.steps[k].action != EXPR_STEP_WITH_OPERAND || r.steps[k].op >= EXPR_NOT_BINARY) return;
+    if (r.count == 1) {
+        f.inlinePair = INLINE_LOAD;
+        f.evaluate = &RunLoad;
+        return;
+    }
+    const ExprBinaryOp op = r.steps[1].op;
+    if (r.count == 3) {
+        if ((f.truthMask = TruthMask(r.steps[2].op)) != 0) {
+            f.inlinePair = INLINE_PAIR_COMPARE;
+            f.evaluate = g_pairCompareRoutines[op];
+        }
+    } else if (op == EXPR_ADD || op == EXPR_SUB) {
+        f.inlinePair = INLINE_ADD;
+        f.negate = op == EXPR_SUB ? ~uint64_t(0) : 0;
+        f.evaluate = &RunAdd;
+    } else if ((f.truthMask = TruthMask(op)) != 0) {
+        f.inlinePair = INLINE_COMPARE;
+        f.evaluate = &RunCompare;
+    } else {
+        f.inlinePair = INLINE_PAIR;  // run in place (its routine the general one)
+    }
+}
+
+// The resolved program's value: an operand, a sum or another operator of two in place (the shapes of an
+// assignment's value), anything else through its routine.
 [[gnu::always_inline]] inline int64_t RunResolved(const InstructionForm& f, const Walk& w)
 {
     const ResolvedIntStep* const s = f.ints.steps;
     switch (f.inlinePair) {
-    case INLINE_LOAD: return Operand(s[0], w);
-    case INLINE_ADD: {
-        const uint64_t a = uint64_t(Operand(s[0], w)), b = uint64_t(Operand(s[1], w));
-        return int64_t(a + ((b ^ f.negate) - f.negate));
-    }
-    case INLINE_COMPARE: return Compared(f.truthMask, Operand(s[0], w), Operand(s[1], w));
-    case INLINE_PAIR: return ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w));
-    case INLINE_PAIR_COMPARE:
-        return Compared(f.truthMask, ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w)), Operand(s[2], w));
-    default: return f.ints.run(f.ints, w.counter);
+    case INLINE_LOAD: return RunLoad(f, w.counter);
+    case INLINE_ADD: return RunAdd(f, w.counter);
+    case INLINE_PAIR: return ExprIntBinary(s[1].op, ResolvedOperand(s[0], w.counter), ResolvedOperand(s[1], w.counter));
+    default: return f.evaluate(f, w.counter);
     }
 }
 
@@ -263,9 +298,7 @@ uint64_t ReadyGeneration() { return Runnable() ? g_variableShapes : ~uint64_t(0)
 // assignment always names a variable (its target when the value names none).
 [[gnu::always_inline]] inline void RunAssignSum(const InstructionForm& f, Walk& w)
 {
-    const uint64_t a = uint64_t(Operand(f.ints.steps[0], w));
-    const uint64_t b = uint64_t(Operand(f.ints.steps[1], w));
-    const int64_t v = int64_t(a + ((b ^ f.negate) - f.negate));
+    const int64_t v = RunAdd(f, w.counter);
     *f.targetAt = v;
     w.evaluation.form = &f;
     w.evaluation.real = false;
@@ -534,24 +567,31 @@ bool RunIfEnd(ScriptThread* t)
 }
 
 // The file's forms, made (every one undecoded, with the routine `undecoded`) the first time a thread walks
-// it; NULL when memory runs out, and the handlers run everything.
-InstructionForms* FormsOf(ScriptThread* t, const void* undecoded)
+// it, and one more past the last instruction whose routine is `stop`, so that a step to the next
+// instruction needs no check of the file's end; NULL when memory runs out, and the handlers run
+// everything.
+InstructionForms* FormsOf(ScriptThread* t, const void* undecoded, const void* stop)
 {
     ArgPrograms& table = *t->argPrograms;
+    const size_t count = size_t(t->lineCount);
     if (!table.forms) {
         table.forms.reset(new (std::nothrow) InstructionForms);
         if (!table.forms) return nullptr;
         try {
             InstructionForm form;
             form.routine = undecoded;
-            table.forms->byInstruction.resize(size_t(t->lineCount), form);
+            table.forms->byInstruction.resize(count + 1, form);
         } catch (const std::bad_alloc&) {
             table.forms.reset();
             return nullptr;
         }
+        InstructionForm& end = table.forms->byInstruction[count];
+        end.kind = FORM_HANDLER;
+        end.entry = FORM_HANDLER;
+        end.routine = stop;
     }
     InstructionForms* forms = table.forms.get();
-    return forms->byInstruction.size() == size_t(t->lineCount) ? forms : nullptr;
+    return forms->byInstruction.size() == count + 1 ? forms : nullptr;
 }
 
 void Settle(Walk& w)
@@ -577,7 +617,7 @@ int RunInstructionForms(ScriptThread* t)
                                      &&wait,            &&if_assign,  &&assign_loop_end,       &&assign_if_repeat,
                                      &&assign_sum};
     static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
-    InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED]);
+    InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED], routines[FORM_HANDLER]);
     if (!forms) return 0;
     Walk w;
     w.counter = LoopCounterAt(t);
@@ -596,7 +636,7 @@ int RunInstructionForms(ScriptThread* t)
     } while (0)
 #define NEXT_IN_ORDER()                                                                      \
     do {                                                                                     \
-        if (uint32_t(++ip) >= uint32_t(count)) goto stop;                                    \
+        ++ip;                                                                                \
         f += 1;                                                                              \
         goto* f->routine;                                                                    \
     } while (0)

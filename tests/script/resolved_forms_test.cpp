@@ -434,10 +434,34 @@ void WaitsInALoop(ScriptAssembler& s)
     s.Emit(SLOT_WAIT, {ExprArg(0, C().Var(B).Num(1).Op('-'))}).EndLoop();
 }
 
+// Conditions of every binary operator on the loop counter and a literal (0, -1 and 3 among them), alone,
+// compared with a literal, and as a comparison of the counter: each block's outcome is folded into T by
+// an odd multiplier, so that any branch taken otherwise changes it.
+void OperatorConditions(ScriptAssembler& s)
+{
+    const char ops[] = "+-*/%AO^=!><ZS&|";
+    const char compared[] = "=!><ZS";
+    const auto block = [&s](const ExprCode& condition) {
+        s.If(condition).Set(C().Var(T), C().Var(T).Num(7).Op('*').Num(1).Op('+'));
+        s.Else().Set(C().Var(T), C().Var(T).Num(7).Op('*').Num(2).Op('+')).EndIf();
+    };
+    s.Loop(4);
+    for (const char* op = ops; *op; op++) {
+        for (int64_t right : {int64_t(0), int64_t(-1), int64_t(3)}) {
+            block(Pass().Num(right).Op(*op));
+            for (const char* c = compared; *c; c++) block(Pass().Num(right).Op(*op).Num(2).Op(*c));
+        }
+    }
+    for (const char* c = compared; *c; c++) block(Pass().Num(2).Op(*c));
+    s.EndLoop();
+    s.Wait(1);
+}
+
 const FusedProgram BRANCH_PROGRAMS[] = {
     {"if/else and if/else-if/else in a loop", IfElseInLoop},
     {"each branch in turn", BranchesInTurn},
     {"waits in a loop", WaitsInALoop},
+    {"conditions of every operator", OperatorConditions},
 };
 
 // The main thread's place and open blocks.
