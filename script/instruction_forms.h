@@ -35,13 +35,22 @@ enum : uint8_t {
     FUSED_IF_ASSIGN = FORM_WAIT + 1,       // FORM_IF without other branches, of one short assignment
     FUSED_ASSIGN_LOOP_END,                 // FORM_ASSIGN, then FORM_LOOP_END
     FUSED_ASSIGN_IF_REPEAT,                // FORM_ASSIGN, then FORM_IF_REPEAT
-    ENTRY_ASSIGN_SUM,                      // FORM_ASSIGN with the plain operator of a sum or a difference
+    ENTRY_ASSIGN_ADD,                      // FORM_ASSIGN with the plain operator of a sum of two operands
+    ENTRY_ASSIGN_SUB,                      // FORM_ASSIGN with the plain operator of a difference of two
     WALK_ENTRIES
 };
 
-// The short programs run in place: an operand alone; an addition or a subtraction of two; a comparison of
-// two; another operator on two; an operator on two whose result is compared with a third.
-enum : uint8_t { INLINE_NONE, INLINE_LOAD, INLINE_ADD, INLINE_COMPARE, INLINE_PAIR, INLINE_PAIR_COMPARE };
+// The short programs run in place: an operand alone; an addition of two; a subtraction of two; a
+// comparison of two; another operator on two; an operator on two whose result is compared with a third.
+enum : uint8_t {
+    INLINE_NONE,
+    INLINE_LOAD,
+    INLINE_ADD,
+    INLINE_SUB,
+    INLINE_COMPARE,
+    INLINE_PAIR,
+    INLINE_PAIR_COMPARE
+};
 
 struct InstructionForm;
 // A resolved program's value in integer context, run by a routine of its shape picked when it is resolved.
@@ -61,11 +70,10 @@ struct InstructionForm {
     // The resolved program's routine, picked for its shape and its operators with the resolution.
     InstructionFormRun evaluate = nullptr;
     int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target (NULL for an element's reference)
-    // A resolved program of up to three operands run in place: an addition (the right operand negated first
-    // for a subtraction), a comparison (its truth for less, equal and greater), another operator, or an
-    // operator whose result is compared with the third operand.
-    uint64_t negate = 0;          // INLINE_ADD: all ones for a subtraction
     int32_t namedId = -1;         // the variable the evaluation leaves named (-1: it names none)
+    // A resolved program of up to three operands run in place: an addition, a subtraction, a comparison
+    // (its truth for less, equal and greater), another operator, or an operator whose result is compared
+    // with the third operand.
     uint8_t inlinePair = 0;       // INLINE_
     uint8_t truthMask = 0;        // INLINE_COMPARE, INLINE_PAIR_COMPARE: bit 0 less, bit 1 equal, bit 2 greater
     uint8_t op = 0;               // FORM_ASSIGN: the target's operator, 0..8

@@ -158,11 +158,12 @@ uint8_t TruthMask(ExprBinaryOp op)
     return ResolvedOperand(f.ints.steps[0], counter);
 }
 
-[[gnu::always_inline]] inline int64_t RunAdd(const InstructionForm& f, const int64_t* counter)
+// A sum (EXPR_ADD) or a difference (EXPR_SUB) of two operands.
+template <ExprBinaryOp OP>
+[[gnu::always_inline]] inline int64_t RunSum(const InstructionForm& f, const int64_t* counter)
 {
-    const uint64_t a = uint64_t(ResolvedOperand(f.ints.steps[0], counter));
-    const uint64_t b = uint64_t(ResolvedOperand(f.ints.steps[1], counter));
-    return int64_t(a + ((b ^ f.negate) - f.negate));
+    const int64_t a = ResolvedOperand(f.ints.steps[0], counter), b = ResolvedOperand(f.ints.steps[1], counter);
+    return OP == EXPR_ADD ? WrapAdd(a, b) : WrapSub(a, b);
 }
 
 int64_t RunCompare(const InstructionForm& f, const int64_t* counter)
@@ -210,9 +211,8 @@ void InlinePair(InstructionForm& f)
             f.evaluate = g_pairCompareRoutines[op];
         }
     } else if (op == EXPR_ADD || op == EXPR_SUB) {
-        f.inlinePair = INLINE_ADD;
-        f.negate = op == EXPR_SUB ? ~uint64_t(0) : 0;
-        f.evaluate = &RunAdd;
+        f.inlinePair = op == EXPR_ADD ? INLINE_ADD : INLINE_SUB;
+        f.evaluate = op == EXPR_ADD ? &RunSum<EXPR_ADD> : &RunSum<EXPR_SUB>;
     } else if ((f.truthMask = TruthMask(op)) != 0) {
         f.inlinePair = INLINE_COMPARE;
         f.evaluate = &RunCompare;
@@ -228,7 +228,8 @@ void InlinePair(InstructionForm& f)
     const ResolvedIntStep* const s = f.ints.steps;
     switch (f.inlinePair) {
     case INLINE_LOAD: return RunLoad(f, w.counter);
-    case INLINE_ADD: return RunAdd(f, w.counter);
+    case INLINE_ADD: return RunSum<EXPR_ADD>(f, w.counter);
+    case INLINE_SUB: return RunSum<EXPR_SUB>(f, w.counter);
     case INLINE_PAIR: return ExprIntBinary(s[1].op, ResolvedOperand(s[0], w.counter), ResolvedOperand(s[1], w.counter));
     default: return f.evaluate(f, w.counter);
     }
@@ -294,11 +295,13 @@ uint64_t ReadyGeneration() { return Runnable() ? g_variableShapes : ~uint64_t(0)
     return v;
 }
 
-// An assignment of a resolved sum or difference with the plain operator (ENTRY_ASSIGN_SUM). A resolved
-// assignment always names a variable (its target when the value names none).
+// An assignment of a resolved sum (EXPR_ADD) or difference (EXPR_SUB) with the plain operator
+// (ENTRY_ASSIGN_ADD, ENTRY_ASSIGN_SUB). A resolved assignment always names a variable (its target when the
+// value names none).
+template <ExprBinaryOp OP>
 [[gnu::always_inline]] inline void RunAssignSum(const InstructionForm& f, Walk& w)
 {
-    const int64_t v = RunAdd(f, w.counter);
+    const int64_t v = RunSum<OP>(f, w.counter);
     *f.targetAt = v;
     w.evaluation.form = &f;
     w.evaluation.real = false;
@@ -372,8 +375,12 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
         if (f.elementsAt == ready) return RunAssignElements(f, w);
         if (!Runnable() || !Resolve(f)) return RunAssignUnresolved(f, w);
     }
-    if (f.inlinePair == INLINE_ADD && f.op == 0) {
-        RunAssignSum(f, w);
+    if (f.op == 0 && f.inlinePair == INLINE_ADD) {
+        RunAssignSum<EXPR_ADD>(f, w);
+        return true;
+    }
+    if (f.op == 0 && f.inlinePair == INLINE_SUB) {
+        RunAssignSum<EXPR_SUB>(f, w);
         return true;
     }
     const int64_t v = EvaluateResolved(f, w);
@@ -615,7 +622,7 @@ int RunInstructionForms(ScriptThread* t)
     static void* const routines[] = {&&undecoded,       &&stop,       &&assign,   &&run_if,    &&run_else,
                                      &&else_plain,      &&jump_end,   &&if_end,   &&loop_end,  &&if_repeat,
                                      &&wait,            &&if_assign,  &&assign_loop_end,       &&assign_if_repeat,
-                                     &&assign_sum};
+                                     &&assign_add,      &&assign_sub};
     static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
     InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED], routines[FORM_HANDLER]);
     if (!forms) return 0;
@@ -657,9 +664,13 @@ undecoded:
 assign:
     if (!RunAssign(*f, w, ready)) goto stop;
     NEXT_IN_ORDER();
-assign_sum:
+assign_add:
     if (__builtin_expect(f->resolvedAt != ready, 0)) goto assign;
-    RunAssignSum(*f, w);
+    RunAssignSum<EXPR_ADD>(*f, w);
+    NEXT_IN_ORDER();
+assign_sub:
+    if (__builtin_expect(f->resolvedAt != ready, 0)) goto assign;
+    RunAssignSum<EXPR_SUB>(*f, w);
     NEXT_IN_ORDER();
 assign_loop_end:
     assignAt = ip;

@@ -4,6 +4,7 @@
 // read their own loop counter.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -232,12 +233,28 @@ void UnnamedConditions(ScriptAssembler& s)
     s.If(C().Num(1).Num(2).Op('>')).Set(C().Var(T), C().Num(7)).EndIf();
 }
 
+// Sums and differences of two operands with the plain operator and with another: across the ends of 64
+// bits, from a literal, on the loop counter, before a loop end and before a re-test.
+void SumsAndDifferences(ScriptAssembler& s)
+{
+    s.Set(C().Var(T), C().Var(A).Num(INT64_MAX - 1).Op('+'));
+    s.Set(C().Var(S), C().Var(B).Var(T).Op('-'));
+    s.Set(C().Var(W), C().Num(-5).Var(B).Op('-'));
+    s.Loop(3).Set(C().Var(T), C().Var(T).Then(C().Var(LOOP_COUNTER)).Op('-'));
+    s.Set(C().Var(S), C().Var(S).Then(C().Var(LOOP_COUNTER)).Op('+')).EndLoop();
+    s.Loop(2).Set(C().Var(B), C().Var(B).Var(T).Op('-')).EndLoop();
+    s.If(C().Var(W).Num(-2).Op('<')).Set(C().Var(W), C().Var(W).Num(2).Op('+'));
+    s.Set(C().Var(A), C().Var(A).Var(W).Op('-'), 1);
+    s.IfRepeat().EndIf();
+}
+
 const FusedProgram FUSED_PROGRAMS[] = {
     {"a block of one assignment", BlockOfOne},
     {"a loop of one assignment", LoopOfOne},
     {"a while loop", WhileLoop},
     {"an error inside a block of one assignment", ErrorInside},
     {"blocks whose conditions name no variable", UnnamedConditions},
+    {"sums and differences", SumsAndDifferences},
 };
 
 // The expression machine's record of its last evaluation (which the end command without records leaves
