@@ -16,13 +16,16 @@
 namespace {
 
 // The last evaluation of the walk, whose state the machine is to be left in: the program of `form`, in
-// the form's mode (its mode into a floating target when `real`).
+// the form's mode (its mode into a floating target when `realOf` is the same form). `realOf` is the form
+// of the last checked evaluation into a floating target (NULL when another checked one came after it);
+// a resolved evaluation leaves it as it is, since a form evaluated checked in a walk is
+// never resolved in the same walk (the shapes stay what they are).
 struct Evaluation {
     const InstructionForm* form = nullptr;
-    bool real = false;
+    const InstructionForm* realOf = nullptr;
     int64_t intValue = 0;  // entry 0 in integer context
     double realValue = 0;  // entry 0 in floating context
-    uint8_t Mode() const { return real ? form->realMode : form->mode; }
+    uint8_t Mode() const { return realOf == form ? form->realMode : form->mode; }
 };
 
 // The last fetch of the walk: a re-test's count.
@@ -73,7 +76,7 @@ const int64_t* LoopCounterAt(const ScriptThread* t)
 {
     NameNow(w);
     const ExprProgram& p = *f.program;
-    Evaluation e{&f, real, 0, 0.0};
+    Evaluation e{&f, real ? &f : nullptr, 0, 0.0};
     ExprElementRead element;
     const bool read = ExprModeIsInt(e.Mode()) ? ExprRunSteps<int64_t, true>(p, &e.intValue, &element)
                                           : ExprRunSteps<double, true>(p, &e.realValue);
@@ -282,7 +285,6 @@ uint64_t ReadyGeneration() { return Runnable() ? g_variableShapes : ~uint64_t(0)
 [[gnu::always_inline]] inline void Remember(const InstructionForm& f, int64_t v, Walk& w)
 {
     w.evaluation.form = &f;  // integer context: the floating value is not read
-    w.evaluation.real = false;
     w.evaluation.intValue = v;
     w.named = f.namedId >= 0 ? f.namedId : w.named;
 }
@@ -304,7 +306,6 @@ template <ExprBinaryOp OP>
     const int64_t v = RunSum<OP>(f, w.counter);
     *f.targetAt = v;
     w.evaluation.form = &f;
-    w.evaluation.real = false;
     w.evaluation.intValue = v;
     w.named = f.namedId;
 }
@@ -346,7 +347,7 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
         target = const_cast<int64_t*>(f.targetInts.steps[f.targetInts.count - 1].at) + element;
     }
     const ExprProgram& p = *f.program;
-    Evaluation e{&f, false, 0, 0.0};
+    Evaluation e{&f, nullptr, 0, 0.0};
     ExprElementRead read;
     if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &e.intValue, &read)
                              : (e.intValue = RunResolved(f, w), false))
