@@ -174,11 +174,17 @@ namespace {
 // Steps of an assignment's value that a fused block evaluates whether or not its condition holds.
 constexpr size_t SHORT_VALUE_STEPS = 2;
 
-// True for an operand with an addition or a subtraction of a second operand.
-bool IsSum(const ExprProgram& p)
+// The entry of an assignment with the plain operator of an operand with an addition (ENTRY_ASSIGN_ADD) or
+// a subtraction (ENTRY_ASSIGN_SUB) of a second operand; else its kind's.
+uint8_t AssignEntry(const InstructionForm& f)
 {
-    return p.finalDepth == 1 && p.steps.size() == 2 && p.steps[0].action == EXPR_STEP_LOAD &&
-           p.steps[1].action == EXPR_STEP_WITH_OPERAND && (p.steps[1].op == EXPR_ADD || p.steps[1].op == EXPR_SUB);
+    if (f.op != 0 || f.targetProgram || !f.program) return f.kind;
+    const ExprProgram& p = *f.program;
+    if (p.finalDepth != 1 || p.steps.size() != 2 || p.steps[0].action != EXPR_STEP_LOAD ||
+        p.steps[1].action != EXPR_STEP_WITH_OPERAND)
+        return f.kind;
+    if (p.steps[1].op == EXPR_ADD) return ENTRY_ASSIGN_ADD;
+    return p.steps[1].op == EXPR_SUB ? uint8_t(ENTRY_ASSIGN_SUB) : uint8_t(f.kind);
 }
 
 // The walk's entry of the decoded form at ip: a fused routine when the forms after it are of its pattern.
@@ -190,7 +196,7 @@ uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int
         const InstructionFormKind next = DecodedInstructionForm(t, forms, ip + 1, count).kind;
         if (next == FORM_LOOP_END) return FUSED_ASSIGN_LOOP_END;
         if (next == FORM_IF_REPEAT) return FUSED_ASSIGN_IF_REPEAT;
-        return f.op == 0 && !f.targetProgram && IsSum(*f.program) ? uint8_t(ENTRY_ASSIGN_SUM) : uint8_t(f.kind);
+        return AssignEntry(f);
     }
     if (f.kind == FORM_IF && f.next == 0 && f.end == uint32_t(ip) + 2 && ip + 2 < count) {
         const InstructionForm& body = DecodedInstructionForm(t, forms, ip + 1, count);

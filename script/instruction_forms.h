@@ -35,55 +35,72 @@ enum : uint8_t {
     FUSED_IF_ASSIGN = FORM_WAIT + 1,       // FORM_IF without other branches, of one short assignment
     FUSED_ASSIGN_LOOP_END,                 // FORM_ASSIGN, then FORM_LOOP_END
     FUSED_ASSIGN_IF_REPEAT,                // FORM_ASSIGN, then FORM_IF_REPEAT
-    ENTRY_ASSIGN_SUM,                      // FORM_ASSIGN with the plain operator of a sum or a difference
+    ENTRY_ASSIGN_ADD,                      // FORM_ASSIGN with the plain operator of a sum of two operands
+    ENTRY_ASSIGN_SUB,                      // FORM_ASSIGN with the plain operator of a difference of two
     WALK_ENTRIES
 };
 
-// The short programs run in place: an operand alone; an addition or a subtraction of two; a comparison of
-// two; another operator on two; an operator on two whose result is compared with a third.
-enum : uint8_t { INLINE_NONE, INLINE_LOAD, INLINE_ADD, INLINE_COMPARE, INLINE_PAIR, INLINE_PAIR_COMPARE };
+// The short programs run in place: an operand alone; an addition of two; a subtraction of two; a
+// comparison of two; another operator on two; an operator on two whose result is compared with a third.
+enum : uint8_t {
+    INLINE_NONE,
+    INLINE_LOAD,
+    INLINE_ADD,
+    INLINE_SUB,
+    INLINE_COMPARE,
+    INLINE_PAIR,
+    INLINE_PAIR_COMPARE
+};
 
+struct InstructionForm;
+// A resolved program's value in integer context, run by a routine of its shape picked when it is resolved.
+// `counter`: the address of the current thread's loop counter.
+using InstructionFormRun = int64_t (*)(const InstructionForm& f, const int64_t* counter);
+
+// The fields the walk reads on every run come first, so that a plain form's run reads the record's first
+// lines only.
 struct InstructionForm {
-    InstructionFormKind kind = FORM_UNDECODED;
-    uint8_t entry = FORM_UNDECODED;  // the walk's routine: the form's kind, or a FUSED_ or ENTRY_ routine
     // The address of the walk's routine for `entry`, set by the walk (that of FORM_UNDECODED until then);
     // decoding keeps it.
     const void* routine = nullptr;
-    uint8_t op = 0;            // FORM_ASSIGN: the target's operator, 0..8
+    // The program (and FORM_ASSIGN's target) resolved for integer context, tried when the form is next run
+    // after the variables' shapes changed: `resolvedAt` is the generation of g_variableShapes it holds for,
+    // `triedAt` the last generation it was tried in (0: never).
+    uint64_t resolvedAt = 0;
+    // The resolved program's routine, picked for its shape and its operators with the resolution.
+    InstructionFormRun evaluate = nullptr;
+    int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target (NULL for an element's reference)
+    int32_t namedId = -1;         // the variable the evaluation leaves named (-1: it names none)
+    // A resolved program of up to three operands run in place: an addition, a subtraction, a comparison
+    // (its truth for less, equal and greater), another operator, or an operator whose result is compared
+    // with the third operand.
+    uint8_t inlinePair = 0;       // INLINE_
+    uint8_t truthMask = 0;        // INLINE_COMPARE, INLINE_PAIR_COMPARE: bit 0 less, bit 1 equal, bit 2 greater
+    uint8_t op = 0;               // FORM_ASSIGN: the target's operator, 0..8
+    InstructionFormKind kind = FORM_UNDECODED;
+    uint32_t next = 0;            // FORM_IF, FORM_ELSE: the next branch (0 none)
+    uint32_t end = 0;             // FORM_IF: the block's end
+    // FORM_IF, FORM_ELSE with a next branch: where the walk goes when the condition is false; the next
+    // branch, or the instruction after it when that is an else without records (which only checks that a
+    // block is open, as it is there). Set with the walk's entry.
+    uint32_t otherwise = 0;
+    ResolvedInts ints;
+    uint8_t entry = FORM_UNDECODED;  // the walk's routine: the form's kind, or a FUSED_ or ENTRY_ routine
     uint8_t mode = 0;          // the expression's mode (FORM_ASSIGN: into an integer target; 0 none)
     uint8_t realMode = 0;      // FORM_ASSIGN: into a floating target (0 none)
     bool truthOfReal = false;  // FORM_IF, FORM_ELSE: true for a floating value other than 0.0 (not truncated)
     uint8_t check = 0;         // FORM_IF_REPEAT, FORM_WAIT: the count's check kind
     uint16_t targetId = 0;     // FORM_ASSIGN
-    uint32_t next = 0;         // FORM_IF, FORM_ELSE: the next branch (0 none)
-    uint32_t end = 0;          // FORM_IF: the block's end
-    // FORM_IF, FORM_ELSE with a next branch: where the walk goes when the condition is false; the next
-    // branch, or the instruction after it when that is an else without records (which only checks that a
-    // block is open, as it is there). Set with the walk's entry.
-    uint32_t otherwise = 0;
     const ExprProgram* program = nullptr;    // the value, condition or count
     const ScriptArgument* record = nullptr;  // FORM_IF_REPEAT, FORM_WAIT: the count's record (NULL: none)
     // FORM_IF_REPEAT, FORM_WAIT: the last count its check passed (the check is of fixed bounds: the same
     // count passes again).
     bool countPassed = false;
     int64_t passedCount = 0;
-    // The program (and FORM_ASSIGN's target) resolved for integer context, tried when the form is next run
-    // after the variables' shapes changed: `resolvedAt` is the generation of g_variableShapes it holds for,
-    // `triedAt` the last generation it was tried in (0: never).
-    uint64_t resolvedAt = 0;
     uint64_t triedAt = 0;
-    int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target (NULL for an element's reference)
-    int32_t namedId = -1;         // the variable the evaluation leaves named (-1: it names none)
-    // A resolved program of up to three operands run in place: an addition (the right operand negated first
-    // for a subtraction), a comparison (its truth for less, equal and greater), another operator, or an
-    // operator whose result is compared with the third operand.
-    uint8_t inlinePair = 0;       // INLINE_
-    uint8_t truthMask = 0;        // INLINE_COMPARE, INLINE_PAIR_COMPARE: bit 0 less, bit 1 equal, bit 2 greater
-    uint64_t negate = 0;          // INLINE_ADD: all ones for a subtraction
-    ResolvedInts ints;
-    // FORM_ASSIGN whose target is an element or whose value reads elements, after the fields the walk reads
-    // on every run: the target's reference of one index, run for its element (NULL: element 0 of a plain
-    // variable), and the resolution, held apart from the plain forms' for the generation `elementsAt`.
+    // FORM_ASSIGN whose target is an element or whose value reads elements: the target's reference of one
+    // index, run for its element (NULL: element 0 of a plain variable), and the resolution, held apart from
+    // the plain forms' for the generation `elementsAt`.
     const ExprProgram* targetProgram = nullptr;
     ResolvedInts targetInts;
     bool elements = false;
@@ -91,7 +108,7 @@ struct InstructionForm {
 };
 
 struct InstructionForms {
-    std::vector<InstructionForm> byInstruction;
+    std::vector<InstructionForm> byInstruction;  // one for each instruction, then one that stops the walk
 };
 
 // The form of the thread's instruction at ip (inside its file), decoded by the current thread's file.

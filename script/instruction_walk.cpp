@@ -1,7 +1,9 @@
 // The walk of decoded instructions: each form does what its handler does, on the thread's own state, and
 // the expression machine's state and the fetched arguments that the last evaluation and the last fetch
 // would have left are put in place once, when the walk stops.
+#include <array>
 #include <new>
+#include <utility>
 
 #include "core/config.h"
 #include "core/startup.h"
@@ -14,13 +16,16 @@
 namespace {
 
 // The last evaluation of the walk, whose state the machine is to be left in: the program of `form`, in
-// the form's mode (its mode into a floating target when `real`).
+// the form's mode (its mode into a floating target when `realOf` is the same form). `realOf` is the form
+// of the last checked evaluation into a floating target (NULL when another checked one came after it);
+// a resolved evaluation leaves it as it is, since a form evaluated checked in a walk is
+// never resolved in the same walk (the shapes stay what they are).
 struct Evaluation {
     const InstructionForm* form = nullptr;
-    bool real = false;
+    const InstructionForm* realOf = nullptr;
     int64_t intValue = 0;  // entry 0 in integer context
     double realValue = 0;  // entry 0 in floating context
-    uint8_t Mode() const { return real ? form->realMode : form->mode; }
+    uint8_t Mode() const { return realOf == form ? form->realMode : form->mode; }
 };
 
 // The last fetch of the walk: a re-test's count.
@@ -55,12 +60,6 @@ const int64_t* LoopCounterAt(const ScriptThread* t)
     return d > 0 && d < THREAD_STACK_LEVELS ? &t->loopCounter[d] : &g_noLoopCounter;
 }
 
-// An operand's value: through its own address, or the loop counter's.
-[[gnu::always_inline]] inline int64_t Operand(const ResolvedIntStep& s, const Walk& w)
-{
-    return ResolvedOperand(s, w.counter);
-}
-
 // The variable named last, in the expression machine's record.
 [[gnu::always_inline]] inline void NameNow(Walk& w)
 {
@@ -77,7 +76,7 @@ const int64_t* LoopCounterAt(const ScriptThread* t)
 {
     NameNow(w);
     const ExprProgram& p = *f.program;
-    Evaluation e{&f, real, 0, 0.0};
+    Evaluation e{&f, real ? &f : nullptr, 0, 0.0};
     ExprElementRead element;
     const bool read = ExprModeIsInt(e.Mode()) ? ExprRunSteps<int64_t, true>(p, &e.intValue, &element)
                                           : ExprRunSteps<double, true>(p, &e.realValue);
@@ -148,31 +147,6 @@ uint8_t TruthMask(ExprBinaryOp op)
     }
 }
 
-// A program of an operand and up to two operators, each with its right operand, is run in place.
-void InlinePair(InstructionForm& f)
-{
-    const ResolvedInts& r = f.ints;
-    f.inlinePair = INLINE_NONE;
-    if (r.finalDepth != 1 || r.count < 1 || r.count > 3 || r.steps[0].action != EXPR_STEP_LOAD) return;
-    for (int k = 1; k < r.count; k++)
-        if (r.steps[k].action != EXPR_STEP_WITH_OPERAND || r.steps[k].op >= EXPR_NOT_BINARY) return;
-    if (r.count == 1) {
-        f.inlinePair = INLINE_LOAD;
-        return;
-    }
-    const ExprBinaryOp op = r.steps[1].op;
-    if (r.count == 3) {
-        if ((f.truthMask = TruthMask(r.steps[2].op)) != 0) f.inlinePair = INLINE_PAIR_COMPARE;
-    } else if (op == EXPR_ADD || op == EXPR_SUB) {
-        f.inlinePair = INLINE_ADD;
-        f.negate = op == EXPR_SUB ? ~uint64_t(0) : 0;
-    } else if ((f.truthMask = TruthMask(op)) != 0) {
-        f.inlinePair = INLINE_COMPARE;
-    } else {
-        f.inlinePair = INLINE_PAIR;
-    }
-}
-
 // The truth of a comparison, as the mask of its truths for less, equal and greater gives it.
 [[gnu::always_inline]] inline int64_t Compared(uint8_t truthMask, int64_t a, int64_t b)
 {
@@ -180,22 +154,87 @@ void InlinePair(InstructionForm& f)
     return (truthMask >> order) & 1;
 }
 
-// The resolved program's value: a short program in place, anything else through its routine. Integers
-// wrap, a comparison gives 1 or 0, as ExprIntBinary gives them.
+// The routines of the resolved programs' shapes (InstructionForm::evaluate). Integers wrap, a comparison
+// gives 1 or 0, as ExprIntBinary gives them.
+[[gnu::always_inline]] inline int64_t RunLoad(const InstructionForm& f, const int64_t* counter)
+{
+    return ResolvedOperand(f.ints.steps[0], counter);
+}
+
+// A sum (EXPR_ADD) or a difference (EXPR_SUB) of two operands.
+template <ExprBinaryOp OP>
+[[gnu::always_inline]] inline int64_t RunSum(const InstructionForm& f, const int64_t* counter)
+{
+    const int64_t a = ResolvedOperand(f.ints.steps[0], counter), b = ResolvedOperand(f.ints.steps[1], counter);
+    return OP == EXPR_ADD ? WrapAdd(a, b) : WrapSub(a, b);
+}
+
+int64_t RunCompare(const InstructionForm& f, const int64_t* counter)
+{
+    const ResolvedIntStep* const s = f.ints.steps;
+    return Compared(f.truthMask, ResolvedOperand(s[0], counter), ResolvedOperand(s[1], counter));
+}
+
+template <ExprBinaryOp OP>
+int64_t RunPairCompare(const InstructionForm& f, const int64_t* counter)
+{
+    const ResolvedIntStep* const s = f.ints.steps;
+    const int64_t v = ExprIntBinary(OP, ResolvedOperand(s[0], counter), ResolvedOperand(s[1], counter));
+    return Compared(f.truthMask, v, ResolvedOperand(s[2], counter));
+}
+
+int64_t RunGeneral(const InstructionForm& f, const int64_t* counter) { return f.ints.run(f.ints, counter); }
+
+// The routine of each binary operator whose result is compared.
+template <size_t... K>
+constexpr std::array<InstructionFormRun, sizeof...(K)> PairCompareRoutines(std::index_sequence<K...>)
+{
+    return {&RunPairCompare<ExprBinaryOp(K)>...};
+}
+constexpr auto g_pairCompareRoutines = PairCompareRoutines(std::make_index_sequence<EXPR_NOT_BINARY>());
+
+// A program of an operand and up to two operators, each with its right operand, is run in place.
+void InlinePair(InstructionForm& f)
+{
+    const ResolvedInts& r = f.ints;
+    f.inlinePair = INLINE_NONE;
+    f.evaluate = &RunGeneral;
+    if (r.finalDepth != 1 || r.count < 1 || r.count > 3 || r.steps[0].action != EXPR_STEP_LOAD) return;
+    for (int k = 1; k < r.count; k++)
+        if (r.steps[k].action != EXPR_STEP_WITH_OPERAND || r.steps[k].op >= EXPR_NOT_BINARY) return;
+    if (r.count == 1) {
+        f.inlinePair = INLINE_LOAD;
+        f.evaluate = &RunLoad;
+        return;
+    }
+    const ExprBinaryOp op = r.steps[1].op;
+    if (r.count == 3) {
+        if ((f.truthMask = TruthMask(r.steps[2].op)) != 0) {
+            f.inlinePair = INLINE_PAIR_COMPARE;
+            f.evaluate = g_pairCompareRoutines[op];
+        }
+    } else if (op == EXPR_ADD || op == EXPR_SUB) {
+        f.inlinePair = op == EXPR_ADD ? INLINE_ADD : INLINE_SUB;
+        f.evaluate = op == EXPR_ADD ? &RunSum<EXPR_ADD> : &RunSum<EXPR_SUB>;
+    } else if ((f.truthMask = TruthMask(op)) != 0) {
+        f.inlinePair = INLINE_COMPARE;
+        f.evaluate = &RunCompare;
+    } else {
+        f.inlinePair = INLINE_PAIR;  // run in place (its routine the general one)
+    }
+}
+
+// The resolved program's value: an operand, a sum or another operator of two in place (the shapes of an
+// assignment's value), anything else through its routine.
 [[gnu::always_inline]] inline int64_t RunResolved(const InstructionForm& f, const Walk& w)
 {
     const ResolvedIntStep* const s = f.ints.steps;
     switch (f.inlinePair) {
-    case INLINE_LOAD: return Operand(s[0], w);
-    case INLINE_ADD: {
-        const uint64_t a = uint64_t(Operand(s[0], w)), b = uint64_t(Operand(s[1], w));
-        return int64_t(a + ((b ^ f.negate) - f.negate));
-    }
-    case INLINE_COMPARE: return Compared(f.truthMask, Operand(s[0], w), Operand(s[1], w));
-    case INLINE_PAIR: return ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w));
-    case INLINE_PAIR_COMPARE:
-        return Compared(f.truthMask, ExprIntBinary(s[1].op, Operand(s[0], w), Operand(s[1], w)), Operand(s[2], w));
-    default: return f.ints.run(f.ints, w.counter);
+    case INLINE_LOAD: return RunLoad(f, w.counter);
+    case INLINE_ADD: return RunSum<EXPR_ADD>(f, w.counter);
+    case INLINE_SUB: return RunSum<EXPR_SUB>(f, w.counter);
+    case INLINE_PAIR: return ExprIntBinary(s[1].op, ResolvedOperand(s[0], w.counter), ResolvedOperand(s[1], w.counter));
+    default: return f.evaluate(f, w.counter);
     }
 }
 
@@ -246,7 +285,6 @@ uint64_t ReadyGeneration() { return Runnable() ? g_variableShapes : ~uint64_t(0)
 [[gnu::always_inline]] inline void Remember(const InstructionForm& f, int64_t v, Walk& w)
 {
     w.evaluation.form = &f;  // integer context: the floating value is not read
-    w.evaluation.real = false;
     w.evaluation.intValue = v;
     w.named = f.namedId >= 0 ? f.namedId : w.named;
 }
@@ -259,16 +297,15 @@ uint64_t ReadyGeneration() { return Runnable() ? g_variableShapes : ~uint64_t(0)
     return v;
 }
 
-// An assignment of a resolved sum or difference with the plain operator (ENTRY_ASSIGN_SUM). A resolved
-// assignment always names a variable (its target when the value names none).
+// An assignment of a resolved sum (EXPR_ADD) or difference (EXPR_SUB) with the plain operator
+// (ENTRY_ASSIGN_ADD, ENTRY_ASSIGN_SUB). A resolved assignment always names a variable (its target when the
+// value names none).
+template <ExprBinaryOp OP>
 [[gnu::always_inline]] inline void RunAssignSum(const InstructionForm& f, Walk& w)
 {
-    const uint64_t a = uint64_t(Operand(f.ints.steps[0], w));
-    const uint64_t b = uint64_t(Operand(f.ints.steps[1], w));
-    const int64_t v = int64_t(a + ((b ^ f.negate) - f.negate));
+    const int64_t v = RunSum<OP>(f, w.counter);
     *f.targetAt = v;
     w.evaluation.form = &f;
-    w.evaluation.real = false;
     w.evaluation.intValue = v;
     w.named = f.namedId;
 }
@@ -310,7 +347,7 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
         target = const_cast<int64_t*>(f.targetInts.steps[f.targetInts.count - 1].at) + element;
     }
     const ExprProgram& p = *f.program;
-    Evaluation e{&f, false, 0, 0.0};
+    Evaluation e{&f, nullptr, 0, 0.0};
     ExprElementRead read;
     if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &e.intValue, &read)
                              : (e.intValue = RunResolved(f, w), false))
@@ -339,8 +376,12 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
         if (f.elementsAt == ready) return RunAssignElements(f, w);
         if (!Runnable() || !Resolve(f)) return RunAssignUnresolved(f, w);
     }
-    if (f.inlinePair == INLINE_ADD && f.op == 0) {
-        RunAssignSum(f, w);
+    if (f.op == 0 && f.inlinePair == INLINE_ADD) {
+        RunAssignSum<EXPR_ADD>(f, w);
+        return true;
+    }
+    if (f.op == 0 && f.inlinePair == INLINE_SUB) {
+        RunAssignSum<EXPR_SUB>(f, w);
         return true;
     }
     const int64_t v = EvaluateResolved(f, w);
@@ -534,24 +575,31 @@ bool RunIfEnd(ScriptThread* t)
 }
 
 // The file's forms, made (every one undecoded, with the routine `undecoded`) the first time a thread walks
-// it; NULL when memory runs out, and the handlers run everything.
-InstructionForms* FormsOf(ScriptThread* t, const void* undecoded)
+// it, and one more past the last instruction whose routine is `stop`, so that a step to the next
+// instruction needs no check of the file's end; NULL when memory runs out, and the handlers run
+// everything.
+InstructionForms* FormsOf(ScriptThread* t, const void* undecoded, const void* stop)
 {
     ArgPrograms& table = *t->argPrograms;
+    const size_t count = size_t(t->lineCount);
     if (!table.forms) {
         table.forms.reset(new (std::nothrow) InstructionForms);
         if (!table.forms) return nullptr;
         try {
             InstructionForm form;
             form.routine = undecoded;
-            table.forms->byInstruction.resize(size_t(t->lineCount), form);
+            table.forms->byInstruction.resize(count + 1, form);
         } catch (const std::bad_alloc&) {
             table.forms.reset();
             return nullptr;
         }
+        InstructionForm& end = table.forms->byInstruction[count];
+        end.kind = FORM_HANDLER;
+        end.entry = FORM_HANDLER;
+        end.routine = stop;
     }
     InstructionForms* forms = table.forms.get();
-    return forms->byInstruction.size() == size_t(t->lineCount) ? forms : nullptr;
+    return forms->byInstruction.size() == count + 1 ? forms : nullptr;
 }
 
 void Settle(Walk& w)
@@ -575,9 +623,9 @@ int RunInstructionForms(ScriptThread* t)
     static void* const routines[] = {&&undecoded,       &&stop,       &&assign,   &&run_if,    &&run_else,
                                      &&else_plain,      &&jump_end,   &&if_end,   &&loop_end,  &&if_repeat,
                                      &&wait,            &&if_assign,  &&assign_loop_end,       &&assign_if_repeat,
-                                     &&assign_sum};
+                                     &&assign_add,      &&assign_sub};
     static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
-    InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED]);
+    InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED], routines[FORM_HANDLER]);
     if (!forms) return 0;
     Walk w;
     w.counter = LoopCounterAt(t);
@@ -596,7 +644,7 @@ int RunInstructionForms(ScriptThread* t)
     } while (0)
 #define NEXT_IN_ORDER()                                                                      \
     do {                                                                                     \
-        if (uint32_t(++ip) >= uint32_t(count)) goto stop;                                    \
+        ++ip;                                                                                \
         f += 1;                                                                              \
         goto* f->routine;                                                                    \
     } while (0)
@@ -617,9 +665,13 @@ undecoded:
 assign:
     if (!RunAssign(*f, w, ready)) goto stop;
     NEXT_IN_ORDER();
-assign_sum:
+assign_add:
     if (__builtin_expect(f->resolvedAt != ready, 0)) goto assign;
-    RunAssignSum(*f, w);
+    RunAssignSum<EXPR_ADD>(*f, w);
+    NEXT_IN_ORDER();
+assign_sub:
+    if (__builtin_expect(f->resolvedAt != ready, 0)) goto assign;
+    RunAssignSum<EXPR_SUB>(*f, w);
     NEXT_IN_ORDER();
 assign_loop_end:
     assignAt = ip;

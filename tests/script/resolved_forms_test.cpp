@@ -4,6 +4,7 @@
 // read their own loop counter.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -232,12 +233,28 @@ void UnnamedConditions(ScriptAssembler& s)
     s.If(C().Num(1).Num(2).Op('>')).Set(C().Var(T), C().Num(7)).EndIf();
 }
 
+// Sums and differences of two operands with the plain operator and with another: across the ends of 64
+// bits, from a literal, on the loop counter, before a loop end and before a re-test.
+void SumsAndDifferences(ScriptAssembler& s)
+{
+    s.Set(C().Var(T), C().Var(A).Num(INT64_MAX - 1).Op('+'));
+    s.Set(C().Var(S), C().Var(B).Var(T).Op('-'));
+    s.Set(C().Var(W), C().Num(-5).Var(B).Op('-'));
+    s.Loop(3).Set(C().Var(T), C().Var(T).Then(C().Var(LOOP_COUNTER)).Op('-'));
+    s.Set(C().Var(S), C().Var(S).Then(C().Var(LOOP_COUNTER)).Op('+')).EndLoop();
+    s.Loop(2).Set(C().Var(B), C().Var(B).Var(T).Op('-')).EndLoop();
+    s.If(C().Var(W).Num(-2).Op('<')).Set(C().Var(W), C().Var(W).Num(2).Op('+'));
+    s.Set(C().Var(A), C().Var(A).Var(W).Op('-'), 1);
+    s.IfRepeat().EndIf();
+}
+
 const FusedProgram FUSED_PROGRAMS[] = {
     {"a block of one assignment", BlockOfOne},
     {"a loop of one assignment", LoopOfOne},
     {"a while loop", WhileLoop},
     {"an error inside a block of one assignment", ErrorInside},
     {"blocks whose conditions name no variable", UnnamedConditions},
+    {"sums and differences", SumsAndDifferences},
 };
 
 // The expression machine's record of its last evaluation (which the end command without records leaves
@@ -434,10 +451,34 @@ void WaitsInALoop(ScriptAssembler& s)
     s.Emit(SLOT_WAIT, {ExprArg(0, C().Var(B).Num(1).Op('-'))}).EndLoop();
 }
 
+// Conditions of every binary operator on the loop counter and a literal (0, -1 and 3 among them), alone,
+// compared with a literal, and as a comparison of the counter: each block's outcome is folded into T by
+// an odd multiplier, so that any branch taken otherwise changes it.
+void OperatorConditions(ScriptAssembler& s)
+{
+    const char ops[] = "+-*/%AO^=!><ZS&|";
+    const char compared[] = "=!><ZS";
+    const auto block = [&s](const ExprCode& condition) {
+        s.If(condition).Set(C().Var(T), C().Var(T).Num(7).Op('*').Num(1).Op('+'));
+        s.Else().Set(C().Var(T), C().Var(T).Num(7).Op('*').Num(2).Op('+')).EndIf();
+    };
+    s.Loop(4);
+    for (const char* op = ops; *op; op++) {
+        for (int64_t right : {int64_t(0), int64_t(-1), int64_t(3)}) {
+            block(Pass().Num(right).Op(*op));
+            for (const char* c = compared; *c; c++) block(Pass().Num(right).Op(*op).Num(2).Op(*c));
+        }
+    }
+    for (const char* c = compared; *c; c++) block(Pass().Num(2).Op(*c));
+    s.EndLoop();
+    s.Wait(1);
+}
+
 const FusedProgram BRANCH_PROGRAMS[] = {
     {"if/else and if/else-if/else in a loop", IfElseInLoop},
     {"each branch in turn", BranchesInTurn},
     {"waits in a loop", WaitsInALoop},
+    {"conditions of every operator", OperatorConditions},
 };
 
 // The main thread's place and open blocks.
