@@ -95,7 +95,37 @@ void BlitRows(BackingImage& image, const BlitSource& src, int sx, int sy, int dx
 
 // BackingBlit, the 1:1 rows written into the mirror too.
 void BlitInto(BackingImage& image, const BlitSource& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
-              int dh, PresentFilter filter, const BackingMirror& mirror);
+              int dh, PresentFilter filter, const BackingMirror& mirror)
+{
+    image.kept = {};
+    if (!src.pixels || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    // The source rectangle must lie inside the source image.
+    if (sx < 0 || sy < 0 || sx + sw > src.width || sy + sh > src.height) return;
+    int x0 = std::max(dx, 0), x1 = std::min(dx + dw, image.width);
+    int y0 = std::max(dy, 0), y1 = std::min(dy + dh, image.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (sw == dw && sh == dh) {
+        BlitRows(image, src, sx, sy, dx, dy, x0, x1, y0, y1, mirror);
+        return;
+    }
+    for (int y = y0; y < y1; y++) {
+        uint8_t* row = image.pixels.data() + size_t(y) * size_t(image.width) * 4;
+        for (int x = x0; x < x1; x++) {
+            uint8_t* out = row + size_t(x) * 4;
+            if (filter == PRESENT_NEAREST) {
+                int px = sx + int((int64_t(x - dx) * sw) / dw);
+                int py = sy + int((int64_t(y - dy) * sh) / dh);
+                std::memcpy(out, SourcePixel(src, sx, sy, sw, sh, px, py), 3);
+                out[3] = 0;
+            } else {
+                double fx = sx + (x - dx + 0.5) * double(sw) / dw - 0.5;
+                double fy = sy + (y - dy + 0.5) * double(sh) / dh - 0.5;
+                BlendLinear(src, sx, sy, sw, sh, fx, fy, out);
+            }
+        }
+    }
+}
+
 
 bool Empty(const PresentRect& r) { return r.w <= 0 || r.h <= 0; }
 
@@ -143,41 +173,6 @@ void BackingBlit(BackingImage& image, const BlitSource& src, int sx, int sy, int
     BlitInto(image, src, sx, sy, sw, sh, dx, dy, dw, dh, filter, {});
 }
 
-namespace {
-
-void BlitInto(BackingImage& image, const BlitSource& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
-              int dh, PresentFilter filter, const BackingMirror& mirror)
-{
-    image.kept = {};
-    if (!src.pixels || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-    // The source rectangle must lie inside the source image.
-    if (sx < 0 || sy < 0 || sx + sw > src.width || sy + sh > src.height) return;
-    int x0 = std::max(dx, 0), x1 = std::min(dx + dw, image.width);
-    int y0 = std::max(dy, 0), y1 = std::min(dy + dh, image.height);
-    if (x0 >= x1 || y0 >= y1) return;
-    if (sw == dw && sh == dh) {
-        BlitRows(image, src, sx, sy, dx, dy, x0, x1, y0, y1, mirror);
-        return;
-    }
-    for (int y = y0; y < y1; y++) {
-        uint8_t* row = image.pixels.data() + size_t(y) * size_t(image.width) * 4;
-        for (int x = x0; x < x1; x++) {
-            uint8_t* out = row + size_t(x) * 4;
-            if (filter == PRESENT_NEAREST) {
-                int px = sx + int((int64_t(x - dx) * sw) / dw);
-                int py = sy + int((int64_t(y - dy) * sh) / dh);
-                std::memcpy(out, SourcePixel(src, sx, sy, sw, sh, px, py), 3);
-                out[3] = 0;
-            } else {
-                double fx = sx + (x - dx + 0.5) * double(sw) / dw - 0.5;
-                double fy = sy + (y - dy + 0.5) * double(sh) / dh - 0.5;
-                BlendLinear(src, sx, sy, sw, sh, fx, fy, out);
-            }
-        }
-    }
-}
-
-}  // namespace
 
 void BackingClear(BackingImage& image, int dx, int dy, int dw, int dh)
 {

@@ -469,25 +469,33 @@ void NotePresent(SdlWindow& w, int id)
     SDL_PushEvent(&e);
 }
 
-// SDL draws on the main thread only: a present from the engine thread leaves the picture in the
-// backing image for the main thread's next pump, and ends the main thread's wait for it.
+// SDL draws on the main thread only: a present there shows the backing image at once; one from the
+// engine thread leaves the picture in it for the main thread's next pump, and is to end the main
+// thread's wait for it (true). Inside the window lock.
+bool ShowOrLeavePending(SdlWindow& w, int id)
+{
+    w.devicePicture = false;
+    NotePresent(w, id);
+    if (PlatformIsMainThread()) {
+        ShowBacking(w);
+        return false;
+    }
+    w.presentPending = true;
+    return true;
+}
+
 void WindowPresentImpl(int id, const PresentRect* changed)
 {
     TakeBackFromDevice(id);
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         SdlWindow* w = Find(id);
         if (!w) return;
-        w->devicePicture = false;
         NoteShowRect(*w, changed);
-        NotePresent(*w, id);
-        if (PlatformIsMainThread()) {
-            ShowBacking(*w);
-            return;
-        }
-        w->presentPending = true;
+        wake = ShowOrLeavePending(*w, id);
     }
-    WakeWaitImpl();
+    if (wake) WakeWaitImpl();
 }
 
 // The texture as the mirror of a 1:1 blit that is shown at once: only on the main thread, with the
@@ -516,6 +524,7 @@ PresentRect WindowPresentChangedImpl(int id, const BlitSource& src, int dx, int 
 {
     TakeBackFromDevice(id);
     PresentRect written{0, 0, 0, 0};
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         SdlWindow* w = Find(id);
@@ -524,15 +533,9 @@ PresentRect WindowPresentChangedImpl(int id, const BlitSource& src, int dx, int 
         written = BackingBlitChanged(w->backing, src, dx, dy, changed, mirror);
         if (mirror.pixels) SDL_UnlockTexture(w->texture);
         else NoteShowRect(*w, &written);
-        w->devicePicture = false;
-        NotePresent(*w, id);
-        if (PlatformIsMainThread()) {
-            ShowBacking(*w);
-            return written;
-        }
-        w->presentPending = true;
+        wake = ShowOrLeavePending(*w, id);
     }
-    WakeWaitImpl();
+    if (wake) WakeWaitImpl();
     return written;
 }
 
