@@ -31,14 +31,11 @@ inline SimdVec DivideBy255(SimdVec x)
     return SIMD_OP(srli_epi32)(SIMD_OP(mulhi_epu16)(x, SIMD_OP(set1_epi32)(0x8081)), 7);
 }
 
-// 256 * sA / A in each lane, A at least 1 with an opacity. Without one A is 0 only where sA is: the
-// quotient 0 / 0 is not a number and truncates to 0x80000000, whose double (all the plain forms use) is 0.
-template <bool Opacity>
+// 256 * sA / A in each lane. Where A is 0 the quotient (0 / 0, or sA / 0 with an opacity) is not a
+// number or not finite, and truncates to 0x80000000.
 inline SimdVecF SourceQuotients(SimdVec sA, SimdVec A)
 {
-    SimdVecF divisor = SIMD_OP(cvtepi32_ps)(A);
-    if (Opacity) divisor = SIMD_OP(max_ps)(divisor, SIMD_OP(set1_ps)(1.0f));
-    return SIMD_OP(div_ps)(SIMD_OP(cvtepi32_ps)(SIMD_OP(slli_epi32)(sA, 8)), divisor);
+    return SIMD_OP(div_ps)(SIMD_OP(cvtepi32_ps)(SIMD_OP(slli_epi32)(sA, 8)), SIMD_OP(cvtepi32_ps)(A));
 }
 
 // The low word of each pixel's 32-bit lane in the four 16-bit lanes of its pixel, for pixels 0 and 1 or
@@ -75,9 +72,55 @@ inline SimdVec SpreadHi(SimdVec v)
 }
 #endif
 
-// Two pixels' B, G, R moved from d toward s by their weights w: w16 holds w's low 16 bits and upper is
-// all ones where w is 32768 or more, in every lane of the pixel. floor((s - d) * w / 65536) is the signed
-// high multiply by w16, plus s - d where w16 stands for w - 65536 (which covers w = 65536 as well).
+// The constants of a span's steps, made once before its loop and kept in registers.
+struct OverConstants {
+    SimdVec alphaBytes;  // the alpha byte of every pixel set
+    SimdVec fade, opacity;
+    SimdVec halfWeight, fullWeight;  // 32767 and 65536
+#if !defined(__SSE4_1__)
+    SimdVecF opacityF, fullWeightF;  // the opacity and 65536 as floats
+#endif
+};
+
+// `v` as a value the compiler cannot see through, so that a constant vector made before a loop stays in
+// its register instead of being built again in every step.
+template <typename Vec>
+inline Vec Opaque(Vec v)
+{
+    __asm__("" : "+x"(v));
+    return v;
+}
+
+inline OverConstants MakeOverConstants(int32_t fade, int32_t opacity)
+{
+    OverConstants k;
+    k.alphaBytes = Opaque(SIMD_OP(set1_epi32)(int(0xFF000000u)));
+    k.fade = SIMD_OP(set1_epi32)(fade);
+    k.opacity = SIMD_OP(set1_epi32)(opacity);
+    k.halfWeight = Opaque(SIMD_OP(set1_epi32)(FULL_WEIGHT / 2 - 1));
+    k.fullWeight = Opaque(SIMD_OP(set1_epi32)(FULL_WEIGHT));
+#if !defined(__SSE4_1__)
+    k.opacityF = Opaque(SIMD_OP(cvtepi32_ps)(k.opacity));
+    k.fullWeightF = Opaque(SIMD_OP(set1_ps)(float(FULL_WEIGHT)));
+#endif
+    return k;
+}
+
+// The low or the high half of each group of four pixels in 16-bit lanes, an alpha x as x - 256 (the
+// byte above it from alphaBytes). A lane moved from x - 256 toward another such lane stays negative, and
+// the saturating pack of the results leaves 0 in the alpha bytes.
+inline SimdVec LowLanes(SimdVec v, SimdVec alphaBytes)
+{
+    return SIMD_OP(unpacklo_epi8)(v, alphaBytes);
+}
+inline SimdVec HighLanes(SimdVec v, SimdVec alphaBytes)
+{
+    return SIMD_OP(unpackhi_epi8)(v, alphaBytes);
+}
+
+// Two pixels moved from d toward s by their weights w: w16 holds w's low 16 bits and upper is all ones
+// where w is 32768 or more, in every lane of the pixel. floor((s - d) * w / 65536) is the signed high
+// multiply by w16, plus s - d where w16 stands for w - 65536 (which covers w = 65536 as well).
 inline SimdVec MoveToward(SimdVec d16, SimdVec s16, SimdVec w16, SimdVec upper)
 {
     SimdVec a = SIMD_OP(sub_epi16)(s16, d16);
@@ -92,16 +135,22 @@ inline SimdVec WithAlphas(SimdVec pixels, SimdVec A, SimdVec alphaBytes)
     return SIMD_SI(or)(SIMD_SI(andnot)(alphaBytes, pixels), SIMD_OP(slli_epi32)(A, 24));
 }
 
-// The pixels of d and s: new alphas A (32-bit lanes) and weights w (0 to 65536) give the stored pixels.
-inline SimdVec Combine(SimdVec d, SimdVec s, SimdVec A, SimdVec w, SimdVec alphaBytes)
+// The packed colours of two halves from LowLanes and HighLanes (their alpha bytes 0) with the new alphas A.
+inline SimdVec PackWithAlphas(SimdVec lo, SimdVec hi, SimdVec A)
 {
-    const SimdVec zero = SIMD_SI(setzero)();
-    SimdVec upper = SIMD_OP(cmpgt_epi32)(w, SIMD_OP(set1_epi32)(32767));
-    SimdVec lo = MoveToward(SIMD_OP(unpacklo_epi8)(d, zero), SIMD_OP(unpacklo_epi8)(s, zero), SpreadLo(w),
+    return SIMD_SI(or)(SIMD_OP(packus_epi16)(lo, hi), SIMD_OP(slli_epi32)(A, 24));
+}
+
+// The pixels of d and s: new alphas A (32-bit lanes) and weights w give the stored pixels. A weight is 0
+// to 65536, or negative with its low word 0 (0x80000000), which weighs nothing as well.
+inline SimdVec Combine(SimdVec d, SimdVec s, SimdVec A, SimdVec w, const OverConstants& k)
+{
+    SimdVec upper = SIMD_OP(cmpgt_epi32)(w, k.halfWeight);
+    SimdVec lo = MoveToward(LowLanes(d, k.alphaBytes), LowLanes(s, k.alphaBytes), SpreadLo(w),
                             SIMD_OP(unpacklo_epi32)(upper, upper));
-    SimdVec hi = MoveToward(SIMD_OP(unpackhi_epi8)(d, zero), SIMD_OP(unpackhi_epi8)(s, zero), SpreadHi(w),
+    SimdVec hi = MoveToward(HighLanes(d, k.alphaBytes), HighLanes(s, k.alphaBytes), SpreadHi(w),
                             SIMD_OP(unpackhi_epi32)(upper, upper));
-    return WithAlphas(SIMD_OP(packus_epi16)(lo, hi), A, alphaBytes);
+    return PackWithAlphas(lo, hi, A);
 }
 
 // Two pixels of the plain forms: d + ((s - d) * u >> 8) as the signed high multiply of (s - d) * 128
@@ -113,13 +162,12 @@ inline SimdVec Mix256(SimdVec d16, SimdVec s16, SimdVec twiceU16)
 }
 
 // The pixels of the plain forms: new alphas A and source shares u (0 to 256).
-inline SimdVec CombinePlain(SimdVec d, SimdVec s, SimdVec A, SimdVec u, SimdVec alphaBytes)
+inline SimdVec CombinePlain(SimdVec d, SimdVec s, SimdVec A, SimdVec u, const OverConstants& k)
 {
-    const SimdVec zero = SIMD_SI(setzero)();
     SimdVec twiceU = SIMD_OP(slli_epi32)(u, 1);
-    SimdVec lo = Mix256(SIMD_OP(unpacklo_epi8)(d, zero), SIMD_OP(unpacklo_epi8)(s, zero), SpreadLo(twiceU));
-    SimdVec hi = Mix256(SIMD_OP(unpackhi_epi8)(d, zero), SIMD_OP(unpackhi_epi8)(s, zero), SpreadHi(twiceU));
-    return WithAlphas(SIMD_OP(packus_epi16)(lo, hi), A, alphaBytes);
+    SimdVec lo = Mix256(LowLanes(d, k.alphaBytes), LowLanes(s, k.alphaBytes), SpreadLo(twiceU));
+    SimdVec hi = Mix256(HighLanes(d, k.alphaBytes), HighLanes(s, k.alphaBytes), SpreadHi(twiceU));
+    return PackWithAlphas(lo, hi, A);
 }
 
 // One vector of pixels weighed and not yet stored: their new alphas A and their weights w (the source
@@ -131,25 +179,24 @@ struct OverWeights {
 // The source s over the destination d whose alphas, faded where the form fades, are dA, with an opacity
 // (256: none, the plain form's arithmetic), up to the weights.
 template <bool Opacity>
-inline OverWeights Weigh(SimdVec s, SimdVec dA, SimdVec opacity)
+inline OverWeights Weigh(SimdVec s, SimdVec dA, const OverConstants& k)
 {
     OverWeights p;
     SimdVec sA = SIMD_OP(srli_epi32)(s, 24);
     SimdVec share = SIMD_OP(sub_epi32)(sA, DivideBy255(SIMD_OP(mullo_epi16)(dA, sA)));
     if (Opacity) {
-        p.A = SIMD_OP(add_epi32)(dA, SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(share, opacity), 8));
-        SimdVec u = SIMD_OP(cvttps_epi32)(SourceQuotients<true>(sA, p.A));
+        p.A = SIMD_OP(add_epi32)(dA, SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(share, k.opacity), 8));
+        // Where A is 0, u is 0x80000000 and its product with the opacity is that or 0.
+        SimdVec u = SIMD_OP(cvttps_epi32)(SourceQuotients(sA, p.A));
 #if defined(__SSE4_1__)
-        SimdVec weight = SIMD_OP(min_epi32)(SIMD_OP(mullo_epi32)(u, opacity), SIMD_OP(set1_epi32)(FULL_WEIGHT));
+        p.w = SIMD_OP(min_epi32)(SIMD_OP(mullo_epi32)(u, k.opacity), k.fullWeight);
 #else
-        SimdVecF weightF = SIMD_OP(mul_ps)(SIMD_OP(cvtepi32_ps)(u), SIMD_OP(cvtepi32_ps)(opacity));
-        SimdVec weight = SIMD_OP(cvttps_epi32)(SIMD_OP(min_ps)(weightF, SIMD_OP(set1_ps)(float(FULL_WEIGHT))));
+        SimdVecF weightF = SIMD_OP(mul_ps)(SIMD_OP(cvtepi32_ps)(u), k.opacityF);
+        p.w = SIMD_OP(cvttps_epi32)(SIMD_OP(min_ps)(weightF, k.fullWeightF));
 #endif
-        // Where A is 0 the source's share is 0, whatever the quotient by 1 gave.
-        p.w = SIMD_SI(andnot)(SIMD_OP(cmpeq_epi32)(p.A, SIMD_SI(setzero)()), weight);
     } else {
         p.A = SIMD_OP(add_epi32)(dA, share);
-        p.w = SIMD_OP(cvttps_epi32)(SourceQuotients<false>(sA, p.A));
+        p.w = SIMD_OP(cvttps_epi32)(SourceQuotients(sA, p.A));
     }
     return p;
 }
@@ -157,20 +204,12 @@ inline OverWeights Weigh(SimdVec s, SimdVec dA, SimdVec opacity)
 // The rest of a vector that Weigh began: the pixels read again (the destination's are still the old
 // ones), their colours moved and the results stored.
 template <bool Opacity>
-inline void Store(uint8_t* dst, const uint8_t* src, const OverWeights& p, SimdVec alphaBytes)
+inline void Store(uint8_t* dst, const uint8_t* src, const OverWeights& p, const OverConstants& k)
 {
     SimdVec d = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(dst));
     SimdVec s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src));
-    SimdVec out = Opacity ? Combine(d, s, p.A, p.w, alphaBytes) : CombinePlain(d, s, p.A, p.w, alphaBytes);
+    SimdVec out = Opacity ? Combine(d, s, p.A, p.w, k) : CombinePlain(d, s, p.A, p.w, k);
     SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), out);
-}
-
-// `v` as a value the compiler cannot see through, so that a constant vector made before a loop stays in
-// its register instead of being built again in every step.
-inline SimdVec Opaque(SimdVec v)
-{
-    __asm__("" : "+x"(v));
-    return v;
 }
 
 // The whole vectors of a span, the destination alphas scaled by fade / 256 first (fade 256 leaves them);
@@ -180,33 +219,32 @@ inline SimdVec Opaque(SimdVec v)
 template <bool Fade, bool Opacity>
 size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len)
 {
-    const SimdVec fadeV = SIMD_OP(set1_epi32)(fade), opacityV = SIMD_OP(set1_epi32)(opacity);
-    const SimdVec alphaBytes = Opaque(SIMD_OP(set1_epi32)(int(0xFF000000u)));
+    const OverConstants k = MakeOverConstants(fade, opacity);
     OverWeights last{};
     size_t lastAt = len;  // the offset of the vector `last` weighs; none yet
     size_t i = 0;
     for (; i + SIMD_STEP_BYTES <= len; i += SIMD_STEP_BYTES) {
         SimdVec s = SIMD_SI(loadu)(reinterpret_cast<const SimdVec*>(src + i));
-        const bool transparent = NoneSet(s, alphaBytes);
+        const bool transparent = NoneSet(s, k.alphaBytes);
         if (!Fade && transparent) continue;
         SimdVec* out = reinterpret_cast<SimdVec*>(dst + i);
-        if (!Opacity && AllSet(s, alphaBytes)) {
+        if (!Opacity && AllSet(s, k.alphaBytes)) {
             SIMD_SI(storeu)(out, s);
             continue;
         }
         SimdVec d = SIMD_SI(loadu)(out);
         SimdVec dA = SIMD_OP(srli_epi32)(d, 24);
-        if (Fade) dA = SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(dA, fadeV), 8);
+        if (Fade) dA = SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(dA, k.fade), 8);
         if (Fade && transparent) {
-            SIMD_SI(storeu)(out, WithAlphas(d, dA, alphaBytes));
+            SIMD_SI(storeu)(out, WithAlphas(d, dA, k.alphaBytes));
             continue;
         }
-        OverWeights next = Weigh<Opacity>(s, dA, opacityV);
-        if (lastAt != len) Store<Opacity>(dst + lastAt, src + lastAt, last, alphaBytes);
+        OverWeights next = Weigh<Opacity>(s, dA, k);
+        if (lastAt != len) Store<Opacity>(dst + lastAt, src + lastAt, last, k);
         last = next;
         lastAt = i;
     }
-    if (lastAt != len) Store<Opacity>(dst + lastAt, src + lastAt, last, alphaBytes);
+    if (lastAt != len) Store<Opacity>(dst + lastAt, src + lastAt, last, k);
     return i;
 }
 
