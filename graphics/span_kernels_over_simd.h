@@ -77,7 +77,9 @@ struct OverConstants {
     SimdVec alphaBytes;  // the alpha byte of every pixel set
     SimdVec fade, opacity;
     SimdVec halfWeight, fullWeight;  // 32767 and 65536
-#if !defined(__SSE4_1__)
+#if defined(__SSE4_1__)
+    SimdVec sourceLessDest;  // byte weights -1 and 1 of each colour's d and s, 0 and 0 of the alpha's
+#else
     SimdVecF opacityF, fullWeightF;  // the opacity and 65536 as floats
 #endif
 };
@@ -99,7 +101,9 @@ inline OverConstants MakeOverConstants(int32_t fade, int32_t opacity)
     k.opacity = SIMD_OP(set1_epi32)(opacity);
     k.halfWeight = Opaque(SIMD_OP(set1_epi32)(FULL_WEIGHT / 2 - 1));
     k.fullWeight = Opaque(SIMD_OP(set1_epi32)(FULL_WEIGHT));
-#if !defined(__SSE4_1__)
+#if defined(__SSE4_1__)
+    k.sourceLessDest = Opaque(SIMD_OP(set1_epi64x)(0x000001FF01FF01FF));
+#else
     k.opacityF = Opaque(SIMD_OP(cvtepi32_ps)(k.opacity));
     k.fullWeightF = Opaque(SIMD_OP(set1_ps)(float(FULL_WEIGHT)));
 #endif
@@ -118,16 +122,6 @@ inline SimdVec HighLanes(SimdVec v, SimdVec alphaBytes)
     return SIMD_OP(unpackhi_epi8)(v, alphaBytes);
 }
 
-// Two pixels moved from d toward s by their weights w: w16 holds w's low 16 bits and upper is all ones
-// where w is 32768 or more, in every lane of the pixel. floor((s - d) * w / 65536) is the signed high
-// multiply by w16, plus s - d where w16 stands for w - 65536 (which covers w = 65536 as well).
-inline SimdVec MoveToward(SimdVec d16, SimdVec s16, SimdVec w16, SimdVec upper)
-{
-    SimdVec a = SIMD_OP(sub_epi16)(s16, d16);
-    SimdVec high = SIMD_OP(add_epi16)(SIMD_OP(mulhi_epi16)(a, w16), SIMD_SI(and)(a, upper));
-    return SIMD_OP(add_epi16)(d16, high);
-}
-
 // The pixels stored: the colours of `pixels` (the alpha bytes set in alphaBytes cleared) with the new
 // alphas A.
 inline SimdVec WithAlphas(SimdVec pixels, SimdVec A, SimdVec alphaBytes)
@@ -142,7 +136,32 @@ inline SimdVec PackWithAlphas(SimdVec lo, SimdVec hi, SimdVec A)
 }
 
 // The pixels of d and s: new alphas A (32-bit lanes) and weights w give the stored pixels. A weight is 0
-// to 65536, or negative with its low word 0 (0x80000000), which weighs nothing as well.
+// to 65536, or negative with its low word 0 (0x80000000), which weighs nothing as well. Each colour moves
+// from d toward s by floor((s - d) * w / 65536): the signed high multiply of s - d by w's low word, from
+// d where w is below 32768, and else from s, as the low word then stands for w - 65536 (which covers
+// w = 65536 as well).
+#if defined(__SSE4_1__)
+// s - d of each colour in 16-bit lanes (0 in the alpha's) is one multiply-add of the bytes of d and s
+// interleaved, and the pixels moved from are chosen whole before they are unpacked.
+inline SimdVec Combine(SimdVec d, SimdVec s, SimdVec A, SimdVec w, const OverConstants& k)
+{
+    SimdVec from = SIMD_OP(blendv_epi8)(d, s, SIMD_OP(cmpgt_epi32)(w, k.halfWeight));
+    SimdVec lo = SIMD_OP(maddubs_epi16)(SIMD_OP(unpacklo_epi8)(d, s), k.sourceLessDest);
+    SimdVec hi = SIMD_OP(maddubs_epi16)(SIMD_OP(unpackhi_epi8)(d, s), k.sourceLessDest);
+    lo = SIMD_OP(add_epi16)(LowLanes(from, k.alphaBytes), SIMD_OP(mulhi_epi16)(lo, SpreadLo(w)));
+    hi = SIMD_OP(add_epi16)(HighLanes(from, k.alphaBytes), SIMD_OP(mulhi_epi16)(hi, SpreadHi(w)));
+    return PackWithAlphas(lo, hi, A);
+}
+#else
+// Two pixels moved from d toward s by their weights: w16 holds the weights' low words and upper is all
+// ones where a weight is 32768 or more, in every lane of the pixel.
+inline SimdVec MoveToward(SimdVec d16, SimdVec s16, SimdVec w16, SimdVec upper)
+{
+    SimdVec a = SIMD_OP(sub_epi16)(s16, d16);
+    SimdVec high = SIMD_OP(add_epi16)(SIMD_OP(mulhi_epi16)(a, w16), SIMD_SI(and)(a, upper));
+    return SIMD_OP(add_epi16)(d16, high);
+}
+
 inline SimdVec Combine(SimdVec d, SimdVec s, SimdVec A, SimdVec w, const OverConstants& k)
 {
     SimdVec upper = SIMD_OP(cmpgt_epi32)(w, k.halfWeight);
@@ -152,6 +171,7 @@ inline SimdVec Combine(SimdVec d, SimdVec s, SimdVec A, SimdVec w, const OverCon
                             SIMD_OP(unpackhi_epi32)(upper, upper));
     return PackWithAlphas(lo, hi, A);
 }
+#endif
 
 // Two pixels of the plain forms: d + ((s - d) * u >> 8) as the signed high multiply of (s - d) * 128
 // (within +-32640) by 2u (at most 512).
