@@ -75,7 +75,8 @@ inline SimdVec SpreadHi(SimdVec v)
 // The constants of a span's steps, made once before its loop and kept in registers.
 struct OverConstants {
     SimdVec alphaBytes;  // the alpha byte of every pixel set
-    SimdVec fade, opacity;
+    SimdVec fadeHigh, opacityHigh;  // the fade and the opacity times 256, each below 256 where used
+    SimdVec opacity;
     SimdVec halfWeight, fullWeight;  // 32767 and 65536
 #if defined(__SSE4_1__)
     SimdVec sourceLessDest;  // byte weights -1 and 1 of each colour's d and s, 0 and 0 of the alpha's
@@ -97,7 +98,8 @@ inline OverConstants MakeOverConstants(int32_t fade, int32_t opacity)
 {
     OverConstants k;
     k.alphaBytes = Opaque(SIMD_OP(set1_epi32)(int(0xFF000000u)));
-    k.fade = SIMD_OP(set1_epi32)(fade);
+    k.fadeHigh = SIMD_OP(set1_epi32)(fade << 8);
+    k.opacityHigh = SIMD_OP(set1_epi32)(opacity << 8);
     k.opacity = SIMD_OP(set1_epi32)(opacity);
     k.halfWeight = Opaque(SIMD_OP(set1_epi32)(FULL_WEIGHT / 2 - 1));
     k.fullWeight = Opaque(SIMD_OP(set1_epi32)(FULL_WEIGHT));
@@ -197,7 +199,7 @@ struct OverWeights {
 };
 
 // The source s over the destination d whose alphas, faded where the form fades, are dA, with an opacity
-// (256: none, the plain form's arithmetic), up to the weights.
+// below 256 or without one, up to the weights.
 template <bool Opacity>
 inline OverWeights Weigh(SimdVec s, SimdVec dA, const OverConstants& k)
 {
@@ -205,7 +207,7 @@ inline OverWeights Weigh(SimdVec s, SimdVec dA, const OverConstants& k)
     SimdVec sA = SIMD_OP(srli_epi32)(s, 24);
     SimdVec share = SIMD_OP(sub_epi32)(sA, DivideBy255(SIMD_OP(mullo_epi16)(dA, sA)));
     if (Opacity) {
-        p.A = SIMD_OP(add_epi32)(dA, SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(share, k.opacity), 8));
+        p.A = SIMD_OP(add_epi32)(dA, SIMD_OP(mulhi_epu16)(share, k.opacityHigh));
         // Where A is 0, u is 0x80000000 and its product with the opacity is that or 0.
         SimdVec u = SIMD_OP(cvttps_epi32)(SourceQuotients(sA, p.A));
 #if defined(__SSE4_1__)
@@ -232,10 +234,10 @@ inline void Store(uint8_t* dst, const uint8_t* src, const OverWeights& p, const 
     SIMD_SI(storeu)(reinterpret_cast<SimdVec*>(dst), out);
 }
 
-// The whole vectors of a span, the destination alphas scaled by fade / 256 first (fade 256 leaves them);
-// returns the bytes done. Runs take their short forms at once. A vector that needs the full arithmetic
-// is weighed, and stored only after the next such vector has been weighed, so that the colour arithmetic
-// of one does not wait behind the division of the other.
+// The whole vectors of a span, the destination alphas scaled by fade / 256 first (fade and opacity below
+// 256 where used); returns the bytes done. Runs take their short forms at once. A vector that needs the
+// full arithmetic is weighed, and stored only after the next such vector has been weighed, so that the
+// colour arithmetic of one does not wait behind the division of the other.
 template <bool Fade, bool Opacity>
 size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len)
 {
@@ -254,7 +256,7 @@ size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity
         }
         SimdVec d = SIMD_SI(loadu)(out);
         SimdVec dA = SIMD_OP(srli_epi32)(d, 24);
-        if (Fade) dA = SIMD_OP(srli_epi32)(SIMD_OP(mullo_epi16)(dA, k.fade), 8);
+        if (Fade) dA = SIMD_OP(mulhi_epu16)(dA, k.fadeHigh);
         if (Fade && transparent) {
             SIMD_SI(storeu)(out, WithAlphas(d, dA, k.alphaBytes));
             continue;
@@ -268,28 +270,38 @@ size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity
     return i;
 }
 
+// The steps of a form: fade 256 leaves the destination alphas and opacity 256 gives the plain arithmetic,
+// so these take the steps without them, and the others scale by a fade or an opacity of 8 bits.
+template <bool Fade, bool Opacity>
+size_t OverStepsFor(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len)
+{
+    if (Fade && fade == 256) return OverStepsFor<false, Opacity>(dst, src, 256, opacity, len);
+    if (Opacity && opacity == 256) return OverStepsFor<Fade, false>(dst, src, fade, 256, len);
+    return OverSteps<Fade, Opacity>(dst, src, fade, opacity, len);
+}
+
 }  // namespace
 
 void SIMD_NAME(OverSpan)(uint8_t* dst, const uint8_t* src, size_t len)
 {
-    size_t done = OverSteps<false, false>(dst, src, 256, 256, len);
+    size_t done = OverStepsFor<false, false>(dst, src, 256, 256, len);
     OverSpan(dst + done, src + done, len - done);
 }
 
 void SIMD_NAME(OverSpanOpacity)(uint8_t* dst, const uint8_t* src, int32_t opacity, size_t len)
 {
-    size_t done = OverSteps<false, true>(dst, src, 256, opacity, len);
+    size_t done = OverStepsFor<false, true>(dst, src, 256, opacity, len);
     OverSpanOpacity(dst + done, src + done, opacity, len - done);
 }
 
 void SIMD_NAME(FadeDestOverSpan)(uint8_t* dst, const uint8_t* src, int32_t fade, size_t len)
 {
-    size_t done = OverSteps<true, false>(dst, src, fade, 256, len);
+    size_t done = OverStepsFor<true, false>(dst, src, fade, 256, len);
     FadeDestOverSpan(dst + done, src + done, fade, len - done);
 }
 
 void SIMD_NAME(FadeDestOverSpanOpacity)(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len)
 {
-    size_t done = OverSteps<true, true>(dst, src, fade, opacity, len);
+    size_t done = OverStepsFor<true, true>(dst, src, fade, opacity, len);
     FadeDestOverSpanOpacity(dst + done, src + done, fade, opacity, len - done);
 }
