@@ -80,6 +80,7 @@ struct OverConstants {
     SimdVec halfWeight, fullWeight;  // 32767 and 65536
 #if defined(__SSE4_1__)
     SimdVec sourceLessDest;  // byte weights -1 and 1 of each colour's d and s, 0 and 0 of the alpha's
+    SimdVec alphaTwice, one;  // a shuffle of each alpha byte into both bytes of its lane's low word; 1
 #else
     SimdVecF opacityF, fullWeightF;  // the opacity and 65536 as floats
 #endif
@@ -105,6 +106,8 @@ inline OverConstants MakeOverConstants(int32_t fade, int32_t opacity)
     k.fullWeight = Opaque(SIMD_OP(set1_epi32)(FULL_WEIGHT));
 #if defined(__SSE4_1__)
     k.sourceLessDest = Opaque(SIMD_OP(set1_epi64x)(0x000001FF01FF01FF));
+    k.alphaTwice = Opaque(WordShuffle(0x8080070780800303, 0x80800F0F80800B0B));
+    k.one = Opaque(SIMD_OP(set1_epi32)(1));
 #else
     k.opacityF = Opaque(SIMD_OP(cvtepi32_ps)(k.opacity));
     k.fullWeightF = Opaque(SIMD_OP(set1_ps)(float(FULL_WEIGHT)));
@@ -198,14 +201,32 @@ struct OverWeights {
     SimdVec A, w;
 };
 
+#if defined(__SSE4_1__)
+// floor(dA * sA / 255) for the alphas dA of d with an opacity below 256, sooner than by DivideBy255: it
+// is floor(sA * (257 * dA + 1) / 65536), and 257 * dA is d's alpha byte in both bytes of a word. For
+// dA = 255 the word saturates at 65535 and gives sA - 1 (0 for sA = 0), whose share of at most 1 weighted
+// by the opacity still leaves the new alpha at 255.
+inline SimdVec DestTimesSourceOver255(SimdVec d, SimdVec sA, const OverConstants& k)
+{
+    SimdVec factor = SIMD_OP(adds_epu16)(SIMD_OP(shuffle_epi8)(d, k.alphaTwice), k.one);
+    return SIMD_OP(mulhi_epu16)(sA, factor);
+}
+#endif
+
 // The source s over the destination d whose alphas, faded where the form fades, are dA, with an opacity
 // below 256 or without one, up to the weights.
-template <bool Opacity>
-inline OverWeights Weigh(SimdVec s, SimdVec dA, const OverConstants& k)
+template <bool Fade, bool Opacity>
+inline OverWeights Weigh(SimdVec s, SimdVec d, SimdVec dA, const OverConstants& k)
 {
     OverWeights p;
     SimdVec sA = SIMD_OP(srli_epi32)(s, 24);
-    SimdVec share = SIMD_OP(sub_epi32)(sA, DivideBy255(SIMD_OP(mullo_epi16)(dA, sA)));
+#if defined(__SSE4_1__)
+    SimdVec t = !Fade && Opacity ? DestTimesSourceOver255(d, sA, k) : DivideBy255(SIMD_OP(mullo_epi16)(dA, sA));
+#else
+    SimdVec t = DivideBy255(SIMD_OP(mullo_epi16)(dA, sA));
+    (void)d;
+#endif
+    SimdVec share = SIMD_OP(sub_epi32)(sA, t);
     if (Opacity) {
         p.A = SIMD_OP(add_epi32)(dA, SIMD_OP(mulhi_epu16)(share, k.opacityHigh));
         // Where A is 0, u is 0x80000000 and its product with the opacity is that or 0.
@@ -261,7 +282,7 @@ size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity
             SIMD_SI(storeu)(out, WithAlphas(d, dA, k.alphaBytes));
             continue;
         }
-        OverWeights next = Weigh<Opacity>(s, dA, k);
+        OverWeights next = Weigh<Fade, Opacity>(s, d, dA, k);
         if (lastAt != len) Store<Opacity>(dst + lastAt, src + lastAt, last, k);
         last = next;
         lastAt = i;
