@@ -80,7 +80,8 @@ struct OverConstants {
     SimdVec halfWeight, fullWeight;  // 32767 and 65536
 #if defined(__SSE4_1__)
     SimdVec sourceLessDest;  // byte weights -1 and 1 of each colour's d and s, 0 and 0 of the alpha's
-    SimdVec alphaTwice, one;  // a shuffle of each alpha byte into both bytes of its lane's low word; 1
+    SimdVec alphaTwice, lowTwice;  // shuffles of each lane's byte 3 or 0 into both bytes of its low word
+    SimdVec one;
 #else
     SimdVecF opacityF, fullWeightF;  // the opacity and 65536 as floats
 #endif
@@ -107,6 +108,7 @@ inline OverConstants MakeOverConstants(int32_t fade, int32_t opacity)
 #if defined(__SSE4_1__)
     k.sourceLessDest = Opaque(SIMD_OP(set1_epi64x)(0x000001FF01FF01FF));
     k.alphaTwice = Opaque(WordShuffle(0x8080070780800303, 0x80800F0F80800B0B));
+    k.lowTwice = Opaque(WordShuffle(0x8080040480800000, 0x80800C0C80800808));
     k.one = Opaque(SIMD_OP(set1_epi32)(1));
 #else
     k.opacityF = Opaque(SIMD_OP(cvtepi32_ps)(k.opacity));
@@ -202,14 +204,16 @@ struct OverWeights {
 };
 
 #if defined(__SSE4_1__)
-// floor(dA * sA / 255) for the alphas dA of d with an opacity below 256, sooner than by DivideBy255: it
-// is floor(sA * (257 * dA + 1) / 65536), and 257 * dA is d's alpha byte in both bytes of a word. For
-// dA = 255 the word saturates at 65535 and gives sA - 1 (0 for sA = 0), whose share of at most 1 weighted
-// by the opacity still leaves the new alpha at 255.
-inline SimdVec DestTimesSourceOver255(SimdVec d, SimdVec sA, const OverConstants& k)
+// floor(dA * sA / 255) sooner than by DivideBy255: it is floor(sA * (257 * dA + 1) / 65536), and
+// 257 * dA is an alpha byte in both bytes of a word: d's (byte 3) unfaded, the faded dA's (byte 0) with a
+// fade below 256, which leaves dA below 255. Unfaded, for dA = 255 the word saturates at 65535 and gives
+// sA - 1 (0 for sA = 0), whose share of at most 1 weighted by an opacity below 256 still leaves the new
+// alpha at 255; the plain form takes DivideBy255.
+template <bool Fade>
+inline SimdVec DestTimesSourceOver255(SimdVec d, SimdVec dA, SimdVec sA, const OverConstants& k)
 {
-    SimdVec factor = SIMD_OP(adds_epu16)(SIMD_OP(shuffle_epi8)(d, k.alphaTwice), k.one);
-    return SIMD_OP(mulhi_epu16)(sA, factor);
+    SimdVec twice = Fade ? SIMD_OP(shuffle_epi8)(dA, k.lowTwice) : SIMD_OP(shuffle_epi8)(d, k.alphaTwice);
+    return SIMD_OP(mulhi_epu16)(sA, SIMD_OP(adds_epu16)(twice, k.one));
 }
 #endif
 
@@ -221,7 +225,8 @@ inline OverWeights Weigh(SimdVec s, SimdVec d, SimdVec dA, const OverConstants& 
     OverWeights p;
     SimdVec sA = SIMD_OP(srli_epi32)(s, 24);
 #if defined(__SSE4_1__)
-    SimdVec t = !Fade && Opacity ? DestTimesSourceOver255(d, sA, k) : DivideBy255(SIMD_OP(mullo_epi16)(dA, sA));
+    SimdVec t = Fade || Opacity ? DestTimesSourceOver255<Fade>(d, dA, sA, k)
+                                : DivideBy255(SIMD_OP(mullo_epi16)(dA, sA));
 #else
     SimdVec t = DivideBy255(SIMD_OP(mullo_epi16)(dA, sA));
     (void)d;
