@@ -263,9 +263,11 @@ inline void Store(uint8_t* dst, const uint8_t* src, const OverWeights& p, const 
 // The whole vectors of a span, the destination alphas scaled by fade / 256 first (fade and opacity below
 // 256 where used); returns the bytes done. Runs take their short forms at once. A vector that needs the
 // full arithmetic is weighed, and stored only after the next such vector has been weighed, so that the
-// colour arithmetic of one does not wait behind the division of the other.
+// colour arithmetic of one does not wait behind the division of the other. The loop's branches are
+// many and short on sprite content, whose speed turns on where they fall: each form starts on a cache
+// line, so that it does not move with the code before it.
 template <bool Fade, bool Opacity>
-size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len)
+__attribute__((aligned(64))) size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len)
 {
     const OverConstants k = MakeOverConstants(fade, opacity);
     OverWeights last{};
