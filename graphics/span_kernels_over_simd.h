@@ -6,15 +6,17 @@
 // here works within each group of four pixels (one 128-bit lane), so the wider forms run the same
 // arithmetic side by side.
 //
-// Alphas go in 32-bit lanes: floor(x / 255) for x = dA * sA (at most 65025) is (x * 0x8081) >> 23, and
-// the source's share u = floor(256 * sA / A) is a single-precision quotient truncated: the quotient is
-// below 65536, where half a float step (2^-9) is less than the 1/255 by which a quotient that is not whole
-// stays away from the next integer, so the rounding never reaches it. Colours go in 16-bit lanes, moved
-// from d toward s: without an opacity by u / 256, as d + (((s - d) * u) >> 8); with one by w / 65536,
-// w = min(u * opacity, 65536) (from 65536 on, the plain form's clamp leaves s itself), as the signed high
-// multiply of s - d by w read as a signed word, plus s - d where that word stands for w - 65536. The
-// product u * opacity is taken in 32-bit integers where the processor has their multiply (the AVX2
-// build), else in floats, where it is exact as well (below 2^24).
+// Alphas go in 32-bit lanes: floor(x / 255) for x = dA * sA (at most 65025) is (x * 0x8081) >> 23 (in the
+// AVX2 build, but for the plain form, floor(sA * (257 * dA + 1) / 65536)), and the source's share u =
+// floor(256 * sA / A) is a single-precision quotient truncated: the quotient is below 65536, where half a
+// float step (2^-9) is less than the 1/255 by which a quotient that is not whole stays away from the next
+// integer, so the rounding never reaches it. Colours go in 16-bit lanes, moved from d toward s: without an
+// opacity by u / 256, as d + (((s - d) * u) >> 8); with one by w / 65536, w = min(u * opacity, 65536) (from
+// 65536 on, the plain form's clamp leaves s itself), as the signed high multiply of s - d by w read as a
+// signed word, added to d, or to s where that word stands for w - 65536 (the same as adding s - d to it).
+// Fade 256 and opacity 256 take the forms without them. The product u * opacity is taken in 32-bit integers
+// where the processor has their multiply (the AVX2 build), else in floats, where it is exact as well (below
+// 2^24).
 // The last len mod SIMD_STEP_BYTES bytes go through the plain forms.
 //
 // Runs of sprite content take exact short forms. Where every source alpha of a vector is 0, the share and
@@ -267,7 +269,8 @@ inline void Store(uint8_t* dst, const uint8_t* src, const OverWeights& p, const 
 // many and short on sprite content, whose speed turns on where they fall: each form starts on a cache
 // line, so that it does not move with the code before it.
 template <bool Fade, bool Opacity>
-__attribute__((aligned(64))) size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity, size_t len)
+__attribute__((aligned(64))) size_t OverSteps(uint8_t* dst, const uint8_t* src, int32_t fade, int32_t opacity,
+                                              size_t len)
 {
     const OverConstants k = MakeOverConstants(fade, opacity);
     OverWeights last{};
