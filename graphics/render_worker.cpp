@@ -128,7 +128,8 @@ void PostRenderJob(const RenderJob& job, int32_t firstRow, int32_t rows)
         int32_t end = i == n - 1 ? rows : rows / n;
         FillJobRecord(i, job, firstRow + first, firstRow + end);
         EventSet(g_workerStartEvent[i]);
-        EventWaitSpinning(g_workerAckEvent[i], RENDER_ACK_SPIN_US);
+        EventWaitSpinning(g_workerAckEvent[i], RENDER_HAND_OFF_SPIN_US);
     }
-    for (int i = 0; i < n; i++) EventWait(g_workerDoneEvent[i]);
+    EventWait(g_workerDoneEvent[0]);
+    for (int i = 1; i < n; i++) EventWaitSpinning(g_workerDoneEvent[i], RENDER_HAND_OFF_SPIN_US);
 }
