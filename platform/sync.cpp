@@ -1,6 +1,5 @@
 #include "sync.h"
 
-#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -44,22 +43,20 @@ void CpuRelax()
 // Takes the event when it is set.
 bool TakeSignal(AutoResetEvent& event) { return event.signalled.exchange(false, std::memory_order_acq_rel); }
 
-// Spins on the flag for `us` microseconds; true when it took the event. Past the first EVENT_SPIN_US the
-// spinner offers its processor between looks, so that a thread waiting for one (the setter itself, when
-// threads outnumber processors) is not held up by the spin.
+// Spins on the flag for `us` microseconds; true when it took the event. A spin longer than EVENT_SPIN_US
+// offers the processor between looks, so that a thread waiting for one (the setter itself, when threads
+// outnumber processors) runs at once instead of after the spin.
 bool SpinForSignal(AutoResetEvent& event, uint32_t us)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const auto pauseUntil = start + std::chrono::microseconds(std::min(us, EVENT_SPIN_US));
-    const auto until = start + std::chrono::microseconds(us);
+    const bool yields = us > EVENT_SPIN_US;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
     for (;;) {
         for (int i = 0; i < 64; i++) {
             if (event.signalled.load(std::memory_order_relaxed) && TakeSignal(event)) return true;
             CpuRelax();
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= until) return false;
-        if (now >= pauseUntil) std::this_thread::yield();
+        if (std::chrono::steady_clock::now() >= until) return false;
+        if (yields) std::this_thread::yield();
     }
 }
 
