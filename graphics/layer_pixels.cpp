@@ -5,6 +5,7 @@
 #include "core/error_codes.h"
 #include "core/errors.h"
 #include "graphics/layer.h"
+#include "platform/system.h"
 #include "resource/error_codes.h"
 
 namespace {
@@ -34,6 +35,9 @@ uint8_t* ResizeLayerPixels(PixelBuffer& pixels, int32_t width, int32_t height)
     void* resized =
         !refused && bytes > 0 && uint64_t(bytes) <= SIZE_MAX ? std::realloc(pixels.get(), size_t(bytes)) : nullptr;
     if (!resized) return nullptr;
+    // Images and canvases are read whole every frame they are drawn: large pages spare most of the
+    // address translations of a large one.
+    MemoryPreferLargePages(resized, size_t(bytes));
     (void)pixels.release();
     pixels.reset(static_cast<uint8_t*>(resized));
     return pixels.get();

@@ -95,7 +95,7 @@ void RenderWorkerThreadMain(void* job)
     // while a dispatcher may already be filling it.
     int32_t index = int32_t(static_cast<RenderJob*>(job) - g_renderJobs);
     for (;;) {
-        EventWait(g_workerStartEvent[index]);
+        EventWaitSpinning(g_workerStartEvent[index], RENDER_WORKER_IDLE_SPIN_US);
         EventWaitFor(g_workerDoneEvent[index], 0);  // reset: the new job is not done yet
         EventSet(g_workerAckEvent[index]);
         if (g_renderWorkerStop) {
@@ -128,7 +128,8 @@ void PostRenderJob(const RenderJob& job, int32_t firstRow, int32_t rows)
         int32_t end = i == n - 1 ? rows : rows / n;
         FillJobRecord(i, job, firstRow + first, firstRow + end);
         EventSet(g_workerStartEvent[i]);
-        EventWait(g_workerAckEvent[i]);
+        EventWaitSpinning(g_workerAckEvent[i], RENDER_HAND_OFF_SPIN_US);
     }
-    for (int i = 0; i < n; i++) EventWait(g_workerDoneEvent[i]);
+    EventWait(g_workerDoneEvent[0]);
+    for (int i = 1; i < n; i++) EventWaitSpinning(g_workerDoneEvent[i], RENDER_HAND_OFF_SPIN_US);
 }

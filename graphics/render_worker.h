@@ -87,5 +87,15 @@ extern RenderJob g_renderJobs[MAX_RENDER_WORKERS];
 // Runs the job in g_renderJobs[workerIndex] on the calling thread; a kind without a routine does nothing.
 void RunRenderJob(int32_t workerIndex);
 
+// How long a worker spins for its next start before it sleeps: a frame posts its groups and its scaling
+// bands one after another, and a worker still spinning takes the next job at once, where one asleep
+// costs a wake-up (tens of microseconds, more on a virtual machine or a loaded one) before it starts.
+constexpr uint32_t RENDER_WORKER_IDLE_SPIN_US = 300;
+// How long the dispatcher spins for an answer that comes soon: a worker's acknowledge, which comes as soon
+// as the worker is awake and which the next worker's start waits for, and, once the first band is done,
+// the end of each later one (the bands are of a size and end close together). A dispatcher asleep by then
+// would add its own wake-up to the start of the later bands or to the end of the post.
+constexpr uint32_t RENDER_HAND_OFF_SPIN_US = 200;
+
 // Canvas rows of a group job's strip: all steps pass over a strip while its rows stay in the cache.
 constexpr int32_t GROUP_STRIP_ROWS = 16;

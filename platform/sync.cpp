@@ -29,7 +29,7 @@ namespace {
 
 // How long a waiter spins on the flag before it sleeps: about as long as a worker's hand-off takes when
 // the other side is running, far below a sleep's wake-up on a loaded machine.
-constexpr auto EVENT_SPIN = std::chrono::microseconds(30);
+constexpr uint32_t EVENT_SPIN_US = 30;
 
 void CpuRelax()
 {
@@ -43,16 +43,20 @@ void CpuRelax()
 // Takes the event when it is set.
 bool TakeSignal(AutoResetEvent& event) { return event.signalled.exchange(false, std::memory_order_acq_rel); }
 
-// Spins on the flag for EVENT_SPIN; true when it took the event.
-bool SpinForSignal(AutoResetEvent& event)
+// Spins on the flag for `us` microseconds; true when it took the event. A spin longer than EVENT_SPIN_US
+// offers the processor between looks, so that a thread waiting for one (the setter itself, when threads
+// outnumber processors) runs at once instead of after the spin.
+bool SpinForSignal(AutoResetEvent& event, uint32_t us)
 {
-    const auto until = std::chrono::steady_clock::now() + EVENT_SPIN;
+    const bool yields = us > EVENT_SPIN_US;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
     for (;;) {
         for (int i = 0; i < 64; i++) {
             if (event.signalled.load(std::memory_order_relaxed) && TakeSignal(event)) return true;
             CpuRelax();
         }
         if (std::chrono::steady_clock::now() >= until) return false;
+        if (yields) std::this_thread::yield();
     }
 }
 
@@ -113,9 +117,11 @@ int EventWaitFor(AutoResetEvent& event, uint32_t ms)
     return event.cond.wait_for(lock, std::chrono::milliseconds(ms), [&] { return TakeSignal(event); }) ? 0 : 1;
 }
 
-int EventWait(AutoResetEvent& event)
+int EventWait(AutoResetEvent& event) { return EventWaitSpinning(event, EVENT_SPIN_US); }
+
+int EventWaitSpinning(AutoResetEvent& event, uint32_t spinMicroseconds)
 {
-    if (SpinForSignal(event)) return 0;
+    if (SpinForSignal(event, spinMicroseconds)) return 0;
     const bool takesPart = ClockThreadTakesPart();
     if (PlatformIsMainThread()) {
         for (;;) {

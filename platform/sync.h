@@ -24,6 +24,9 @@ void EventSet(AutoResetEvent& event);
 // Waits until the event is set and resets it: spins for a few microseconds, then sleeps without limit. On
 // the main thread, main-thread requests are served while waiting. Returns 0.
 int EventWait(AutoResetEvent& event);
+// As EventWait with a spin of its own length before the sleep, for a wait whose set is expected within
+// that time; a spin longer than EventWait's yields the processor between looks at the flag.
+int EventWaitSpinning(AutoResetEvent& event, uint32_t spinMicroseconds);
 // As EventWait with a limit in real milliseconds: 0 when taken, 1 on time-out.
 int EventWaitFor(AutoResetEvent& event, uint32_t ms);
 

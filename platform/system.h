@@ -1,5 +1,6 @@
 // Facts about the machine and the user's folders.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ std::string SystemLastErrorText();
 // with the text, 0 when the clipboard holds no text (an empty text counts as none).
 int SystemClipboardSetText(const std::string& cp932);
 int SystemClipboardGetText(std::string* cp932);
+
+// Asks the kernel to back the whole large pages (2 MiB) inside the block with large pages where it makes
+// them on request only: an image read whole every frame then costs a fraction of the address
+// translations. Pages the block has touched already keep their size until the kernel merges them. A hint:
+// where it is not supported nothing changes.
+void MemoryPreferLargePages(void* block, size_t bytes);
 
 // Physical memory in bytes: the kernel's MemTotal and MemAvailable (/proc/meminfo). 0, or -1 with both 0
 // when they cannot be read. Headless: the values HeadlessSetMemoryStatus gave, by default 8 GiB total and

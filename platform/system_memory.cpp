@@ -1,5 +1,8 @@
 // The memory status: the kernel's figures, or the headless backend's set values.
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +13,7 @@
 
 namespace {
 
+constexpr uintptr_t LARGE_PAGE_BYTES = uintptr_t(2) << 20;
 constexpr uint64_t GIB = uint64_t(1) << 30;
 std::atomic<uint64_t> g_headlessTotal{8 * GIB};
 std::atomic<uint64_t> g_headlessAvailable{6 * GIB};
@@ -56,4 +60,11 @@ void HeadlessSetMemoryStatus(uint64_t totalBytes, uint64_t availableBytes)
 {
     g_headlessTotal = totalBytes;
     g_headlessAvailable = availableBytes;
+}
+
+void MemoryPreferLargePages(void* block, size_t bytes)
+{
+    const uintptr_t begin = (uintptr_t(block) + LARGE_PAGE_BYTES - 1) & ~(LARGE_PAGE_BYTES - 1);
+    const uintptr_t end = (uintptr_t(block) + bytes) & ~(LARGE_PAGE_BYTES - 1);
+    if (begin < end) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }

@@ -127,3 +127,24 @@ TEST(AutoResetEvent, ASetWhoseFlagIsTakenFirstWakesNoOneForTheClock)
     EventSet(e);
     FinishWithin("the join of the waiter the second set released", [&] { ThreadJoin(waiter); });
 }
+
+// A wait that spins longer than the plain one must still end its spin and sleep: until it does it counts
+// awake, and the clock, which moves only while every thread taking part sleeps, would never move.
+TEST(AutoResetEvent, AWaitWithALongSpinSleepsOnceTheSpinEnds)
+{
+    HeadlessPlatform hp;
+    AutoResetEvent e;
+    ThreadHandle waiter;
+    ASSERT_EQ(ThreadStartTakingPart(waiter, [](void* p) {
+        EventWaitSpinning(*static_cast<AutoResetEvent*>(p), 2000);
+    }, &e), 0);
+    FinishWithin("the waiter's spin until it sleeps on the event", [&] {
+        for (;;) {
+            ClockSleep(1);
+            std::lock_guard<std::mutex> lock(e.mutex);
+            if (e.blockedWaiters == 1) return;
+        }
+    });
+    EventSet(e);
+    FinishWithin("the join of the waiter the set released", [&] { ThreadJoin(waiter); });
+}

@@ -1,10 +1,16 @@
 #include "platform/system.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/game_folder.h"
 
@@ -47,4 +53,42 @@ TEST(SystemFacts, ProcessorCountAndExecutable)
     std::string exe = SystemExecutablePath();
     ASSERT_FALSE(exe.empty());
     EXPECT_TRUE(std::filesystem::exists(exe));
+}
+
+// The advice covers the whole large pages inside the block and nothing beyond its ends: the kernel marks
+// the advised range (its own mapping, flag "hg"), and memory next to a block is some other block's.
+TEST(SystemMemoryAdvice, LargePagesAreAskedForInsideTheBlockOnly)
+{
+    if (!std::filesystem::exists("/sys/kernel/mm/transparent_hugepage")) GTEST_SKIP() << "no large pages here";
+    constexpr size_t LARGE = size_t(2) << 20, MAPPED = 5 * LARGE;
+    void* mapped = mmap(nullptr, MAPPED, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    // A block from 16 bytes into the second page of a large page to as far past the third large page
+    // after it: the two large pages between are the ones wholly inside.
+    const uintptr_t base = (uintptr_t(mapped) + LARGE - 1) & ~uintptr_t(LARGE - 1);
+    uint8_t* block = reinterpret_cast<uint8_t*>(base + 4096 + 16);
+    const size_t bytes = 3 * LARGE;
+    for (size_t i = 0; i < bytes; i += 4096) block[i] = uint8_t(i >> 12);
+    MemoryPreferLargePages(block, bytes);
+    const uintptr_t begin = base + LARGE, end = base + 3 * LARGE;
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    uintptr_t from = 0, to = 0;
+    std::vector<std::pair<uintptr_t, uintptr_t>> advised;
+    while (std::getline(maps, line)) {
+        unsigned long first = 0, last = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &first, &last) == 2) {
+            from = first;
+            to = last;
+            continue;
+        }
+        if (line.rfind("VmFlags:", 0) == 0 && line.find(" hg") != std::string::npos &&
+            to > uintptr_t(mapped) && from < uintptr_t(mapped) + MAPPED)
+            advised.emplace_back(from, to);
+    }
+    ASSERT_EQ(advised.size(), 1u) << "one advised range inside the mapping";
+    EXPECT_EQ(advised[0].first, begin);
+    EXPECT_EQ(advised[0].second, end);
+    for (size_t i = 0; i < bytes; i += 4096) ASSERT_EQ(block[i], uint8_t(i >> 12)) << "at " << i;
+    munmap(mapped, MAPPED);
 }
