@@ -7,11 +7,15 @@
 
 #include "core/config.h"
 #include "core/startup.h"
+#include "script/arg_programs.h"
 #include "script/args.h"
+#include "script/command_slots.h"
 #include "script/assign_values.h"
 #include "script/expr_numbers.h"
+#include "script/flow.h"
 #include "script/focus_pause.h"
 #include "script/instruction_forms.h"
+#include "script/project.h"
 
 namespace {
 
@@ -28,23 +32,50 @@ struct Evaluation {
     uint8_t Mode() const { return realOf == form ? form->realMode : form->mode; }
 };
 
-// The last fetch of the walk: a re-test's count.
+// A position the walk's fetches filled, as the last fetch that reached it left it: its record, and what
+// the record's evaluation left there (`text`: a gosub's label, whose text is evaluated again when the walk
+// stops; else the integer `value`).
+struct FetchedPosition {
+    const ScriptArgument* record;
+    int64_t value;
+    int64_t varElement;
+    int32_t varId;
+    bool text;
+};
+
+// The positions a fetch of the walk fills at most: a gosub's label and its ten parameters (from 1).
+constexpr int WALK_POSITIONS = CALL_SLOTS + 1;
+
+// The walk's fetches (re-test and wait counts, gosubs and returns): the records of the last one (`made`
+// once there was one) and the positions 1..filled that they filled.
 struct Fetch {
     bool made = false;
-    const ScriptArgument* record = nullptr;
-    int64_t value = 0;
-    int32_t varId = 0;
-    int64_t varElement = 0;
+    uint8_t count = 0;
+    uint8_t filled = 0;
+    const ScriptArgument* records = nullptr;
+    FetchedPosition at[WALK_POSITIONS];
 };
+
+// A fetch of the records: the positions 1..count are filled by the caller.
+[[gnu::always_inline]] inline void NoteFetch(Fetch& fetch, const ScriptArgument* records, uint8_t count)
+{
+    fetch.made = true;
+    fetch.count = count;
+    fetch.records = records;
+    fetch.filled = count > fetch.filled ? count : fetch.filled;
+}
 
 // `named`: the variable the resolved evaluations named last (-1: none since the machine's own record was
 // brought up to date), put in the expression machine's record before anything reads or writes it there.
 // `counter`: the address of the loop counter's value while the thread's loop depth stays what it is.
+// `label`: the label record of the last gosub, whose text evaluation is the machine's last evaluation
+// when `evaluation` has none after it.
 struct Walk {
     Evaluation evaluation;
     Fetch fetch;
     int32_t named = -1;
     const int64_t* counter = nullptr;
+    const ScriptArgument* label = nullptr;
 };
 
 const int64_t g_noLoopCounter = 0;
@@ -525,7 +556,8 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
         if (!CountPasses(f, *n)) return false;
     }
     const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
-    w.fetch = {true, f.record, *n, named ? w.named : g_exprVarId, named ? 0 : g_exprVarElement};
+    NoteFetch(w.fetch, f.record, f.record ? 1 : 0);
+    if (f.record) w.fetch.at[1] = {f.record, *n, named ? 0 : g_exprVarElement, named ? w.named : g_exprVarId, false};
     return true;
 }
 
@@ -574,6 +606,133 @@ bool RunIfEnd(ScriptThread* t)
     return true;
 }
 
+// The value of a call's parameter, resolved when it can be: false when it cannot be read on numbers now.
+[[gnu::always_inline]] inline bool CallParamValue(CallParamForm& p, const Walk& w, uint64_t ready, int64_t* v,
+                                                  ExprElementRead* read)
+{
+    if (__builtin_expect(p.resolvedAt != ready, 0) && p.triedAt != g_variableShapes) {
+        p.triedAt = g_variableShapes;
+        if (Runnable() && ResolveInts(*p.program, &p.ints)) p.resolvedAt = g_variableShapes;
+    }
+    if (p.resolvedAt == ready) {
+        if (!p.ints.readsElements) {
+            *v = p.ints.count == 1 ? ResolvedOperand(p.ints.steps[0], w.counter) : p.ints.run(p.ints, w.counter);
+            return true;
+        }
+        if (RunResolvedElements(p.ints, w.counter, v, read)) return true;
+    }
+    return Runnable() && ExprRunSteps<int64_t, true>(*p.program, v, read);
+}
+
+// The values of a call's parameters in their order (for at most ten), the element each one's last
+// reference read and the last reference of the last one: false when one cannot be read on numbers now
+// (nothing is changed: the evaluations have no side effect).
+struct CallValues {
+    int64_t values[CALL_SLOTS - 1];
+    int64_t elements[CALL_SLOTS - 1];
+    ExprElementRead last;
+};
+
+[[gnu::always_inline]] inline bool EvaluateCall(InstructionForm& f, const Walk& w, uint64_t ready, CallValues* v)
+{
+    const size_t n = f.params.size();
+    for (size_t k = 0; k < n; k++) {
+        ExprElementRead read;
+        if (!CallParamValue(f.params[k], w, ready, &v->values[k], &read)) return false;
+        v->elements[k] = read.element;
+        v->last = read;
+    }
+    return true;
+}
+
+// The call's slots of one level, as its handler fills them from the fetched values.
+[[gnu::always_inline]] inline void FillCallLevel(const InstructionForm& f, const int64_t* values, int64_t* ints,
+                                                 double* reals, std::string* texts, uint8_t* flags)
+{
+    ClearCallSlots(f.givenSlots, ints, reals, texts, flags);
+    const size_t n = f.params.size();
+    for (size_t k = 0; k < n; k++) ints[f.params[k].slot] = values[k];
+}
+
+// The call's fetch and evaluations remembered as the fetch leaves them: each record's position, the
+// variable named last, and the last evaluation (the label's text when the label record comes last,
+// nothing new without records).
+void NoteCall(const InstructionForm& f, const CallValues& v, Walk& w)
+{
+    const bool named = w.named >= 0;
+    int32_t id = named ? w.named : g_exprVarId;
+    int64_t element = named ? 0 : g_exprVarElement;
+    NoteFetch(w.fetch, f.record, f.recordCount);
+    size_t k = 0;
+    for (int position = 1; position <= f.recordCount; position++) {
+        const ScriptArgument* record = f.record + (position - 1);
+        if (position == f.labelPosition) {
+            w.fetch.at[position] = {record, 0, element, id, true};
+            continue;
+        }
+        const ExprProgram& p = *f.params[k].program;
+        if (p.namesVariable) {
+            id = p.lastVarId;
+            element = p.namesElement ? v.elements[k] : 0;
+        }
+        w.fetch.at[position] = {record, v.values[k], element, id, false};
+        k++;
+    }
+    w.named = -1;
+    g_exprVarId = id;
+    g_exprVarElement = element;
+    const size_t n = f.params.size();
+    if (f.labelPosition) w.label = f.record + (f.labelPosition - 1);
+    if (f.labelPosition == f.recordCount && f.labelPosition) {
+        w.evaluation = Evaluation();
+    } else if (n > 0) {
+        w.evaluation = Evaluation{&f, nullptr, v.values[n - 1], 0.0};
+        if (f.program->readsElements) g_walkElementRead = v.last;
+    }
+}
+
+// The gosub: its parameters fetched, the new level's slots filled, the return point pushed and the label
+// gone to, as its handler does them; false, with nothing changed, for its handler (a parameter not read
+// on numbers, the stack full, a label no longer of the file).
+bool RunGosub(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t ready)
+{
+    const int c = t->callDepth;
+    if (c < 0 || c + 1 >= THREAD_STACK_LEVELS || f.label >= uint32_t(g_labelCount)) return false;
+    const LabelRecord& target = g_labelTable[f.label];
+    if (target.fileNumber != t->fileNumber) return false;
+    CallValues v;
+    if (!EvaluateCall(f, w, ready, &v)) return false;
+    const int d = c + 1;
+    FillCallLevel(f, v.values, t->callIntParam[d], t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
+    t->returnIp[c] = uint32_t(*ip + 1);
+    t->returnFile[c] = t->fileNumber;
+    t->returnLine[c] = t->lineTable ? uint32_t(t->lineTable[*ip]) : 0;
+    t->ifDepthAtCall[c] = uint8_t(t->ifDepth);
+    t->loopDepthAtCall[c] = uint8_t(t->loopDepth);
+    t->callDepth = int8_t(d);
+    NoteCall(f, v, w);
+    ResolveCallRows(t);
+    *ip = int32_t(target.ip);
+    return true;
+}
+
+// The return: its values fetched into the level's return values and the caller's place gone back to, as
+// its handler does them; false, with nothing changed, for its handler (a value not read on numbers, no
+// call open, a caller in another file).
+bool RunReturn(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t ready)
+{
+    const int c = t->callDepth;
+    if (c <= 0 || c >= THREAD_STACK_LEVELS || t->returnFile[c - 1] != t->fileNumber) return false;
+    CallValues v;
+    if (!EvaluateCall(f, w, ready, &v)) return false;
+    FillCallLevel(f, v.values, t->returnInt[c], t->returnReal[c], t->returnText[c], t->returnSet[c]);
+    t->callDepth = int8_t(c - 1);
+    NoteCall(f, v, w);
+    ResolveCallRows(t);
+    *ip = int32_t(t->returnIp[c - 1]);
+    return true;
+}
+
 // The file's forms, made (every one undecoded, with the routine `undecoded`) the first time a thread walks
 // it, and one more past the last instruction whose routine is `stop`, so that a step to the next
 // instruction needs no check of the file's end; NULL when memory runs out, and the handlers run
@@ -602,12 +761,43 @@ InstructionForms* FormsOf(ScriptThread* t, const void* undecoded, const void* st
     return forms->byInstruction.size() == count + 1 ? forms : nullptr;
 }
 
+// The gosub's label record evaluated as its fetch evaluates it, into `text` (a buffer of its own when
+// NULL): the same text, and the machine left as that evaluation leaves it.
+void EvaluateLabel(const ScriptArgument& record, char* text)
+{
+    static char own[EXPR_TEXT_BYTES];
+    const uint8_t* code = nullptr;
+    if (ArgExprBytes(record, SLOT_GOSUB, &code) != 0) return;
+    char* buffer = text ? text : own;
+    buffer[0] = '\0';
+    EvalArgString(EvalExprStringIntMath, buffer, record, code);
+}
+
+// g_commandArgs as the walk's fetches left it: the last fetch's records, and every position they filled
+// as the last fetch that reached it left it.
+void LeaveFetches(const Fetch& fetch)
+{
+    LeaveFetchedRecords(fetch.records, fetch.count);
+    for (int position = fetch.count + 1; position <= fetch.filled; position++)
+        LeaveFetchedRecordAt(position, *fetch.at[position].record);
+    for (int position = 1; position <= fetch.filled; position++) {
+        const FetchedPosition& at = fetch.at[position];
+        if (!at.text) {
+            LeaveFetchedInt(position, at.value, at.varId, at.varElement);
+            continue;
+        }
+        char* text = LeaveFetchedText(position, at.varId, at.varElement);
+        if (text) EvaluateLabel(*at.record, text);
+    }
+}
+
 void Settle(Walk& w)
 {
     NameNow(w);
+    if (w.fetch.made) LeaveFetches(w.fetch);
+    if (w.label) EvaluateLabel(*w.label, nullptr);
     const Evaluation& e = w.evaluation;
     if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, g_walkElementRead);
-    if (w.fetch.made) LeaveFetchedIntArg(w.fetch.record, w.fetch.value, w.fetch.varId, w.fetch.varElement);
 }
 
 }  // namespace
@@ -622,13 +812,15 @@ int RunInstructionForms(ScriptThread* t)
     if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return 0;
     static void* const routines[] = {&&undecoded,       &&stop,       &&assign,   &&run_if,    &&run_else,
                                      &&else_plain,      &&jump_end,   &&if_end,   &&loop_end,  &&if_repeat,
-                                     &&wait,            &&if_assign,  &&assign_loop_end,       &&assign_if_repeat,
+                                     &&wait,            &&gosub,      &&run_return,
+                                     &&if_assign,       &&assign_loop_end,         &&assign_if_repeat,
                                      &&assign_add,      &&assign_sub};
     static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
     InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED], routines[FORM_HANDLER]);
     if (!forms) return 0;
     Walk w;
     w.counter = LoopCounterAt(t);
+    ResolveCallRows(t);
     const uint64_t ready = ReadyGeneration();
     InstructionForm* const formAt = forms->byInstruction.data();
     const int32_t count = t->lineCount;
@@ -726,6 +918,12 @@ wait:
         goto stop;
     }
     NEXT_IN_ORDER();
+gosub:
+    if (!RunGosub(t, *f, &ip, w, ready)) goto stop;
+    JUMPED();
+run_return:
+    if (!RunReturn(t, *f, &ip, w, ready)) goto stop;
+    JUMPED();
 #undef JUMPED
 #undef NEXT_IN_ORDER
 #undef NEXT_FORM

@@ -8,9 +8,29 @@
 #include "script/system_values_flow.h"
 #include "script/variables.h"
 
+const int64_t* g_resolvedCallRows[2] = {};
+
 namespace {
 
 const int64_t g_noOperand = 0;
+// The row of a level outside the stack: every slot reads 0.
+const int64_t g_noCallRow[CALL_SLOTS] = {};
+
+// The op of an element step that reads a row of g_resolvedCallRows (a user array's is EXPR_NOT_BINARY).
+constexpr ExprBinaryOp ROW_ELEMENT = ExprBinaryOp(EXPR_NOT_BINARY + 1);
+
+// The element of a resolved element step that the index selects: false, with nothing read, when it lies
+// outside the array or (for a row) outside its slots.
+[[gnu::always_inline]] inline bool ReadElement(const ResolvedIntStep& s, int64_t* top, ExprElementRead* read)
+{
+    // Only the index's low 32 bits select, as the item loop reads them.
+    const uint32_t at = uint32_t(*top);
+    if (at >= s.elements || (s.row && at == 0)) return false;
+    read->index = *top;
+    read->element = at;
+    *top = (s.row ? *s.row : s.at)[at];
+    return true;
+}
 
 [[gnu::always_inline]] inline int64_t Read(const ResolvedIntStep& s, const int64_t* counter)
 {
@@ -69,9 +89,9 @@ int64_t RunChain(const ResolvedInts& r, const int64_t* counter)
 template <bool ReadsCounter>
 bool RunElementChain(const ResolvedInts& r, const int64_t* counter, int64_t* value, ExprElementRead* read)
 {
-    static void* const routines[] = {CHAIN_OPERATORS(ROUTINE_ADDRESS) && element};
-    static_assert(sizeof(routines) / sizeof(routines[0]) == EXPR_NOT_BINARY + 1,
-                  "a routine for every operator and the element step");
+    static void* const routines[] = {CHAIN_OPERATORS(ROUTINE_ADDRESS) && element, &&row_element};
+    static_assert(sizeof(routines) / sizeof(routines[0]) == ROW_ELEMENT + 1,
+                  "a routine for every operator and each element step");
     const ResolvedIntStep* s = r.steps;
     const ResolvedIntStep* const end = r.steps + r.count;
     int64_t top = ReadIn<ReadsCounter>(*s, counter);
@@ -91,6 +111,9 @@ element:
     read->index = top;
     read->element = uint32_t(top);
     top = s->at[uint32_t(top)];
+    NEXT_STEP();
+row_element:
+    if (!ReadElement(*s, &top, read)) return false;
     NEXT_STEP();
 #undef NEXT_STEP
 }
@@ -118,15 +141,9 @@ bool RunSteps(const ResolvedInts& r, const int64_t* counter, int64_t* value, Exp
             n--;
             top = ExprIntBinary(s.op, spilled[n], top);
             break;
-        case EXPR_STEP_ELEMENT: {
-            // Only the index's low 32 bits select, as the item loop reads them.
-            const uint32_t at = uint32_t(top);
-            if (at >= s.elements) return false;
-            read->index = top;
-            read->element = at;
-            top = s.at[at];
+        case EXPR_STEP_ELEMENT:
+            if (!ReadElement(s, &top, read)) return false;
             break;
-        }
         }
     }
     *value = r.finalDepth == 0 ? 0 : r.finalDepth == 1 ? top : spilled[0];
@@ -164,13 +181,23 @@ bool ResolveOperand(const ExprStep& s, ResolvedIntStep* out)
     return false;
 }
 
-// An element step: the user integer array of one dimension it indexes.
+// An element step: the user integer array of one dimension it indexes, or the row of the call parameters
+// or return values when their system integer is an array of one dimension (whose slots past 10 read 0,
+// left to the item loop).
 bool ResolveElement(const ExprStep& s, ResolvedIntStep* out)
 {
     const ScriptVariable* var = FindVariable(s.varId);
-    if (!var || s.varId < FIRST_USER_VARIABLE || var->type != VAR_INT || var->dimCount != 1) return false;
+    const bool row = s.varId == 50 || s.varId == 54;
+    if (!var || (s.varId < FIRST_USER_VARIABLE && !row) || var->type != VAR_INT || var->dimCount != 1) return false;
     const int32_t n = var->dims[0];
-    if (n < 1 || var->elementCount < n || var->ints.size() < size_t(n)) return false;
+    if (n < 1 || var->elementCount < n) return false;
+    if (row) {
+        out->row = &g_resolvedCallRows[s.varId == 54];
+        out->op = ROW_ELEMENT;
+        out->elements = uint32_t(n < CALL_SLOTS ? n : CALL_SLOTS);
+        return true;
+    }
+    if (var->ints.size() < size_t(n)) return false;
     out->at = var->ints.data();
     out->elements = uint32_t(n);
     return true;
@@ -212,6 +239,13 @@ ResolvedElementsRun ElementsRunFor(const ResolvedInts& r)
 
 }  // namespace
 
+void ResolveCallRows(const ScriptThread* t)
+{
+    const int c = t->callDepth;
+    g_resolvedCallRows[0] = c >= 0 && c < THREAD_STACK_LEVELS ? t->callIntParam[c] : g_noCallRow;
+    g_resolvedCallRows[1] = c + 1 >= 0 && c + 1 < THREAD_STACK_LEVELS ? t->returnInt[c + 1] : g_noCallRow;
+}
+
 int64_t* ResolvedIntElement(int32_t id)
 {
     ScriptVariable* var = FindVariable(id);
@@ -231,8 +265,8 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r)
         out.spill = s.spill;
         const bool operand = s.action == EXPR_STEP_LOAD || s.action == EXPR_STEP_WITH_OPERAND;
         if (operand && !ResolveOperand(s, &out)) return false;
-        if (s.action == EXPR_STEP_ELEMENT && !ResolveElement(s, &out)) return false;
         if (!(s.action == EXPR_STEP_WITH_OPERAND || s.action == EXPR_STEP_WITH_SPILLED)) out.op = EXPR_NOT_BINARY;
+        if (s.action == EXPR_STEP_ELEMENT && !ResolveElement(s, &out)) return false;
     }
     r->finalDepth = uint8_t(p.finalDepth);
     r->readsElements = p.readsElements;
