@@ -170,6 +170,8 @@ bool DecodeCall(const ScriptThread* t, const ScriptArgument* records, uint8_t co
         form.slot = uint8_t(callSlot);
         if (!form.program) return false;
         f->params.push_back(form);
+        f->paramCount = uint8_t(f->params.size());
+        if (form.program->namesVariable) f->namedParam = f->paramCount;
         f->givenSlots |= 1u << callSlot;
         f->program = form.program;
     }

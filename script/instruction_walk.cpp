@@ -32,37 +32,35 @@ struct Evaluation {
     uint8_t Mode() const { return realOf == form ? form->realMode : form->mode; }
 };
 
-// A position the walk's fetches filled, as the last fetch that reached it left it: its record, and what
-// the record's evaluation left there (`text`: a gosub's label, whose text is evaluated again when the walk
-// stops; else the integer `value`).
-struct FetchedPosition {
-    const ScriptArgument* record;
-    int64_t value;
-    int64_t varElement;
+// A fetch of the walk: a re-test's or a wait's count (`form`'s record, when it has one) or a gosub's or a
+// return's records, with the variable named before its evaluations (after them for a count), the values
+// its integer records gave in their order and the element each one's evaluation named.
+struct FetchRecord {
+    const InstructionForm* form;
+    uint8_t count;
     int32_t varId;
-    bool text;
+    int64_t varElement;
+    int64_t values[CALL_SLOTS - 1];
+    int64_t elements[CALL_SLOTS - 1];
 };
 
-// The positions a fetch of the walk fills at most: a gosub's label and its ten parameters (from 1).
-constexpr int WALK_POSITIONS = CALL_SLOTS + 1;
-
-// The walk's fetches (re-test and wait counts, gosubs and returns): the records of the last one (`made`
-// once there was one) and the positions 1..filled that they filled.
+// The walk's fetches whose positions g_commandArgs still shows: each one with fewer records than every
+// one before it (a fetch keeps the positions past its own records as they were), the last one last.
 struct Fetch {
-    bool made = false;
-    uint8_t count = 0;
-    uint8_t filled = 0;
-    const ScriptArgument* records = nullptr;
-    FetchedPosition at[WALK_POSITIONS];
+    uint8_t depth = 0;
+    FetchRecord records[CALL_SLOTS + 1];
 };
 
-// A fetch of the records: the positions 1..count are filled by the caller.
-[[gnu::always_inline]] inline void NoteFetch(Fetch& fetch, const ScriptArgument* records, uint8_t count)
+// A new fetch of `count` records, in place of those it fills every position of.
+[[gnu::always_inline]] inline FetchRecord& NoteFetch(Fetch& fetch, const InstructionForm& form, uint8_t count)
 {
-    fetch.made = true;
-    fetch.count = count;
-    fetch.records = records;
-    fetch.filled = count > fetch.filled ? count : fetch.filled;
+    uint8_t d = fetch.depth;
+    while (d > 0 && fetch.records[d - 1].count <= count) d--;
+    fetch.depth = uint8_t(d + 1);
+    FetchRecord& r = fetch.records[d];
+    r.form = &form;
+    r.count = count;
+    return r;
 }
 
 // `named`: the variable the resolved evaluations named last (-1: none since the machine's own record was
@@ -556,8 +554,10 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
         if (!CountPasses(f, *n)) return false;
     }
     const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
-    NoteFetch(w.fetch, f.record, f.record ? 1 : 0);
-    if (f.record) w.fetch.at[1] = {f.record, *n, named ? 0 : g_exprVarElement, named ? w.named : g_exprVarId, false};
+    FetchRecord& r = NoteFetch(w.fetch, f, f.record ? 1 : 0);
+    r.values[0] = *n;
+    r.varId = named ? w.named : g_exprVarId;
+    r.varElement = named ? 0 : g_exprVarElement;
     return true;
 }
 
@@ -635,7 +635,7 @@ struct CallValues {
 
 [[gnu::always_inline]] inline bool EvaluateCall(InstructionForm& f, const Walk& w, uint64_t ready, CallValues* v)
 {
-    const size_t n = f.params.size();
+    const size_t n = f.paramCount;
     for (size_t k = 0; k < n; k++) {
         ExprElementRead read;
         if (!CallParamValue(f.params[k], w, ready, &v->values[k], &read)) return false;
@@ -650,7 +650,7 @@ struct CallValues {
                                                  double* reals, std::string* texts, uint8_t* flags)
 {
     ClearCallSlots(f.givenSlots, ints, reals, texts, flags);
-    const size_t n = f.params.size();
+    const size_t n = f.paramCount;
     for (size_t k = 0; k < n; k++) ints[f.params[k].slot] = values[k];
 }
 
@@ -660,28 +660,24 @@ struct CallValues {
 void NoteCall(const InstructionForm& f, const CallValues& v, Walk& w)
 {
     const bool named = w.named >= 0;
-    int32_t id = named ? w.named : g_exprVarId;
-    int64_t element = named ? 0 : g_exprVarElement;
-    NoteFetch(w.fetch, f.record, f.recordCount);
-    size_t k = 0;
-    for (int position = 1; position <= f.recordCount; position++) {
-        const ScriptArgument* record = f.record + (position - 1);
-        if (position == f.labelPosition) {
-            w.fetch.at[position] = {record, 0, element, id, true};
-            continue;
-        }
-        const ExprProgram& p = *f.params[k].program;
-        if (p.namesVariable) {
-            id = p.lastVarId;
-            element = p.namesElement ? v.elements[k] : 0;
-        }
-        w.fetch.at[position] = {record, v.values[k], element, id, false};
-        k++;
+    FetchRecord& r = NoteFetch(w.fetch, f, f.recordCount);
+    r.varId = named ? w.named : g_exprVarId;
+    r.varElement = named ? 0 : g_exprVarElement;
+    const size_t n = f.paramCount;
+    for (size_t k = 0; k < n; k++) {
+        r.values[k] = v.values[k];
+        r.elements[k] = v.elements[k];
     }
-    w.named = -1;
-    g_exprVarId = id;
-    g_exprVarElement = element;
-    const size_t n = f.params.size();
+    if (f.namedParam) {
+        const CallParamForm& p = f.params[f.namedParam - 1];
+        if (p.program->namesElement) {
+            w.named = -1;
+            g_exprVarId = p.program->lastVarId;
+            g_exprVarElement = v.elements[f.namedParam - 1];
+        } else {
+            w.named = p.program->lastVarId;
+        }
+    }
     if (f.labelPosition) w.label = f.record + (f.labelPosition - 1);
     if (f.labelPosition == f.recordCount && f.labelPosition) {
         w.evaluation = Evaluation();
@@ -773,28 +769,53 @@ void EvaluateLabel(const ScriptArgument& record, char* text)
     EvalArgString(EvalExprStringIntMath, buffer, record, code);
 }
 
-// g_commandArgs as the walk's fetches left it: the last fetch's records, and every position they filled
-// as the last fetch that reached it left it.
-void LeaveFetches(const Fetch& fetch)
+// The values the fetch left at its positions: a count's value, or a call's integers and its label's
+// text, each with the variable named last after its evaluation.
+void LeaveFetchValues(const FetchRecord& r)
 {
-    LeaveFetchedRecords(fetch.records, fetch.count);
-    for (int position = fetch.count + 1; position <= fetch.filled; position++)
-        LeaveFetchedRecordAt(position, *fetch.at[position].record);
-    for (int position = 1; position <= fetch.filled; position++) {
-        const FetchedPosition& at = fetch.at[position];
-        if (!at.text) {
-            LeaveFetchedInt(position, at.value, at.varId, at.varElement);
+    const InstructionForm& f = *r.form;
+    if (f.kind != FORM_GOSUB && f.kind != FORM_RETURN) {
+        if (r.count) LeaveFetchedInt(1, r.values[0], r.varId, r.varElement);
+        return;
+    }
+    int32_t id = r.varId;
+    int64_t element = r.varElement;
+    size_t k = 0;
+    for (int position = 1; position <= r.count; position++) {
+        if (position == f.labelPosition) {
+            char* text = LeaveFetchedText(position, id, element);
+            if (text) EvaluateLabel(f.record[position - 1], text);
             continue;
         }
-        char* text = LeaveFetchedText(position, at.varId, at.varElement);
-        if (text) EvaluateLabel(*at.record, text);
+        const ExprProgram& p = *f.params[k].program;
+        if (p.namesVariable) {
+            id = p.lastVarId;
+            element = p.namesElement ? r.elements[k] : 0;
+        }
+        LeaveFetchedInt(position, r.values[k], id, element);
+        k++;
     }
+}
+
+// g_commandArgs as the walk's fetches left it: the last fetch's records, and every position an earlier
+// one filled past them.
+void LeaveFetches(const Fetch& fetch)
+{
+    for (int k = 0; k + 1 < fetch.depth; k++) {
+        const FetchRecord& r = fetch.records[k];
+        for (int position = 1; position <= r.count; position++)
+            LeaveFetchedRecordAt(position, r.form->record[position - 1]);
+        LeaveFetchValues(r);
+    }
+    const FetchRecord& last = fetch.records[fetch.depth - 1];
+    LeaveFetchedRecords(last.form->record, last.count);
+    LeaveFetchValues(last);
 }
 
 void Settle(Walk& w)
 {
     NameNow(w);
-    if (w.fetch.made) LeaveFetches(w.fetch);
+    if (w.fetch.depth) LeaveFetches(w.fetch);
     if (w.label) EvaluateLabel(*w.label, nullptr);
     const Evaluation& e = w.evaluation;
     if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, g_walkElementRead);
