@@ -44,20 +44,22 @@ struct FetchRecord {
     int64_t elements[CALL_SLOTS - 1];
 };
 
-// The walk's fetches whose positions g_commandArgs still shows: each one with fewer records than every
-// one before it (a fetch keeps the positions past its own records as they were), the last one last.
+// The walk's fetches by their number of records, the last of each number (`order`: its place among the
+// walk's fetches, 0 for none), and the number of the last one: a fetch keeps the positions past its own
+// records as they were, so each position shows the last fetch of at least as many records.
 struct Fetch {
-    uint8_t depth = 0;
+    uint64_t fetches = 0;
+    uint8_t last = 0;
+    uint64_t order[CALL_SLOTS + 1] = {};
     FetchRecord records[CALL_SLOTS + 1];
 };
 
-// A new fetch of `count` records, in place of those it fills every position of.
+// A new fetch of `count` records (at most CALL_SLOTS).
 [[gnu::always_inline]] inline FetchRecord& NoteFetch(Fetch& fetch, const InstructionForm& form, uint8_t count)
 {
-    uint8_t d = fetch.depth;
-    while (d > 0 && fetch.records[d - 1].count <= count) d--;
-    fetch.depth = uint8_t(d + 1);
-    FetchRecord& r = fetch.records[d];
+    fetch.order[count] = ++fetch.fetches;
+    fetch.last = count;
+    FetchRecord& r = fetch.records[count];
     r.form = &form;
     r.count = count;
     return r;
@@ -769,11 +771,12 @@ void EvaluateLabel(const ScriptArgument& record, char* text)
     EvalArgString(EvalExprStringIntMath, buffer, record, code);
 }
 
-// The values the fetch left at its positions: a count's value, or a call's integers and its label's
-// text, each with the variable named last after its evaluation.
-void LeaveFetchValues(const FetchRecord& r)
+// The positions from..count of the fetch as it left them: the records' fields, and a count's value or a
+// call's integers and its label's text, each with the variable named last after its evaluation.
+void LeaveFetchPositions(const FetchRecord& r, int from)
 {
     const InstructionForm& f = *r.form;
+    for (int position = from; position <= r.count; position++) LeaveFetchedRecordAt(position, f.record[position - 1]);
     if (f.kind != FORM_GOSUB && f.kind != FORM_RETURN) {
         if (r.count) LeaveFetchedInt(1, r.values[0], r.varId, r.varElement);
         return;
@@ -783,7 +786,7 @@ void LeaveFetchValues(const FetchRecord& r)
     size_t k = 0;
     for (int position = 1; position <= r.count; position++) {
         if (position == f.labelPosition) {
-            char* text = LeaveFetchedText(position, id, element);
+            char* text = position >= from ? LeaveFetchedText(position, id, element) : nullptr;
             if (text) EvaluateLabel(f.record[position - 1], text);
             continue;
         }
@@ -792,30 +795,36 @@ void LeaveFetchValues(const FetchRecord& r)
             id = p.lastVarId;
             element = p.namesElement ? r.elements[k] : 0;
         }
-        LeaveFetchedInt(position, r.values[k], id, element);
+        if (position >= from) LeaveFetchedInt(position, r.values[k], id, element);
         k++;
     }
 }
 
-// g_commandArgs as the walk's fetches left it: the last fetch's records, and every position an earlier
-// one filled past them.
+// g_commandArgs as the walk's fetches left it: the last fetch's records, and each position past them as
+// the last fetch of more records left it.
 void LeaveFetches(const Fetch& fetch)
 {
-    for (int k = 0; k + 1 < fetch.depth; k++) {
-        const FetchRecord& r = fetch.records[k];
-        for (int position = 1; position <= r.count; position++)
-            LeaveFetchedRecordAt(position, r.form->record[position - 1]);
-        LeaveFetchValues(r);
-    }
-    const FetchRecord& last = fetch.records[fetch.depth - 1];
+    const FetchRecord& last = fetch.records[fetch.last];
     LeaveFetchedRecords(last.form->record, last.count);
-    LeaveFetchValues(last);
+    LeaveFetchPositions(last, 1);
+    for (int from = last.count + 1; from <= CALL_SLOTS;) {
+        int newest = 0;
+        uint64_t order = 0;
+        for (int count = from; count <= CALL_SLOTS; count++) {
+            if (fetch.order[count] <= order) continue;
+            order = fetch.order[count];
+            newest = count;
+        }
+        if (!order) break;
+        LeaveFetchPositions(fetch.records[newest], from);
+        from = newest + 1;
+    }
 }
 
 void Settle(Walk& w)
 {
     NameNow(w);
-    if (w.fetch.depth) LeaveFetches(w.fetch);
+    if (w.fetch.fetches) LeaveFetches(w.fetch);
     if (w.label) EvaluateLabel(*w.label, nullptr);
     const Evaluation& e = w.evaluation;
     if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, g_walkElementRead);

@@ -37,11 +37,22 @@ constexpr ExprBinaryOp ROW_ELEMENT = ExprBinaryOp(EXPR_NOT_BINARY + 1);
     return ResolvedOperand(s, counter);
 }
 
-// An operand's value, read through its address alone when no operand of the program is the loop counter.
-template <bool ReadsCounter>
+// An operand of a program that reads elements: a slot of a row when it has one.
+[[gnu::always_inline]] inline int64_t ReadSlot(const ResolvedIntStep& s, const int64_t* counter)
+{
+    return s.row ? (*s.row)[s.elements] : ResolvedOperand(s, counter);
+}
+
+// Where the operands of a program are read from: their addresses alone, or the loop counter too, or
+// also the slots of rows.
+enum OperandReads { READ_ADDRESSES, READ_COUNTER, READ_SLOTS };
+
+// An operand's value, read through its address alone when no operand of the program is the loop counter
+// or a slot.
+template <int Reads>
 [[gnu::always_inline]] inline int64_t ReadIn(const ResolvedIntStep& s, const int64_t* counter)
 {
-    return ReadsCounter ? ResolvedOperand(s, counter) : *s.at;
+    return Reads == READ_SLOTS ? ReadSlot(s, counter) : Reads == READ_COUNTER ? ResolvedOperand(s, counter) : *s.at;
 }
 
 int64_t RunLoad(const ResolvedInts& r, const int64_t* counter) { return Read(r.steps[0], counter); }
@@ -66,7 +77,7 @@ int64_t RunPair(const ResolvedInts& r, const int64_t* counter)
 
 // A load, then operators that each take their right operand in place. Each operator's routine ends in a
 // jump of its own to the next operator's, so that the processor predicts each from the one it leaves.
-template <bool ReadsCounter>
+template <int ReadsCounter>
 int64_t RunChain(const ResolvedInts& r, const int64_t* counter)
 {
     static void* const routines[] = {CHAIN_OPERATORS(ROUTINE_ADDRESS)};
@@ -86,7 +97,7 @@ int64_t RunChain(const ResolvedInts& r, const int64_t* counter)
 
 // A chain whose steps may also index an array by the top (an element step's operator is EXPR_NOT_BINARY):
 // false at an index outside its array.
-template <bool ReadsCounter>
+template <int ReadsCounter>
 bool RunElementChain(const ResolvedInts& r, const int64_t* counter, int64_t* value, ExprElementRead* read)
 {
     static void* const routines[] = {CHAIN_OPERATORS(ROUTINE_ADDRESS) && element, &&row_element};
@@ -133,10 +144,10 @@ bool RunSteps(const ResolvedInts& r, const int64_t* counter, int64_t* value, Exp
         switch (s.action) {
         case EXPR_STEP_LOAD:
             if (s.spill) spilled[n++] = top;
-            top = Read(s, counter);
+            top = ReadSlot(s, counter);
             break;
         case EXPR_STEP_NEGATE: top = ExprNegate(top); break;
-        case EXPR_STEP_WITH_OPERAND: top = ExprIntBinary(s.op, top, Read(s, counter)); break;
+        case EXPR_STEP_WITH_OPERAND: top = ExprIntBinary(s.op, top, ReadSlot(s, counter)); break;
         case EXPR_STEP_WITH_SPILLED:
             n--;
             top = ExprIntBinary(s.op, spilled[n], top);
@@ -216,11 +227,17 @@ bool IsChain(const ResolvedInts& r, bool elements)
     return true;
 }
 
-bool ReadsCounter(const ResolvedInts& r)
+// Where the program's operands are read from (OperandReads).
+int OperandsRead(const ResolvedInts& r)
 {
-    for (int k = 0; k < r.count; k++)
-        if (r.steps[k].action != EXPR_STEP_ELEMENT && !r.steps[k].at) return true;
-    return false;
+    int reads = READ_ADDRESSES;
+    for (int k = 0; k < r.count; k++) {
+        const ResolvedIntStep& s = r.steps[k];
+        if (s.action == EXPR_STEP_ELEMENT) continue;
+        if (s.row) return READ_SLOTS;
+        if (!s.at) reads = READ_COUNTER;
+    }
+    return reads;
 }
 
 ResolvedIntRun RunFor(const ResolvedInts& r)
@@ -228,13 +245,38 @@ ResolvedIntRun RunFor(const ResolvedInts& r)
     if (!IsChain(r, false)) return RunStepsValue;
     if (r.count == 1) return RunLoad;
     if (r.count == 2) return PairRun(r.steps[1].op, std::make_index_sequence<EXPR_NOT_BINARY>());
-    return ReadsCounter(r) ? RunChain<true> : RunChain<false>;
+    return OperandsRead(r) == READ_COUNTER ? RunChain<READ_COUNTER> : RunChain<READ_ADDRESSES>;
 }
 
 ResolvedElementsRun ElementsRunFor(const ResolvedInts& r)
 {
     if (!IsChain(r, true)) return RunSteps;
-    return ReadsCounter(r) ? RunElementChain<true> : RunElementChain<false>;
+    switch (OperandsRead(r)) {
+    case READ_SLOTS: return RunElementChain<READ_SLOTS>;
+    case READ_COUNTER: return RunElementChain<READ_COUNTER>;
+    default: return RunElementChain<READ_ADDRESSES>;
+    }
+}
+
+// An element of the call parameters or the return values selected by a literal index inside their
+// slots, which the load before it pushes: that load becomes a read of the slot. The read is the last
+// reference of the program until a later element step.
+bool FoldSlot(const ExprStep* load, const ExprStep& s, ResolvedInts* r)
+{
+    if (!load || load->action != EXPR_STEP_LOAD || load->source != EXPR_SOURCE_LITERAL) return false;
+    ResolvedIntStep element;
+    if (!ResolveElement(s, &element) || !element.row) return false;
+    const int64_t index = load->literal.asInt;
+    const uint32_t slot = uint32_t(index);
+    if (slot == 0 || slot >= element.elements) return false;
+    ResolvedIntStep& out = r->steps[r->count - 1];
+    out.row = element.row;
+    out.elements = slot;
+    out.at = nullptr;
+    r->readFixed = true;
+    r->fixedRead.index = index;
+    r->fixedRead.element = slot;
+    return true;
 }
 
 }  // namespace
@@ -258,7 +300,21 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r)
 {
     *r = ResolvedInts();
     if (!p.numbersOnly || p.steps.size() > size_t(RESOLVED_INT_STEPS)) return false;
+    const ExprStep* previous = nullptr;
     for (const ExprStep& s : p.steps) {
+        const ExprStep* const load = previous;
+        previous = &s;
+        if (s.action == EXPR_STEP_ELEMENT && FoldSlot(load, s, r)) continue;
+        // A load spilling the top, then an operator on the spilled entry and it: the operator with the
+        // load's operand in place (as a push followed by its operator is decoded).
+        if (s.action == EXPR_STEP_WITH_SPILLED && r->count > 0 && r->steps[r->count - 1].action == EXPR_STEP_LOAD &&
+            r->steps[r->count - 1].spill) {
+            ResolvedIntStep& operand = r->steps[r->count - 1];
+            operand.action = EXPR_STEP_WITH_OPERAND;
+            operand.op = s.op;
+            operand.spill = false;
+            continue;
+        }
         ResolvedIntStep& out = r->steps[r->count++];
         out.action = s.action;
         out.op = s.op;
@@ -266,7 +322,10 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r)
         const bool operand = s.action == EXPR_STEP_LOAD || s.action == EXPR_STEP_WITH_OPERAND;
         if (operand && !ResolveOperand(s, &out)) return false;
         if (!(s.action == EXPR_STEP_WITH_OPERAND || s.action == EXPR_STEP_WITH_SPILLED)) out.op = EXPR_NOT_BINARY;
-        if (s.action == EXPR_STEP_ELEMENT && !ResolveElement(s, &out)) return false;
+        if (s.action == EXPR_STEP_ELEMENT) {
+            if (!ResolveElement(s, &out)) return false;
+            r->readFixed = false;
+        }
     }
     r->finalDepth = uint8_t(p.finalDepth);
     r->readsElements = p.readsElements;

@@ -15,10 +15,13 @@ struct ResolvedIntStep {
     ExprStepAction action = EXPR_STEP_LOAD;
     ExprBinaryOp op = EXPR_NOT_BINARY;  // EXPR_NOT_BINARY for another action than an operator
     bool spill = false;
-    uint32_t elements = 0;        // EXPR_STEP_ELEMENT: the array's one dimension (beside the flags, in one word)
+    // EXPR_STEP_ELEMENT: the array's one dimension (beside the flags, in one word); an operand read from
+    // a row: its slot.
+    uint32_t elements = 0;
     const int64_t* at = nullptr;  // NULL: the current thread's loop counter; EXPR_STEP_ELEMENT: element 0
-    // EXPR_STEP_ELEMENT of the call parameters or the return values (NULL for a user array): the entry of
-    // g_resolvedCallRows that holds the row read, whose slots 1..elements - 1 it reads.
+    // EXPR_STEP_ELEMENT of the call parameters or the return values (NULL for a user array), or an operand
+    // read from their slot `elements` (`at` NULL): the entry of g_resolvedCallRows that holds the row
+    // read, whose slots 1..elements - 1 an element step reads.
     const int64_t* const* row = nullptr;
 };
 
@@ -42,6 +45,10 @@ struct ResolvedInts {
     uint8_t count = 0;
     uint8_t finalDepth = 0;
     bool readsElements = false;
+    // The last reference is a slot of the call parameters or return values selected by a literal index,
+    // read as an operand: the reference it is.
+    bool readFixed = false;
+    ExprElementRead fixedRead;
     ResolvedIntStep steps[RESOLVED_INT_STEPS];
 };
 
@@ -57,7 +64,9 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r);
 [[gnu::always_inline]] inline bool RunResolvedElements(const ResolvedInts& r, const int64_t* counter, int64_t* value,
                                                        ExprElementRead* read)
 {
-    return r.runElements(r, counter, value, read);
+    if (!r.runElements(r, counter, value, read)) return false;
+    if (r.readFixed) *read = r.fixedRead;
+    return true;
 }
 
 // An operand's value: through its own address, or the loop counter's.

@@ -676,12 +676,16 @@ ExprCode ReturnInt(int64_t slot) { return C().ArrayRef(RETURN_INT).Num(slot).Clo
 AsmArg CallArg(int slot, const ExprCode& value) { return ExprArg(uint8_t(GOSUB_INT_PARAM + slot - 1), value); }
 AsmArg ReturnArg(int slot, const ExprCode& value) { return ExprArg(uint8_t(RETURN_INT_PARAM + slot - 1), value); }
 
-// A subroutine of two parameters returning their sum and three times the second, called in a loop.
+// A subroutine of two parameters returning their sum, three times the second, and their difference
+// beside slot 0 (which reads 0), called in a loop.
 void CallsInALoop(ScriptAssembler& s)
 {
     s.Loop(4).Gosub("SUM", {CallArg(1, C().Var(LOOP_COUNTER)), CallArg(2, C().Var(A))});
-    s.Set(C().Var(A), ReturnInt(1)).Set(C().Var(B), C().Var(B).Then(ReturnInt(4)).Op('+')).EndLoop().Exit();
-    s.Label("SUM").Return({ReturnArg(1, CallInt(1).Then(CallInt(2)).Op('+')), ReturnArg(4, CallInt(2).Num(3).Op('*'))});
+    s.Set(C().Var(A), ReturnInt(1)).Set(C().Var(B), C().Var(B).Then(ReturnInt(4)).Op('+'));
+    s.Set(C().Var(W), C().Var(W).Then(ReturnInt(5)).Op('-')).EndLoop().Exit();
+    const ExprCode difference = CallInt(1).Then(CallInt(2)).Op('-').Then(CallInt(0)).Op('+');
+    s.Label("SUM").Return({ReturnArg(1, CallInt(1).Then(CallInt(2)).Op('+')), ReturnArg(4, CallInt(2).Num(3).Op('*')),
+                           ReturnArg(5, difference)});
 }
 
 // Calls two deep from inside blocks and loops, the inner one giving slot 10 and reading the outer's
@@ -933,6 +937,7 @@ TEST(ResolvedFormsTest, CallsComputeTheirValues)
     }
     EXPECT_EQ(GetVarElementInt(A, 0), a);
     EXPECT_EQ(GetVarElementInt(B, 0), b);
+    EXPECT_EQ(GetVarElementInt(W, 0), -(1 - 4) - (2 - 5) - (3 - 7) - (4 - 10));
     RunCalls(CALL_PROGRAMS[1], none, true);
     // Passes 1 and 3 call the inner subroutine with 10 and 30 and B (3): S gains twice each, T the sums.
     EXPECT_EQ(GetVarElementInt(S, 0), 2 * 10 + 2 * 30);
