@@ -171,7 +171,11 @@ bool DecodeCall(const ScriptThread* t, const ScriptArgument* records, uint8_t co
         if (!form.program) return false;
         f->params.push_back(form);
         f->paramCount = uint8_t(f->params.size());
-        if (form.program->namesVariable) f->namedParam = f->paramCount;
+        if (form.program->namesVariable) {
+            f->namedParam = f->paramCount;
+            f->namedId = form.program->lastVarId;
+            f->namedElement = form.program->namesElement;
+        }
         f->givenSlots |= 1u << callSlot;
         f->program = form.program;
     }

@@ -123,11 +123,13 @@ struct InstructionForm {
     uint64_t elementsAt = 0;
     // FORM_GOSUB, FORM_RETURN: the parameters in the order of their records, the slots they give (bit p
     // for slot p), the records, and the gosub's label record's position among them (1..) and the label.
-    // `namedParam`: 1 + the last parameter that names a variable (0: none).
+    // `namedParam`: 1 + the last parameter that names a variable (0: none), which is `namedId` (an
+    // element of it when `namedElement`).
     std::vector<CallParamForm> params;
     uint32_t givenSlots = 0;
     uint8_t paramCount = 0;
     uint8_t namedParam = 0;
+    bool namedElement = false;
     uint8_t recordCount = 0;
     uint8_t labelPosition = 0;
     uint32_t label = 0;

@@ -378,17 +378,21 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
         target = const_cast<int64_t*>(f.targetInts.steps[f.targetInts.count - 1].at) + element;
     }
     const ExprProgram& p = *f.program;
-    Evaluation e{&f, nullptr, 0, 0.0};
+    int64_t value = 0;
     ExprElementRead read;
-    if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &e.intValue, &read)
-                             : (e.intValue = RunResolved(f, w), false))
+    if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &value, &read)
+                             : (value = RunResolved(f, w), false))
         return RunAssignChecked(f, w);
     NameNow(w);
-    w.evaluation = e;
+    // Field by field: a copy of a whole record built on the stack would wait for the stores of its parts.
+    w.evaluation.form = &f;
+    w.evaluation.realOf = nullptr;
+    w.evaluation.intValue = value;
+    w.evaluation.realValue = 0.0;
     g_walkElementRead = read;
     g_exprVarId = p.namesVariable ? int32_t(p.lastVarId) : f.targetId;
     g_exprVarElement = p.namesVariable ? (p.namesElement ? read.element : 0) : element;
-    *target = f.op == 0 ? e.intValue : AssignedInt(f.op, *target, e.intValue);
+    *target = f.op == 0 ? value : AssignedInt(f.op, *target, value);
     return true;
 }
 
@@ -626,23 +630,20 @@ bool RunIfEnd(ScriptThread* t)
     return Runnable() && ExprRunSteps<int64_t, true>(*p.program, v, read);
 }
 
-// The values of a call's parameters in their order (for at most ten), the element each one's last
-// reference read and the last reference of the last one: false when one cannot be read on numbers now
-// (nothing is changed: the evaluations have no side effect).
-struct CallValues {
-    int64_t values[CALL_SLOTS - 1];
-    int64_t elements[CALL_SLOTS - 1];
-    ExprElementRead last;
-};
-
-[[gnu::always_inline]] inline bool EvaluateCall(InstructionForm& f, const Walk& w, uint64_t ready, CallValues* v)
+// The values of a call's parameters in their order and the element each one's last reference read,
+// put in the fetch record of the call's number of records, and the last reference of the last one:
+// false when one cannot be read on numbers now. The evaluations have no side effect, and what a record
+// left half filled shows when the walk stops is gone at once: the handler then fetches the same number
+// of records anew.
+[[gnu::always_inline]] inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElementRead* last)
 {
+    FetchRecord& r = w.fetch.records[f.recordCount];
     const size_t n = f.paramCount;
     for (size_t k = 0; k < n; k++) {
         ExprElementRead read;
-        if (!CallParamValue(f.params[k], w, ready, &v->values[k], &read)) return false;
-        v->elements[k] = read.element;
-        v->last = read;
+        if (!CallParamValue(f.params[k], w, ready, &r.values[k], &read)) return false;
+        r.elements[k] = read.element;
+        *last = read;
     }
     return true;
 }
@@ -656,36 +657,32 @@ struct CallValues {
     for (size_t k = 0; k < n; k++) ints[f.params[k].slot] = values[k];
 }
 
-// The call's fetch and evaluations remembered as the fetch leaves them: each record's position, the
-// variable named last, and the last evaluation (the label's text when the label record comes last,
-// nothing new without records).
-void NoteCall(const InstructionForm& f, const CallValues& v, Walk& w)
+// The call's fetch, its values evaluated into its record (EvaluateCall), remembered as the fetch leaves
+// it: the variable named before it and after it, and the last evaluation (the label's text when the
+// label record comes last, nothing new without records).
+void NoteCall(const InstructionForm& f, const ExprElementRead& last, Walk& w)
 {
     const bool named = w.named >= 0;
     FetchRecord& r = NoteFetch(w.fetch, f, f.recordCount);
     r.varId = named ? w.named : g_exprVarId;
     r.varElement = named ? 0 : g_exprVarElement;
-    const size_t n = f.paramCount;
-    for (size_t k = 0; k < n; k++) {
-        r.values[k] = v.values[k];
-        r.elements[k] = v.elements[k];
-    }
-    if (f.namedParam) {
-        const CallParamForm& p = f.params[f.namedParam - 1];
-        if (p.program->namesElement) {
-            w.named = -1;
-            g_exprVarId = p.program->lastVarId;
-            g_exprVarElement = v.elements[f.namedParam - 1];
-        } else {
-            w.named = p.program->lastVarId;
-        }
+    if (f.namedParam && f.namedElement) {
+        w.named = -1;
+        g_exprVarId = f.namedId;
+        g_exprVarElement = r.elements[f.namedParam - 1];
+    } else if (f.namedParam) {
+        w.named = f.namedId;
     }
     if (f.labelPosition) w.label = f.record + (f.labelPosition - 1);
+    const size_t n = f.paramCount;
     if (f.labelPosition == f.recordCount && f.labelPosition) {
         w.evaluation = Evaluation();
     } else if (n > 0) {
-        w.evaluation = Evaluation{&f, nullptr, v.values[n - 1], 0.0};
-        if (f.program->readsElements) g_walkElementRead = v.last;
+        w.evaluation.form = &f;
+        w.evaluation.realOf = nullptr;
+        w.evaluation.intValue = r.values[n - 1];
+        w.evaluation.realValue = 0.0;
+        if (f.program->readsElements) g_walkElementRead = last;
     }
 }
 
@@ -698,17 +695,18 @@ bool RunGosub(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_
     if (c < 0 || c + 1 >= THREAD_STACK_LEVELS || f.label >= uint32_t(g_labelCount)) return false;
     const LabelRecord& target = g_labelTable[f.label];
     if (target.fileNumber != t->fileNumber) return false;
-    CallValues v;
-    if (!EvaluateCall(f, w, ready, &v)) return false;
+    ExprElementRead last;
+    if (!EvaluateCall(f, w, ready, &last)) return false;
+    const int64_t* const values = w.fetch.records[f.recordCount].values;
     const int d = c + 1;
-    FillCallLevel(f, v.values, t->callIntParam[d], t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
+    FillCallLevel(f, values, t->callIntParam[d], t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
     t->returnIp[c] = uint32_t(*ip + 1);
     t->returnFile[c] = t->fileNumber;
     t->returnLine[c] = t->lineTable ? uint32_t(t->lineTable[*ip]) : 0;
     t->ifDepthAtCall[c] = uint8_t(t->ifDepth);
     t->loopDepthAtCall[c] = uint8_t(t->loopDepth);
     t->callDepth = int8_t(d);
-    NoteCall(f, v, w);
+    NoteCall(f, last, w);
     ResolveCallRows(t);
     *ip = int32_t(target.ip);
     return true;
@@ -721,11 +719,12 @@ bool RunReturn(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64
 {
     const int c = t->callDepth;
     if (c <= 0 || c >= THREAD_STACK_LEVELS || t->returnFile[c - 1] != t->fileNumber) return false;
-    CallValues v;
-    if (!EvaluateCall(f, w, ready, &v)) return false;
-    FillCallLevel(f, v.values, t->returnInt[c], t->returnReal[c], t->returnText[c], t->returnSet[c]);
+    ExprElementRead last;
+    if (!EvaluateCall(f, w, ready, &last)) return false;
+    const int64_t* const values = w.fetch.records[f.recordCount].values;
+    FillCallLevel(f, values, t->returnInt[c], t->returnReal[c], t->returnText[c], t->returnSet[c]);
     t->callDepth = int8_t(c - 1);
-    NoteCall(f, v, w);
+    NoteCall(f, last, w);
     ResolveCallRows(t);
     *ip = int32_t(t->returnIp[c - 1]);
     return true;
