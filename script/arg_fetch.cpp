@@ -137,9 +137,9 @@ void ClearFetchedArgs()
     g_commandArgEvalFailed = 0;
 }
 
-// The record's fields at its position. Until its evaluation by value type says otherwise the position
-// has the empty text and no raw bytes: a handler reading a parameter as a type the definition does not
-// give it finds nothing, never an earlier instruction's text or bytes.
+// The record's fields at its position. Until its evaluation by value type
+// says otherwise the position has the empty text and no raw bytes: a handler reading a parameter as a
+// type the definition does not give it finds nothing, never an earlier instruction's text or bytes.
 void PlaceRecordFields(int position, const ScriptArgument& record)
 {
     g_commandArgs.text[position] = g_emptyArgText;

@@ -122,7 +122,7 @@ bool DecodeCount(const ScriptThread* t, const ScriptArgument* records, uint8_t c
 
 // The gosub's label record as one quoted text that the linker resolved to a label of the thread's file:
 // its evaluation by the fetch gives the same text every time and reads and reports nothing.
-bool DecodeLabel(const ScriptThread* t, const ScriptArgument& record, CallForm* c)
+bool DecodeLabel(const ScriptThread* t, const ScriptArgument& record, InstructionForm* f)
 {
     const uint32_t label = uint32_t(record.exprKind) | uint32_t(record.assignOp) << 8;
     if (label == 0 || label >= uint32_t(g_labelCount) || g_labelTable[label].fileNumber != t->fileNumber) return false;
@@ -132,7 +132,7 @@ bool DecodeLabel(const ScriptThread* t, const ScriptArgument& record, CallForm* 
     if (!p || p->items.size() != 1) return false;
     const ExprItem& item = p->items[0];
     if (item.opcode != 'M' || item.routine == ExprRefuseItem || item.length < 1) return false;
-    c->label = label;
+    f->label = label;
     return true;
 }
 
@@ -144,26 +144,24 @@ bool DecodeCall(const ScriptThread* t, const ScriptArgument* records, uint8_t co
 {
     const uint32_t declared = DeclaredParamCount(slot);
     f->record = records;
+    f->recordCount = count;
     f->mode = EXPR_MODE_INT;
     try {
-        f->call = std::make_shared<CallForm>();
-        f->call->params.reserve(count);
+        f->params.reserve(count);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    CallForm* const c = f->call.get();
-    c->recordCount = count;
     for (int k = 0; k < count; k++) {
         const ScriptArgument& record = records[k];
         const uint8_t param = record.paramIndex;
         if (param >= PARAM_SLOTS || param >= declared) return false;
         if (slot == SLOT_GOSUB && param == 0) {
-            if (c->labelPosition || !DecodeLabel(t, record, c)) return false;
-            c->labelPosition = uint8_t(k + 1);
+            if (f->labelPosition || !DecodeLabel(t, record, f)) return false;
+            f->labelPosition = uint8_t(k + 1);
             continue;
         }
         const int callSlot = param - intBase + 1;
-        if (callSlot < 1 || callSlot >= CALL_SLOTS || (c->givenSlots >> callSlot & 1)) return false;
+        if (callSlot < 1 || callSlot >= CALL_SLOTS || (f->givenSlots >> callSlot & 1)) return false;
         if (g_commandParamTypes[slot][param] != PARAM_INT || g_commandParamChecks[slot][param] != 0) return false;
         const NumericExprEval* entry = NumericEntry(record.exprKind);
         if (!entry || ModeOfInt(entry->asInt) != EXPR_MODE_INT) return false;
@@ -171,17 +169,17 @@ bool DecodeCall(const ScriptThread* t, const ScriptArgument* records, uint8_t co
         form.program = FormProgram(t, record, EXPR_MODE_INT);
         form.slot = uint8_t(callSlot);
         if (!form.program) return false;
-        c->params.push_back(form);
-        c->paramCount = uint8_t(c->params.size());
+        f->params.push_back(form);
+        f->paramCount = uint8_t(f->params.size());
         if (form.program->namesVariable) {
-            c->namedParam = c->paramCount;
-            c->namedId = form.program->lastVarId;
-            c->namedElement = form.program->namesElement;
+            f->namedParam = f->paramCount;
+            f->namedId = form.program->lastVarId;
+            f->namedElement = form.program->namesElement;
         }
-        c->givenSlots |= 1u << callSlot;
+        f->givenSlots |= 1u << callSlot;
         f->program = form.program;
     }
-    return slot != SLOT_GOSUB || c->labelPosition != 0;
+    return slot != SLOT_GOSUB || f->labelPosition != 0;
 }
 
 // The else command without records (FORM_ELSE_PLAIN).

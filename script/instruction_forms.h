@@ -9,7 +9,6 @@
 // effect and the walk may give the instruction to its handler after evaluating.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "script/resolved_ints.h"
@@ -64,22 +63,6 @@ struct CallParamForm {
     uint64_t resolvedAt = 0;
     uint64_t triedAt = 0;
     ResolvedInts ints;
-};
-
-// A gosub or a return: the parameters in the order of their records, the slots they give (bit p for
-// slot p), the number of records, and the gosub's label record's position among them (1..) and the
-// label. `namedParam`: 1 + the last parameter that names a variable (0: none), which is `namedId` (an
-// element of it when `namedElement`).
-struct CallForm {
-    std::vector<CallParamForm> params;
-    uint32_t givenSlots = 0;
-    uint8_t paramCount = 0;
-    uint8_t namedParam = 0;
-    bool namedElement = false;
-    uint8_t recordCount = 0;
-    uint8_t labelPosition = 0;
-    int32_t namedId = -1;
-    uint32_t label = 0;
 };
 
 struct InstructionForm;
@@ -138,8 +121,18 @@ struct InstructionForm {
     ResolvedInts targetInts;
     bool elements = false;
     uint64_t elementsAt = 0;
-    // FORM_GOSUB, FORM_RETURN: what the call's records give (kept apart: most forms have none).
-    std::shared_ptr<CallForm> call;
+    // FORM_GOSUB, FORM_RETURN: the parameters in the order of their records, the slots they give (bit p
+    // for slot p), the records, and the gosub's label record's position among them (1..) and the label.
+    // `namedParam`: 1 + the last parameter that names a variable (0: none), which is `namedId` (an
+    // element of it when `namedElement`).
+    std::vector<CallParamForm> params;
+    uint32_t givenSlots = 0;
+    uint8_t paramCount = 0;
+    uint8_t namedParam = 0;
+    bool namedElement = false;
+    uint8_t recordCount = 0;
+    uint8_t labelPosition = 0;
+    uint32_t label = 0;
 };
 
 struct InstructionForms {

@@ -45,25 +45,18 @@ struct FetchRecord {
 };
 
 // The walk's fetches by their number of records, the last of each number (`order`: its place among the
-// walk's fetches, 0 for none, kept for the numbers up to `filled`, the most records a fetch had), and the
-// number of the last one: a fetch keeps the positions past its own records as they were, so each
-// position shows the last fetch of at least as many records.
+// walk's fetches, 0 for none), and the number of the last one: a fetch keeps the positions past its own
+// records as they were, so each position shows the last fetch of at least as many records.
 struct Fetch {
     uint64_t fetches = 0;
     uint8_t last = 0;
-    uint8_t filled = 0;
-    uint64_t order[CALL_SLOTS + 1];
+    uint64_t order[CALL_SLOTS + 1] = {};
     FetchRecord records[CALL_SLOTS + 1];
 };
 
 // A new fetch of `count` records (at most CALL_SLOTS).
 [[gnu::always_inline]] inline FetchRecord& NoteFetch(Fetch& fetch, const InstructionForm& form, uint8_t count)
 {
-    if (__builtin_expect(!fetch.fetches || count > fetch.filled, 0)) {
-        // The numbers of records no fetch of the walk had yet: none of them is shown.
-        for (int k = fetch.fetches ? fetch.filled + 1 : 0; k < count; k++) fetch.order[k] = 0;
-        fetch.filled = !fetch.fetches || count > fetch.filled ? count : fetch.filled;
-    }
     fetch.order[count] = ++fetch.fetches;
     fetch.last = count;
     FetchRecord& r = fetch.records[count];
@@ -79,15 +72,13 @@ struct Fetch {
 // when `evaluation` has none after it.
 struct Walk {
     Evaluation evaluation;
+    Fetch fetch;
     int32_t named = -1;
     const int64_t* counter = nullptr;
     const ScriptArgument* label = nullptr;
 };
 
 const int64_t g_noLoopCounter = 0;
-
-// The walk's fetches: kept out of the walk's own state, which the plain forms keep in registers.
-Fetch g_walkFetch;
 
 // The last element the walk's last evaluation read, when its program reads elements: kept out of the
 // walk's own state, which the plain forms keep in registers.
@@ -569,7 +560,7 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
         if (!CountPasses(f, *n)) return false;
     }
     const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
-    FetchRecord& r = NoteFetch(g_walkFetch, f, f.record ? 1 : 0);
+    FetchRecord& r = NoteFetch(w.fetch, f, f.record ? 1 : 0);
     r.values[0] = *n;
     r.varId = named ? w.named : g_exprVarId;
     r.varElement = named ? 0 : g_exprVarElement;
@@ -644,13 +635,13 @@ bool RunIfEnd(ScriptThread* t)
 // false when one cannot be read on numbers now. The evaluations have no side effect, and what a record
 // left half filled shows when the walk stops is gone at once: the handler then fetches the same number
 // of records anew.
-[[gnu::always_inline]] inline bool EvaluateCall(CallForm& c, Walk& w, uint64_t ready, ExprElementRead* last)
+[[gnu::always_inline]] inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElementRead* last)
 {
-    FetchRecord& r = g_walkFetch.records[c.recordCount];
-    const size_t n = c.paramCount;
+    FetchRecord& r = w.fetch.records[f.recordCount];
+    const size_t n = f.paramCount;
     for (size_t k = 0; k < n; k++) {
         ExprElementRead read;
-        if (!CallParamValue(c.params[k], w, ready, &r.values[k], &read)) return false;
+        if (!CallParamValue(f.params[k], w, ready, &r.values[k], &read)) return false;
         r.elements[k] = read.element;
         *last = read;
     }
@@ -658,12 +649,12 @@ bool RunIfEnd(ScriptThread* t)
 }
 
 // The call's slots of one level, as its handler fills them from the fetched values.
-[[gnu::always_inline]] inline void FillCallLevel(const CallForm& c, const int64_t* values, int64_t* ints,
+[[gnu::always_inline]] inline void FillCallLevel(const InstructionForm& f, const int64_t* values, int64_t* ints,
                                                  double* reals, std::string* texts, uint8_t* flags)
 {
-    ClearCallSlots(c.givenSlots, ints, reals, texts, flags);
-    const size_t n = c.paramCount;
-    for (size_t k = 0; k < n; k++) ints[c.params[k].slot] = values[k];
+    ClearCallSlots(f.givenSlots, ints, reals, texts, flags);
+    const size_t n = f.paramCount;
+    for (size_t k = 0; k < n; k++) ints[f.params[k].slot] = values[k];
 }
 
 // The call's fetch, its values evaluated into its record (EvaluateCall), remembered as the fetch leaves
@@ -671,21 +662,20 @@ bool RunIfEnd(ScriptThread* t)
 // label record comes last, nothing new without records).
 void NoteCall(const InstructionForm& f, const ExprElementRead& last, Walk& w)
 {
-    const CallForm& c = *f.call;
     const bool named = w.named >= 0;
-    FetchRecord& r = NoteFetch(g_walkFetch, f, c.recordCount);
+    FetchRecord& r = NoteFetch(w.fetch, f, f.recordCount);
     r.varId = named ? w.named : g_exprVarId;
     r.varElement = named ? 0 : g_exprVarElement;
-    if (c.namedParam && c.namedElement) {
+    if (f.namedParam && f.namedElement) {
         w.named = -1;
-        g_exprVarId = c.namedId;
-        g_exprVarElement = r.elements[c.namedParam - 1];
-    } else if (c.namedParam) {
-        w.named = c.namedId;
+        g_exprVarId = f.namedId;
+        g_exprVarElement = r.elements[f.namedParam - 1];
+    } else if (f.namedParam) {
+        w.named = f.namedId;
     }
-    if (c.labelPosition) w.label = f.record + (c.labelPosition - 1);
-    const size_t n = c.paramCount;
-    if (c.labelPosition == c.recordCount && c.labelPosition) {
+    if (f.labelPosition) w.label = f.record + (f.labelPosition - 1);
+    const size_t n = f.paramCount;
+    if (f.labelPosition == f.recordCount && f.labelPosition) {
         w.evaluation = Evaluation();
     } else if (n > 0) {
         w.evaluation.form = &f;
@@ -699,18 +689,17 @@ void NoteCall(const InstructionForm& f, const ExprElementRead& last, Walk& w)
 // The gosub: its parameters fetched, the new level's slots filled, the return point pushed and the label
 // gone to, as its handler does them; false, with nothing changed, for its handler (a parameter not read
 // on numbers, the stack full, a label no longer of the file).
-[[gnu::noinline]] bool RunGosub(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t ready)
+bool RunGosub(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t ready)
 {
-    CallForm& call = *f.call;
     const int c = t->callDepth;
-    if (c < 0 || c + 1 >= THREAD_STACK_LEVELS || call.label >= uint32_t(g_labelCount)) return false;
-    const LabelRecord& target = g_labelTable[call.label];
+    if (c < 0 || c + 1 >= THREAD_STACK_LEVELS || f.label >= uint32_t(g_labelCount)) return false;
+    const LabelRecord& target = g_labelTable[f.label];
     if (target.fileNumber != t->fileNumber) return false;
     ExprElementRead last;
-    if (!EvaluateCall(call, w, ready, &last)) return false;
-    const int64_t* const values = g_walkFetch.records[call.recordCount].values;
+    if (!EvaluateCall(f, w, ready, &last)) return false;
+    const int64_t* const values = w.fetch.records[f.recordCount].values;
     const int d = c + 1;
-    FillCallLevel(call, values, t->callIntParam[d], t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
+    FillCallLevel(f, values, t->callIntParam[d], t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
     t->returnIp[c] = uint32_t(*ip + 1);
     t->returnFile[c] = t->fileNumber;
     t->returnLine[c] = t->lineTable ? uint32_t(t->lineTable[*ip]) : 0;
@@ -726,15 +715,14 @@ void NoteCall(const InstructionForm& f, const ExprElementRead& last, Walk& w)
 // The return: its values fetched into the level's return values and the caller's place gone back to, as
 // its handler does them; false, with nothing changed, for its handler (a value not read on numbers, no
 // call open, a caller in another file).
-[[gnu::noinline]] bool RunReturn(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t ready)
+bool RunReturn(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t ready)
 {
-    CallForm& call = *f.call;
     const int c = t->callDepth;
     if (c <= 0 || c >= THREAD_STACK_LEVELS || t->returnFile[c - 1] != t->fileNumber) return false;
     ExprElementRead last;
-    if (!EvaluateCall(call, w, ready, &last)) return false;
-    const int64_t* const values = g_walkFetch.records[call.recordCount].values;
-    FillCallLevel(call, values, t->returnInt[c], t->returnReal[c], t->returnText[c], t->returnSet[c]);
+    if (!EvaluateCall(f, w, ready, &last)) return false;
+    const int64_t* const values = w.fetch.records[f.recordCount].values;
+    FillCallLevel(f, values, t->returnInt[c], t->returnReal[c], t->returnText[c], t->returnSet[c]);
     t->callDepth = int8_t(c - 1);
     NoteCall(f, last, w);
     ResolveCallRows(t);
@@ -792,17 +780,16 @@ void LeaveFetchPositions(const FetchRecord& r, int from)
         if (r.count) LeaveFetchedInt(1, r.values[0], r.varId, r.varElement);
         return;
     }
-    const CallForm& c = *f.call;
     int32_t id = r.varId;
     int64_t element = r.varElement;
     size_t k = 0;
     for (int position = 1; position <= r.count; position++) {
-        if (position == c.labelPosition) {
+        if (position == f.labelPosition) {
             char* text = position >= from ? LeaveFetchedText(position, id, element) : nullptr;
             if (text) EvaluateLabel(f.record[position - 1], text);
             continue;
         }
-        const ExprProgram& p = *c.params[k].program;
+        const ExprProgram& p = *f.params[k].program;
         if (p.namesVariable) {
             id = p.lastVarId;
             element = p.namesElement ? r.elements[k] : 0;
@@ -819,10 +806,10 @@ void LeaveFetches(const Fetch& fetch)
     const FetchRecord& last = fetch.records[fetch.last];
     LeaveFetchedRecords(last.form->record, last.count);
     LeaveFetchPositions(last, 1);
-    for (int from = last.count + 1; from <= fetch.filled;) {
+    for (int from = last.count + 1; from <= CALL_SLOTS;) {
         int newest = 0;
         uint64_t order = 0;
-        for (int count = from; count <= fetch.filled; count++) {
+        for (int count = from; count <= CALL_SLOTS; count++) {
             if (fetch.order[count] <= order) continue;
             order = fetch.order[count];
             newest = count;
@@ -836,7 +823,7 @@ void LeaveFetches(const Fetch& fetch)
 void Settle(Walk& w)
 {
     NameNow(w);
-    if (g_walkFetch.fetches) LeaveFetches(g_walkFetch);
+    if (w.fetch.fetches) LeaveFetches(w.fetch);
     if (w.label) EvaluateLabel(*w.label, nullptr);
     const Evaluation& e = w.evaluation;
     if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, g_walkElementRead);
@@ -862,7 +849,6 @@ int RunInstructionForms(ScriptThread* t)
     if (!forms) return 0;
     Walk w;
     w.counter = LoopCounterAt(t);
-    g_walkFetch.fetches = 0;
     ResolveCallRows(t);
     const uint64_t ready = ReadyGeneration();
     InstructionForm* const formAt = forms->byInstruction.data();

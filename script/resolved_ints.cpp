@@ -9,11 +9,12 @@
 #include "script/variables.h"
 
 const int64_t* g_resolvedCallRows[2] = {};
-const int64_t g_noCallRow[CALL_SLOTS] = {};
 
 namespace {
 
 const int64_t g_noOperand = 0;
+// The row of a level outside the stack: every slot reads 0.
+const int64_t g_noCallRow[CALL_SLOTS] = {};
 
 // The op of an element step that reads a row of g_resolvedCallRows (a user array's is EXPR_NOT_BINARY).
 constexpr ExprBinaryOp ROW_ELEMENT = ExprBinaryOp(EXPR_NOT_BINARY + 1);
@@ -27,7 +28,7 @@ constexpr ExprBinaryOp ROW_ELEMENT = ExprBinaryOp(EXPR_NOT_BINARY + 1);
     if (at >= s.elements || (s.row && at == 0)) return false;
     read->index = *top;
     read->element = at;
-    *top = (s.row ? g_resolvedCallRows[s.row - 1] : s.at)[at];
+    *top = (s.row ? *s.row : s.at)[at];
     return true;
 }
 
@@ -39,7 +40,7 @@ constexpr ExprBinaryOp ROW_ELEMENT = ExprBinaryOp(EXPR_NOT_BINARY + 1);
 // An operand of a program that reads elements: a slot of a row when it has one.
 [[gnu::always_inline]] inline int64_t ReadSlot(const ResolvedIntStep& s, const int64_t* counter)
 {
-    return s.row ? g_resolvedCallRows[s.row - 1][s.elements] : ResolvedOperand(s, counter);
+    return s.row ? (*s.row)[s.elements] : ResolvedOperand(s, counter);
 }
 
 // Where the operands of a program are read from: their addresses alone, or the loop counter too, or
@@ -202,7 +203,7 @@ bool ResolveElement(const ExprStep& s, ResolvedIntStep* out)
     const int32_t n = var->dims[0];
     if (n < 1 || var->elementCount < n) return false;
     if (row) {
-        out->row = uint8_t(s.varId == 54 ? 2 : 1);
+        out->row = &g_resolvedCallRows[s.varId == 54];
         out->op = ROW_ELEMENT;
         out->elements = uint32_t(n < CALL_SLOTS ? n : CALL_SLOTS);
         return true;
@@ -257,25 +258,35 @@ ResolvedElementsRun ElementsRunFor(const ResolvedInts& r)
     }
 }
 
-// An element of the call parameters or the return values selected by a literal index that is one of
-// their slots, which the load before it pushes: that load becomes a read of the slot. The read is the
-// last reference of the program until a later element step.
+// An element of the call parameters or the return values selected by a literal index inside their
+// slots, which the load before it pushes: that load becomes a read of the slot. The read is the last
+// reference of the program until a later element step.
 bool FoldSlot(const ExprStep* load, const ExprStep& s, ResolvedInts* r)
 {
     if (!load || load->action != EXPR_STEP_LOAD || load->source != EXPR_SOURCE_LITERAL) return false;
     ResolvedIntStep element;
     if (!ResolveElement(s, &element) || !element.row) return false;
-    const int64_t slot = load->literal.asInt;
-    if (slot < 1 || slot >= element.elements) return false;
+    const int64_t index = load->literal.asInt;
+    const uint32_t slot = uint32_t(index);
+    if (slot == 0 || slot >= element.elements) return false;
     ResolvedIntStep& out = r->steps[r->count - 1];
     out.row = element.row;
-    out.elements = uint32_t(slot);
+    out.elements = slot;
     out.at = nullptr;
-    r->fixedRead = r->count;
+    r->readFixed = true;
+    r->fixedRead.index = index;
+    r->fixedRead.element = slot;
     return true;
 }
 
 }  // namespace
+
+void ResolveCallRows(const ScriptThread* t)
+{
+    const int c = t->callDepth;
+    g_resolvedCallRows[0] = c >= 0 && c < THREAD_STACK_LEVELS ? t->callIntParam[c] : g_noCallRow;
+    g_resolvedCallRows[1] = c + 1 >= 0 && c + 1 < THREAD_STACK_LEVELS ? t->returnInt[c + 1] : g_noCallRow;
+}
 
 int64_t* ResolvedIntElement(int32_t id)
 {
@@ -313,7 +324,7 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r)
         if (!(s.action == EXPR_STEP_WITH_OPERAND || s.action == EXPR_STEP_WITH_SPILLED)) out.op = EXPR_NOT_BINARY;
         if (s.action == EXPR_STEP_ELEMENT) {
             if (!ResolveElement(s, &out)) return false;
-            r->fixedRead = 0;
+            r->readFixed = false;
         }
     }
     r->finalDepth = uint8_t(p.finalDepth);

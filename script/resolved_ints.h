@@ -15,29 +15,21 @@ struct ResolvedIntStep {
     ExprStepAction action = EXPR_STEP_LOAD;
     ExprBinaryOp op = EXPR_NOT_BINARY;  // EXPR_NOT_BINARY for another action than an operator
     bool spill = false;
-    // EXPR_STEP_ELEMENT of the call parameters or the return values (0 for a user array), or an operand
-    // read from their slot `elements` (`at` NULL): 1 + the entry of g_resolvedCallRows that holds the row
-    // read, whose slots 1..elements - 1 an element step reads. (Beside the flags, in the same word.)
-    uint8_t row = 0;
     // EXPR_STEP_ELEMENT: the array's one dimension (beside the flags, in one word); an operand read from
     // a row: its slot.
     uint32_t elements = 0;
     const int64_t* at = nullptr;  // NULL: the current thread's loop counter; EXPR_STEP_ELEMENT: element 0
+    // EXPR_STEP_ELEMENT of the call parameters or the return values (NULL for a user array), or an operand
+    // read from their slot `elements` (`at` NULL): the entry of g_resolvedCallRows that holds the row
+    // read, whose slots 1..elements - 1 an element step reads.
+    const int64_t* const* row = nullptr;
 };
 
 // The rows of the current thread's integer call parameters (entry 0, system integer 50) and return
 // values (entry 1, 54) at its call depth: set for the thread by ResolveCallRows before a resolution that
 // reads them runs, and again whenever the thread's call depth changes.
 extern const int64_t* g_resolvedCallRows[2];
-// The row of a level outside the stack: every slot reads 0.
-extern const int64_t g_noCallRow[CALL_SLOTS];
-
-inline void ResolveCallRows(const ScriptThread* t)
-{
-    const int c = t->callDepth;
-    g_resolvedCallRows[0] = c >= 0 && c < THREAD_STACK_LEVELS ? t->callIntParam[c] : g_noCallRow;
-    g_resolvedCallRows[1] = c + 1 >= 0 && c + 1 < THREAD_STACK_LEVELS ? t->returnInt[c + 1] : g_noCallRow;
-}
+void ResolveCallRows(const ScriptThread* t);
 
 constexpr int RESOLVED_INT_STEPS = 6;
 
@@ -53,9 +45,10 @@ struct ResolvedInts {
     uint8_t count = 0;
     uint8_t finalDepth = 0;
     bool readsElements = false;
-    // 1 + the step that reads the last reference, when that is a slot of the call parameters or return
-    // values selected by a literal index (the slot itself) and read as an operand; else 0.
-    uint8_t fixedRead = 0;
+    // The last reference is a slot of the call parameters or return values selected by a literal index,
+    // read as an operand: the reference it is.
+    bool readFixed = false;
+    ExprElementRead fixedRead;
     ResolvedIntStep steps[RESOLVED_INT_STEPS];
 };
 
@@ -72,7 +65,7 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r);
                                                        ExprElementRead* read)
 {
     if (!r.runElements(r, counter, value, read)) return false;
-    if (r.fixedRead) read->index = read->element = r.steps[r.fixedRead - 1].elements;
+    if (r.readFixed) *read = r.fixedRead;
     return true;
 }
 
