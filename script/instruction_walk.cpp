@@ -45,18 +45,25 @@ struct FetchRecord {
 };
 
 // The walk's fetches by their number of records, the last of each number (`order`: its place among the
-// walk's fetches, 0 for none), and the number of the last one: a fetch keeps the positions past its own
-// records as they were, so each position shows the last fetch of at least as many records.
+// walk's fetches, 0 for none, kept for the numbers up to `filled`, the most records a fetch had), and the
+// number of the last one: a fetch keeps the positions past its own records as they were, so each
+// position shows the last fetch of at least as many records.
 struct Fetch {
     uint64_t fetches = 0;
     uint8_t last = 0;
-    uint64_t order[CALL_SLOTS + 1] = {};
+    uint8_t filled = 0;
+    uint64_t order[CALL_SLOTS + 1];
     FetchRecord records[CALL_SLOTS + 1];
 };
 
 // A new fetch of `count` records (at most CALL_SLOTS).
 [[gnu::always_inline]] inline FetchRecord& NoteFetch(Fetch& fetch, const InstructionForm& form, uint8_t count)
 {
+    if (__builtin_expect(count > fetch.filled || !fetch.fetches, 0)) {
+        // The numbers of records no fetch of the walk had yet: none of them is shown.
+        for (int k = fetch.fetches ? fetch.filled + 1 : 0; k < count; k++) fetch.order[k] = 0;
+        fetch.filled = count;
+    }
     fetch.order[count] = ++fetch.fetches;
     fetch.last = count;
     FetchRecord& r = fetch.records[count];
@@ -806,10 +813,10 @@ void LeaveFetches(const Fetch& fetch)
     const FetchRecord& last = fetch.records[fetch.last];
     LeaveFetchedRecords(last.form->record, last.count);
     LeaveFetchPositions(last, 1);
-    for (int from = last.count + 1; from <= CALL_SLOTS;) {
+    for (int from = last.count + 1; from <= fetch.filled;) {
         int newest = 0;
         uint64_t order = 0;
-        for (int count = from; count <= CALL_SLOTS; count++) {
+        for (int count = from; count <= fetch.filled; count++) {
             if (fetch.order[count] <= order) continue;
             order = fetch.order[count];
             newest = count;
