@@ -693,48 +693,47 @@ void NoteCall(const InstructionForm& f, const ExprElementRead& last, Walk& w)
     }
 }
 
-// The gosub: its parameters fetched, the new level's slots filled, the return point pushed and the label
-// gone to, as its handler does them; false, with nothing changed, for its handler (a parameter not read
-// on numbers, the stack full, a label no longer of the file).
-bool RunGosub(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t ready)
+// The gosub at ip: its parameters fetched, the new level's slots filled, the return point pushed and the
+// label gone to, as its handler does them: the label's instruction, or -1, with nothing changed, for its
+// handler (a parameter not read on numbers, the stack full, a label no longer of the file). The place is
+// taken and given by value, so that the walk can keep its own in a register.
+int32_t RunGosub(ScriptThread* t, InstructionForm& f, int32_t ip, Walk& w, uint64_t ready)
 {
     const int c = t->callDepth;
-    if (c < 0 || c + 1 >= THREAD_STACK_LEVELS || f.label >= uint32_t(g_labelCount)) return false;
+    if (c < 0 || c + 1 >= THREAD_STACK_LEVELS || f.label >= uint32_t(g_labelCount)) return -1;
     const LabelRecord& target = g_labelTable[f.label];
-    if (target.fileNumber != t->fileNumber) return false;
+    if (target.fileNumber != t->fileNumber) return -1;
     ExprElementRead last;
-    if (!EvaluateCall(f, w, ready, &last)) return false;
+    if (!EvaluateCall(f, w, ready, &last)) return -1;
     const int64_t* const values = w.fetch.records[f.recordCount].values;
     const int d = c + 1;
     FillCallLevel(f, values, t->callIntParam[d], t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
-    t->returnIp[c] = uint32_t(*ip + 1);
+    t->returnIp[c] = uint32_t(ip + 1);
     t->returnFile[c] = t->fileNumber;
-    t->returnLine[c] = t->lineTable ? uint32_t(t->lineTable[*ip]) : 0;
+    t->returnLine[c] = t->lineTable ? uint32_t(t->lineTable[ip]) : 0;
     t->ifDepthAtCall[c] = uint8_t(t->ifDepth);
     t->loopDepthAtCall[c] = uint8_t(t->loopDepth);
     t->callDepth = int8_t(d);
     NoteCall(f, last, w);
     ResolveCallRows(t);
-    *ip = int32_t(target.ip);
-    return true;
+    return int32_t(target.ip);
 }
 
 // The return: its values fetched into the level's return values and the caller's place gone back to, as
-// its handler does them; false, with nothing changed, for its handler (a value not read on numbers, no
-// call open, a caller in another file).
-bool RunReturn(ScriptThread* t, InstructionForm& f, int32_t* ip, Walk& w, uint64_t ready)
+// its handler does them: the caller's next instruction, or -1, with nothing changed, for its handler (a
+// value not read on numbers, no call open, a caller in another file).
+int32_t RunReturn(ScriptThread* t, InstructionForm& f, Walk& w, uint64_t ready)
 {
     const int c = t->callDepth;
-    if (c <= 0 || c >= THREAD_STACK_LEVELS || t->returnFile[c - 1] != t->fileNumber) return false;
+    if (c <= 0 || c >= THREAD_STACK_LEVELS || t->returnFile[c - 1] != t->fileNumber) return -1;
     ExprElementRead last;
-    if (!EvaluateCall(f, w, ready, &last)) return false;
+    if (!EvaluateCall(f, w, ready, &last)) return -1;
     const int64_t* const values = w.fetch.records[f.recordCount].values;
     FillCallLevel(f, values, t->returnInt[c], t->returnReal[c], t->returnText[c], t->returnSet[c]);
     t->callDepth = int8_t(c - 1);
     NoteCall(f, last, w);
     ResolveCallRows(t);
-    *ip = int32_t(t->returnIp[c - 1]);
-    return true;
+    return int32_t(t->returnIp[c - 1]);
 }
 
 // The file's forms, made (every one undecoded, with the routine `undecoded`) the first time a thread walks
@@ -863,6 +862,7 @@ int RunInstructionForms(ScriptThread* t)
     int32_t ip = t->ip;
     InstructionForm* f = nullptr;
     int32_t assignAt = 0;
+    int32_t next = 0;
     bool waits = false;
 #define NEXT_FORM()                                                                          \
     do {                                                                                     \
@@ -955,10 +955,12 @@ wait:
     }
     NEXT_IN_ORDER();
 gosub:
-    if (!RunGosub(t, *f, &ip, w, ready)) goto stop;
+    if ((next = RunGosub(t, *f, ip, w, ready)) < 0) goto stop;
+    ip = next;
     JUMPED();
 run_return:
-    if (!RunReturn(t, *f, &ip, w, ready)) goto stop;
+    if ((next = RunReturn(t, *f, w, ready)) < 0) goto stop;
+    ip = next;
     JUMPED();
 #undef JUMPED
 #undef NEXT_IN_ORDER
