@@ -776,12 +776,14 @@ void EvaluateLabel(const ScriptArgument& record, char* text)
     EvalArgString(EvalExprStringIntMath, buffer, record, code);
 }
 
-// The positions from..count of the fetch as it left them: the records' fields, and a count's value or a
-// call's integers and its label's text, each with the variable named last after its evaluation.
-void LeaveFetchPositions(const FetchRecord& r, int from)
+// The positions from..count of the fetch as it left them: the records' fields (unless the last fetch's
+// records were placed already), and a count's value or a call's integers and its label's text, each
+// with the variable named last after its evaluation.
+void LeaveFetchPositions(const FetchRecord& r, int from, bool placed)
 {
     const InstructionForm& f = *r.form;
-    for (int position = from; position <= r.count; position++) LeaveFetchedRecordAt(position, f.record[position - 1]);
+    for (int position = from; !placed && position <= r.count; position++)
+        LeaveFetchedRecordAt(position, f.record[position - 1]);
     if (f.kind != FORM_GOSUB && f.kind != FORM_RETURN) {
         if (r.count) LeaveFetchedInt(1, r.values[0], r.varId, r.varElement);
         return;
@@ -811,7 +813,7 @@ void LeaveFetches(const Fetch& fetch)
 {
     const FetchRecord& last = fetch.records[fetch.last];
     LeaveFetchedRecords(last.form->record, last.count);
-    LeaveFetchPositions(last, 1);
+    LeaveFetchPositions(last, 1, true);
     for (int from = last.count + 1; from <= fetch.filled;) {
         int newest = 0;
         uint64_t order = 0;
@@ -821,7 +823,7 @@ void LeaveFetches(const Fetch& fetch)
             newest = count;
         }
         if (!order) break;
-        LeaveFetchPositions(fetch.records[newest], from);
+        LeaveFetchPositions(fetch.records[newest], from, false);
         from = newest + 1;
     }
 }

@@ -9,12 +9,11 @@
 #include "script/variables.h"
 
 const int64_t* g_resolvedCallRows[2] = {};
+const int64_t g_noCallRow[CALL_SLOTS] = {};
 
 namespace {
 
 const int64_t g_noOperand = 0;
-// The row of a level outside the stack: every slot reads 0.
-const int64_t g_noCallRow[CALL_SLOTS] = {};
 
 // The op of an element step that reads a row of g_resolvedCallRows (a user array's is EXPR_NOT_BINARY).
 constexpr ExprBinaryOp ROW_ELEMENT = ExprBinaryOp(EXPR_NOT_BINARY + 1);
@@ -280,13 +279,6 @@ bool FoldSlot(const ExprStep* load, const ExprStep& s, ResolvedInts* r)
 }
 
 }  // namespace
-
-void ResolveCallRows(const ScriptThread* t)
-{
-    const int c = t->callDepth;
-    g_resolvedCallRows[0] = c >= 0 && c < THREAD_STACK_LEVELS ? t->callIntParam[c] : g_noCallRow;
-    g_resolvedCallRows[1] = c + 1 >= 0 && c + 1 < THREAD_STACK_LEVELS ? t->returnInt[c + 1] : g_noCallRow;
-}
 
 int64_t* ResolvedIntElement(int32_t id)
 {

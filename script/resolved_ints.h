@@ -29,7 +29,15 @@ struct ResolvedIntStep {
 // values (entry 1, 54) at its call depth: set for the thread by ResolveCallRows before a resolution that
 // reads them runs, and again whenever the thread's call depth changes.
 extern const int64_t* g_resolvedCallRows[2];
-void ResolveCallRows(const ScriptThread* t);
+// The row of a level outside the stack: every slot reads 0.
+extern const int64_t g_noCallRow[CALL_SLOTS];
+
+inline void ResolveCallRows(const ScriptThread* t)
+{
+    const int c = t->callDepth;
+    g_resolvedCallRows[0] = c >= 0 && c < THREAD_STACK_LEVELS ? t->callIntParam[c] : g_noCallRow;
+    g_resolvedCallRows[1] = c + 1 >= 0 && c + 1 < THREAD_STACK_LEVELS ? t->returnInt[c + 1] : g_noCallRow;
+}
 
 constexpr int RESOLVED_INT_STEPS = 6;
 
