@@ -137,10 +137,10 @@ void ClearFetchedArgs()
     g_commandArgEvalFailed = 0;
 }
 
-// The record's fields at its position, which gives its parameter. Until its evaluation by value type
+// The record's fields at its position. Until its evaluation by value type
 // says otherwise the position has the empty text and no raw bytes: a handler reading a parameter as a
 // type the definition does not give it finds nothing, never an earlier instruction's text or bytes.
-void PlaceRecord(int position, const ScriptArgument& record)
+void PlaceRecordFields(int position, const ScriptArgument& record)
 {
     g_commandArgs.text[position] = g_emptyArgText;
     g_commandArgs.rawExpr[position] = nullptr;
@@ -149,6 +149,12 @@ void PlaceRecord(int position, const ScriptArgument& record)
     g_commandArgs.assignOp[position] = record.assignOp;
     g_commandArgs.exprLength[position] = int32_t(record.exprLength);
     g_commandArgs.exprOffset[position] = int32_t(record.exprOffset);
+}
+
+// The record at its position, which gives its parameter.
+void PlaceRecord(int position, const ScriptArgument& record)
+{
+    PlaceRecordFields(position, record);
     // A parameter given twice is noted once: its entry ends up at its last position.
     if (!g_commandArgs.argPosition[record.paramIndex]) g_placedParams[g_placedCount++] = record.paramIndex;
     g_commandArgs.argPosition[record.paramIndex] = uint8_t(position);
@@ -224,16 +230,31 @@ int CheckArgAs(uint8_t slot, uint8_t param, uint8_t kind, int64_t value)
 
 int FetchCommandArgs(uint8_t slot) { return FetchArgs(slot, false); }
 
-void LeaveFetchedIntArg(const ScriptArgument* record, int64_t value, int32_t varId, int64_t varElement)
+void LeaveFetchedRecords(const ScriptArgument* records, uint8_t count)
 {
     ClearFetchedArgs();
-    g_commandArgCount = record ? 1 : 0;
-    if (!record) return;
-    PlaceRecord(1, *record);
-    g_commandArgs.intValue[1] = value;
-    g_commandArgs.varId[1] = varId;
-    g_commandArgs.varElement[1] = int32_t(uint32_t(uint64_t(varElement)));
-    g_commandArgs.varRefFlag[1] = 0;
+    g_commandArgCount = count;
+    for (int position = 1; position <= count; position++) PlaceRecord(position, records[position - 1]);
+}
+
+void LeaveFetchedRecordAt(int position, const ScriptArgument& record) { PlaceRecordFields(position, record); }
+
+void LeaveFetchedInt(int position, int64_t value, int32_t varId, int64_t varElement)
+{
+    g_commandArgs.intValue[position] = value;
+    g_commandArgs.varId[position] = varId;
+    g_commandArgs.varElement[position] = int32_t(uint32_t(uint64_t(varElement)));
+    g_commandArgs.varRefFlag[position] = 0;
+}
+
+char* LeaveFetchedText(int position, int32_t varId, int64_t varElement)
+{
+    char* text = PositionText(position);
+    if (text) text[0] = '\0';
+    g_commandArgs.varId[position] = varId;
+    g_commandArgs.varElement[position] = int32_t(uint32_t(uint64_t(varElement)));
+    g_commandArgs.varRefFlag[position] = 0;
+    return text;
 }
 
 int FetchGosubArgs(uint8_t slot) { return FetchArgs(slot, true); }

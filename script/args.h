@@ -54,9 +54,17 @@ extern uint8_t g_commandArgEvalFailed;
 int FetchCommandArgs(uint8_t slot);
 // The same, with every string parameter evaluated by string evaluator 3 whatever its kind.
 int FetchGosubArgs(uint8_t slot);
-// Leaves g_commandArgs as a fetch of an instruction with no record (NULL) or one integer record leaves it,
-// the record's value and the variable its evaluation named (with no output reference) given.
-void LeaveFetchedIntArg(const ScriptArgument* record, int64_t value, int32_t varId, int64_t varElement);
+// Leaves g_commandArgs as a fetch of the records leaves it before it evaluates them: each record at its
+// position (no text, no raw bytes), the parameters they give noted.
+void LeaveFetchedRecords(const ScriptArgument* records, uint8_t count);
+// Leaves a position past the last fetch's records as an earlier fetch of the record left it: the record's
+// fields, no text, no raw bytes, and no parameter noted.
+void LeaveFetchedRecordAt(int position, const ScriptArgument& record);
+// Leaves the position as the evaluation of its integer record leaves it: the value and the variable the
+// evaluation named, with no output reference.
+void LeaveFetchedInt(int position, int64_t value, int32_t varId, int64_t varElement);
+// The same for a string record: the position's text buffer, emptied, for the text (NULL after 100010).
+char* LeaveFetchedText(int position, int32_t varId, int64_t varElement);
 
 // Tests a value of the command's parameter with check kind `kind`, whatever its definition declares, and
 // reports a failure as the fetch does: 0, or -1 after the report.

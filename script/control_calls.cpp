@@ -73,20 +73,14 @@ GivenSlots FetchedSlots(int intBase, int rawBase, int textBase)
 }
 
 // The ten slots of one call level from the given parameters: integers from intBase, floating values
-// from rawBase, texts from textBase (each + slot - 1). A slot not given is cleared. The slots not given
-// are cleared before the given ones are filled in order: no evaluation reads the level being filled.
+// from rawBase, texts from textBase (each + slot - 1). The slots not given are cleared before the given
+// ones are filled in order: no evaluation reads the level being filled.
 void FillCallSlots(uint8_t slot, int intBase, int rawBase, int textBase, int64_t* ints, double* reals,
                    std::string* texts, uint8_t* given)
 {
     const GivenSlots g = FetchedSlots(intBase, rawBase, textBase);
     const uint32_t any = g.ints | g.reals | g.texts;
-    for (int p = 1; p < CALL_SLOTS; p++) {
-        given[p] = uint8_t(any >> p & 1);
-        if (any >> p & 1) continue;
-        ints[p] = 0;
-        reals[p] = 0.0;
-        texts[p].clear();
-    }
+    ClearCallSlots(any, ints, reals, texts, given);
     for (uint32_t left = any; left; left &= left - 1) {
         const int p = __builtin_ctz(left);
         const uint32_t bit = 1u << p;
@@ -109,6 +103,17 @@ uint32_t ResolvedGosubLabel()
 }  // namespace
 
 void CopyStringGrow(std::string& slot, const char* text) { slot.assign(text ? text : ""); }
+
+void ClearCallSlots(uint32_t given, int64_t* ints, double* reals, std::string* texts, uint8_t* flags)
+{
+    for (int p = 1; p < CALL_SLOTS; p++) {
+        flags[p] = uint8_t(given >> p & 1);
+        if (given >> p & 1) continue;
+        ints[p] = 0;
+        reals[p] = 0.0;
+        if (!texts[p].empty()) texts[p].clear();
+    }
+}
 
 int CmdGoto()
 {

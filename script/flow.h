@@ -16,6 +16,10 @@ int ReportNoOpenBlock(uint8_t slot, uint8_t opener);
 int SetThreadLabelDepths(ScriptThread* thread, const LabelRecord& label, int64_t ifBase, int64_t loopBase);
 // Copies a text into a thread's text slot, which only grows.
 void CopyStringGrow(std::string& slot, const char* text);
+// The flags of the ten slots 1..10 of one call level (the call parameters or the return values) for a
+// call or a return that gives the slots of `given` (bit p for slot p), and every slot not given cleared:
+// integer 0, floating 0.0, its text emptied. The caller fills the given slots.
+void ClearCallSlots(uint32_t given, int64_t* ints, double* reals, std::string* texts, uint8_t* flags);
 
 int CmdElse();
 int CmdExit();

@@ -2,6 +2,8 @@
 // evaluators its records' kinds choose, found once for the walk.
 #include "script/instruction_forms.h"
 
+#include <new>
+
 #include "script/arg_programs.h"
 #include "script/args.h"
 #include "script/command_slots.h"
@@ -9,6 +11,7 @@
 #include "script/expr.h"
 #include "script/expr_program.h"
 #include "script/flow.h"
+#include "script/project.h"
 #include "script/variables.h"
 
 void InstructionFormsDeleter::operator()(InstructionForms* forms) const { delete forms; }
@@ -117,6 +120,68 @@ bool DecodeCount(const ScriptThread* t, const ScriptArgument* records, uint8_t c
     return f->mode && f->program;
 }
 
+// The gosub's label record as one quoted text that the linker resolved to a label of the thread's file:
+// its evaluation by the fetch gives the same text every time and reads and reports nothing.
+bool DecodeLabel(const ScriptThread* t, const ScriptArgument& record, InstructionForm* f)
+{
+    const uint32_t label = uint32_t(record.exprKind) | uint32_t(record.assignOp) << 8;
+    if (label == 0 || label >= uint32_t(g_labelCount) || g_labelTable[label].fileNumber != t->fileNumber) return false;
+    if (g_commandParamTypes[SLOT_GOSUB][0] != PARAM_STRING) return false;
+    if (!t->argData || uint64_t(record.exprOffset) + record.exprLength > t->argDataSize) return false;
+    const ExprProgram* p = ArgRecordProgram(record, t->argData + record.exprOffset);
+    if (!p || p->items.size() != 1) return false;
+    const ExprItem& item = p->items[0];
+    if (item.opcode != 'M' || item.routine == ExprRefuseItem || item.length < 1) return false;
+    f->label = label;
+    return true;
+}
+
+// A gosub (its integer parameters from `intBase`) or a return whose records the fetch evaluates without
+// a check or a report: integer parameters, each slot given once, whose kinds evaluate numbers-only
+// programs in integer context, and the gosub's label (DecodeLabel).
+bool DecodeCall(const ScriptThread* t, const ScriptArgument* records, uint8_t count, uint8_t slot, int intBase,
+                InstructionForm* f)
+{
+    const uint32_t declared = DeclaredParamCount(slot);
+    f->record = records;
+    f->recordCount = count;
+    f->mode = EXPR_MODE_INT;
+    try {
+        f->params.reserve(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int k = 0; k < count; k++) {
+        const ScriptArgument& record = records[k];
+        const uint8_t param = record.paramIndex;
+        if (param >= PARAM_SLOTS || param >= declared) return false;
+        if (slot == SLOT_GOSUB && param == 0) {
+            if (f->labelPosition || !DecodeLabel(t, record, f)) return false;
+            f->labelPosition = uint8_t(k + 1);
+            continue;
+        }
+        const int callSlot = param - intBase + 1;
+        if (callSlot < 1 || callSlot >= CALL_SLOTS || (f->givenSlots >> callSlot & 1)) return false;
+        if (g_commandParamTypes[slot][param] != PARAM_INT || g_commandParamChecks[slot][param] != 0) return false;
+        const NumericExprEval* entry = NumericEntry(record.exprKind);
+        if (!entry || ModeOfInt(entry->asInt) != EXPR_MODE_INT) return false;
+        CallParamForm form;
+        form.program = FormProgram(t, record, EXPR_MODE_INT);
+        form.slot = uint8_t(callSlot);
+        if (!form.program) return false;
+        f->params.push_back(form);
+        f->paramCount = uint8_t(f->params.size());
+        if (form.program->namesVariable) {
+            f->namedParam = f->paramCount;
+            f->namedId = form.program->lastVarId;
+            f->namedElement = form.program->namesElement;
+        }
+        f->givenSlots |= 1u << callSlot;
+        f->program = form.program;
+    }
+    return slot != SLOT_GOSUB || f->labelPosition != 0;
+}
+
 // The else command without records (FORM_ELSE_PLAIN).
 bool IsPlainElse(const ScriptThread* t, int32_t ip)
 {
@@ -151,6 +216,12 @@ bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
     } else if (handler == CmdWait) {
         f->kind = FORM_WAIT;
         return DecodeCount(t, records, count, SLOT_WAIT, f);
+    } else if (handler == CmdGosub) {
+        f->kind = FORM_GOSUB;
+        return DecodeCall(t, records, count, SLOT_GOSUB, GOSUB_INT_PARAM, f);
+    } else if (handler == CmdReturn) {
+        f->kind = FORM_RETURN;
+        return DecodeCall(t, records, count, SLOT_RETURN, RETURN_INT_PARAM, f);
     } else {
         return false;
     }

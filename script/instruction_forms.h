@@ -1,6 +1,7 @@
 // Decoded instructions for the walk of the scheduler: the assignment of a numbers-only value to a
 // numeric variable or array element, the conditional commands on a numbers-only condition, the block and
-// loop ends and the re-test, each with its records' programs and jump targets found once. Such an
+// loop ends, the re-test, and the gosub to a label of the same file and the return with numbers-only
+// integer parameters, each with its records' programs and jump targets found once. Such an
 // instruction runs in the walk exactly as its handler runs it, as long as the conditions its form names
 // hold when it runs; otherwise, and for every other instruction, the walk leaves it to its handler. The
 // expressions of a form read only literals, user variables, the loop counter and (in integer context)
@@ -27,12 +28,14 @@ enum InstructionFormKind : uint8_t {
     FORM_LOOP_END,      // CmdLoopEnd
     FORM_IF_REPEAT,     // CmdIfRepeat with no record or one numbers-only count
     FORM_WAIT,          // CmdWait with no record or one numbers-only count of frames
+    FORM_GOSUB,         // CmdGosub: a label of the file resolved at link time, numbers-only integer parameters
+    FORM_RETURN,        // CmdReturn with numbers-only integer values
 };
 
 // The walk's routines for a form run together with the forms after it (each falls back to the form's
 // own routine when what it needs does not hold when it runs).
 enum : uint8_t {
-    FUSED_IF_ASSIGN = FORM_WAIT + 1,       // FORM_IF without other branches, of one short assignment
+    FUSED_IF_ASSIGN = FORM_RETURN + 1,     // FORM_IF without other branches, of one short assignment
     FUSED_ASSIGN_LOOP_END,                 // FORM_ASSIGN, then FORM_LOOP_END
     FUSED_ASSIGN_IF_REPEAT,                // FORM_ASSIGN, then FORM_IF_REPEAT
     ENTRY_ASSIGN_ADD,                      // FORM_ASSIGN with the plain operator of a sum of two operands
@@ -50,6 +53,16 @@ enum : uint8_t {
     INLINE_COMPARE,
     INLINE_PAIR,
     INLINE_PAIR_COMPARE
+};
+
+// One integer parameter of a gosub or value of a return: its numbers-only program, the slot (1..10) it
+// gives, and its resolution for the generation `resolvedAt` of g_variableShapes (tried in `triedAt`).
+struct CallParamForm {
+    const ExprProgram* program = nullptr;
+    uint8_t slot = 0;
+    uint64_t resolvedAt = 0;
+    uint64_t triedAt = 0;
+    ResolvedInts ints;
 };
 
 struct InstructionForm;
@@ -91,8 +104,11 @@ struct InstructionForm {
     bool truthOfReal = false;  // FORM_IF, FORM_ELSE: true for a floating value other than 0.0 (not truncated)
     uint8_t check = 0;         // FORM_IF_REPEAT, FORM_WAIT: the count's check kind
     uint16_t targetId = 0;     // FORM_ASSIGN
-    const ExprProgram* program = nullptr;    // the value, condition or count
-    const ScriptArgument* record = nullptr;  // FORM_IF_REPEAT, FORM_WAIT: the count's record (NULL: none)
+    // The value, condition or count; FORM_GOSUB, FORM_RETURN: the last parameter's (NULL: none), in
+    // integer context (`mode`).
+    const ExprProgram* program = nullptr;
+    // FORM_IF_REPEAT, FORM_WAIT: the count's record (NULL: none); FORM_GOSUB, FORM_RETURN: the first record.
+    const ScriptArgument* record = nullptr;
     // FORM_IF_REPEAT, FORM_WAIT: the last count its check passed (the check is of fixed bounds: the same
     // count passes again).
     bool countPassed = false;
@@ -105,6 +121,18 @@ struct InstructionForm {
     ResolvedInts targetInts;
     bool elements = false;
     uint64_t elementsAt = 0;
+    // FORM_GOSUB, FORM_RETURN: the parameters in the order of their records, the slots they give (bit p
+    // for slot p), the records, and the gosub's label record's position among them (1..) and the label.
+    // `namedParam`: 1 + the last parameter that names a variable (0: none), which is `namedId` (an
+    // element of it when `namedElement`).
+    std::vector<CallParamForm> params;
+    uint32_t givenSlots = 0;
+    uint8_t paramCount = 0;
+    uint8_t namedParam = 0;
+    bool namedElement = false;
+    uint8_t recordCount = 0;
+    uint8_t labelPosition = 0;
+    uint32_t label = 0;
 };
 
 struct InstructionForms {

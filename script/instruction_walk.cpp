@@ -7,11 +7,15 @@
 
 #include "core/config.h"
 #include "core/startup.h"
+#include "script/arg_programs.h"
 #include "script/args.h"
+#include "script/command_slots.h"
 #include "script/assign_values.h"
 #include "script/expr_numbers.h"
+#include "script/flow.h"
 #include "script/focus_pause.h"
 #include "script/instruction_forms.h"
+#include "script/project.h"
 
 namespace {
 
@@ -28,23 +32,57 @@ struct Evaluation {
     uint8_t Mode() const { return realOf == form ? form->realMode : form->mode; }
 };
 
-// The last fetch of the walk: a re-test's count.
-struct Fetch {
-    bool made = false;
-    const ScriptArgument* record = nullptr;
-    int64_t value = 0;
-    int32_t varId = 0;
-    int64_t varElement = 0;
+// A fetch of the walk: a re-test's or a wait's count (`form`'s record, when it has one) or a gosub's or a
+// return's records, with the variable named before its evaluations (after them for a count), the values
+// its integer records gave in their order and the element each one's evaluation named.
+struct FetchRecord {
+    const InstructionForm* form;
+    uint8_t count;
+    int32_t varId;
+    int64_t varElement;
+    int64_t values[CALL_SLOTS - 1];
+    int64_t elements[CALL_SLOTS - 1];
 };
+
+// The walk's fetches by their number of records, the last of each number (`order`: its place among the
+// walk's fetches, 0 for none, kept for the numbers up to `filled`, the most records a fetch had), and the
+// number of the last one: a fetch keeps the positions past its own records as they were, so each
+// position shows the last fetch of at least as many records.
+struct Fetch {
+    uint64_t fetches = 0;
+    uint8_t last = 0;
+    uint8_t filled = 0;
+    uint64_t order[CALL_SLOTS + 1];
+    FetchRecord records[CALL_SLOTS + 1];
+};
+
+// A new fetch of `count` records (at most CALL_SLOTS).
+[[gnu::always_inline]] inline FetchRecord& NoteFetch(Fetch& fetch, const InstructionForm& form, uint8_t count)
+{
+    if (__builtin_expect(count > fetch.filled || !fetch.fetches, 0)) {
+        // The numbers of records no fetch of the walk had yet: none of them is shown.
+        for (int k = fetch.fetches ? fetch.filled + 1 : 0; k < count; k++) fetch.order[k] = 0;
+        fetch.filled = count;
+    }
+    fetch.order[count] = ++fetch.fetches;
+    fetch.last = count;
+    FetchRecord& r = fetch.records[count];
+    r.form = &form;
+    r.count = count;
+    return r;
+}
 
 // `named`: the variable the resolved evaluations named last (-1: none since the machine's own record was
 // brought up to date), put in the expression machine's record before anything reads or writes it there.
 // `counter`: the address of the loop counter's value while the thread's loop depth stays what it is.
+// `label`: the label record of the last gosub, whose text evaluation is the machine's last evaluation
+// when `evaluation` has none after it.
 struct Walk {
     Evaluation evaluation;
     Fetch fetch;
     int32_t named = -1;
     const int64_t* counter = nullptr;
+    const ScriptArgument* label = nullptr;
 };
 
 const int64_t g_noLoopCounter = 0;
@@ -347,17 +385,21 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
         target = const_cast<int64_t*>(f.targetInts.steps[f.targetInts.count - 1].at) + element;
     }
     const ExprProgram& p = *f.program;
-    Evaluation e{&f, nullptr, 0, 0.0};
+    int64_t value = 0;
     ExprElementRead read;
-    if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &e.intValue, &read)
-                             : (e.intValue = RunResolved(f, w), false))
+    if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &value, &read)
+                             : (value = RunResolved(f, w), false))
         return RunAssignChecked(f, w);
     NameNow(w);
-    w.evaluation = e;
+    // Field by field: a copy of a whole record built on the stack would wait for the stores of its parts.
+    w.evaluation.form = &f;
+    w.evaluation.realOf = nullptr;
+    w.evaluation.intValue = value;
+    w.evaluation.realValue = 0.0;
     g_walkElementRead = read;
     g_exprVarId = p.namesVariable ? int32_t(p.lastVarId) : f.targetId;
     g_exprVarElement = p.namesVariable ? (p.namesElement ? read.element : 0) : element;
-    *target = f.op == 0 ? e.intValue : AssignedInt(f.op, *target, e.intValue);
+    *target = f.op == 0 ? value : AssignedInt(f.op, *target, value);
     return true;
 }
 
@@ -525,7 +567,10 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
         if (!CountPasses(f, *n)) return false;
     }
     const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
-    w.fetch = {true, f.record, *n, named ? w.named : g_exprVarId, named ? 0 : g_exprVarElement};
+    FetchRecord& r = NoteFetch(w.fetch, f, f.record ? 1 : 0);
+    r.values[0] = *n;
+    r.varId = named ? w.named : g_exprVarId;
+    r.varElement = named ? 0 : g_exprVarElement;
     return true;
 }
 
@@ -574,6 +619,123 @@ bool RunIfEnd(ScriptThread* t)
     return true;
 }
 
+// The value of a call's parameter, resolved when it can be: false when it cannot be read on numbers now.
+[[gnu::always_inline]] inline bool CallParamValue(CallParamForm& p, const Walk& w, uint64_t ready, int64_t* v,
+                                                  ExprElementRead* read)
+{
+    if (__builtin_expect(p.resolvedAt != ready, 0) && p.triedAt != g_variableShapes) {
+        p.triedAt = g_variableShapes;
+        if (Runnable() && ResolveInts(*p.program, &p.ints)) p.resolvedAt = g_variableShapes;
+    }
+    if (p.resolvedAt == ready) {
+        if (!p.ints.readsElements) {
+            *v = p.ints.count == 1 ? ResolvedOperand(p.ints.steps[0], w.counter) : p.ints.run(p.ints, w.counter);
+            return true;
+        }
+        if (RunResolvedElements(p.ints, w.counter, v, read)) return true;
+    }
+    return Runnable() && ExprRunSteps<int64_t, true>(*p.program, v, read);
+}
+
+// The values of a call's parameters in their order and the element each one's last reference read,
+// put in the fetch record of the call's number of records, and the last reference of the last one:
+// false when one cannot be read on numbers now. The evaluations have no side effect, and what a record
+// left half filled shows when the walk stops is gone at once: the handler then fetches the same number
+// of records anew.
+[[gnu::always_inline]] inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElementRead* last)
+{
+    FetchRecord& r = w.fetch.records[f.recordCount];
+    const size_t n = f.paramCount;
+    for (size_t k = 0; k < n; k++) {
+        ExprElementRead read;
+        if (!CallParamValue(f.params[k], w, ready, &r.values[k], &read)) return false;
+        r.elements[k] = read.element;
+        *last = read;
+    }
+    return true;
+}
+
+// The call's slots of one level, as its handler fills them from the fetched values.
+[[gnu::always_inline]] inline void FillCallLevel(const InstructionForm& f, const int64_t* values, int64_t* ints,
+                                                 double* reals, std::string* texts, uint8_t* flags)
+{
+    ClearCallSlots(f.givenSlots, ints, reals, texts, flags);
+    const size_t n = f.paramCount;
+    for (size_t k = 0; k < n; k++) ints[f.params[k].slot] = values[k];
+}
+
+// The call's fetch, its values evaluated into its record (EvaluateCall), remembered as the fetch leaves
+// it: the variable named before it and after it, and the last evaluation (the label's text when the
+// label record comes last, nothing new without records).
+void NoteCall(const InstructionForm& f, const ExprElementRead& last, Walk& w)
+{
+    const bool named = w.named >= 0;
+    FetchRecord& r = NoteFetch(w.fetch, f, f.recordCount);
+    r.varId = named ? w.named : g_exprVarId;
+    r.varElement = named ? 0 : g_exprVarElement;
+    if (f.namedParam && f.namedElement) {
+        w.named = -1;
+        g_exprVarId = f.namedId;
+        g_exprVarElement = r.elements[f.namedParam - 1];
+    } else if (f.namedParam) {
+        w.named = f.namedId;
+    }
+    if (f.labelPosition) w.label = f.record + (f.labelPosition - 1);
+    const size_t n = f.paramCount;
+    if (f.labelPosition == f.recordCount && f.labelPosition) {
+        w.evaluation = Evaluation();
+    } else if (n > 0) {
+        w.evaluation.form = &f;
+        w.evaluation.realOf = nullptr;
+        w.evaluation.intValue = r.values[n - 1];
+        w.evaluation.realValue = 0.0;
+        if (f.program->readsElements) g_walkElementRead = last;
+    }
+}
+
+// The gosub at ip: its parameters fetched, the new level's slots filled, the return point pushed and the
+// label gone to, as its handler does them: the label's instruction, or -1, with nothing changed, for its
+// handler (a parameter not read on numbers, the stack full, a label no longer of the file). The place is
+// taken and given by value, so that the walk can keep its own in a register.
+int32_t RunGosub(ScriptThread* t, InstructionForm& f, int32_t ip, Walk& w, uint64_t ready)
+{
+    const int c = t->callDepth;
+    if (c < 0 || c + 1 >= THREAD_STACK_LEVELS || f.label >= uint32_t(g_labelCount)) return -1;
+    const LabelRecord& target = g_labelTable[f.label];
+    if (target.fileNumber != t->fileNumber) return -1;
+    ExprElementRead last;
+    if (!EvaluateCall(f, w, ready, &last)) return -1;
+    const int64_t* const values = w.fetch.records[f.recordCount].values;
+    const int d = c + 1;
+    FillCallLevel(f, values, t->callIntParam[d], t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
+    t->returnIp[c] = uint32_t(ip + 1);
+    t->returnFile[c] = t->fileNumber;
+    t->returnLine[c] = t->lineTable ? uint32_t(t->lineTable[ip]) : 0;
+    t->ifDepthAtCall[c] = uint8_t(t->ifDepth);
+    t->loopDepthAtCall[c] = uint8_t(t->loopDepth);
+    t->callDepth = int8_t(d);
+    NoteCall(f, last, w);
+    ResolveCallRows(t);
+    return int32_t(target.ip);
+}
+
+// The return: its values fetched into the level's return values and the caller's place gone back to, as
+// its handler does them: the caller's next instruction, or -1, with nothing changed, for its handler (a
+// value not read on numbers, no call open, a caller in another file).
+int32_t RunReturn(ScriptThread* t, InstructionForm& f, Walk& w, uint64_t ready)
+{
+    const int c = t->callDepth;
+    if (c <= 0 || c >= THREAD_STACK_LEVELS || t->returnFile[c - 1] != t->fileNumber) return -1;
+    ExprElementRead last;
+    if (!EvaluateCall(f, w, ready, &last)) return -1;
+    const int64_t* const values = w.fetch.records[f.recordCount].values;
+    FillCallLevel(f, values, t->returnInt[c], t->returnReal[c], t->returnText[c], t->returnSet[c]);
+    t->callDepth = int8_t(c - 1);
+    NoteCall(f, last, w);
+    ResolveCallRows(t);
+    return int32_t(t->returnIp[c - 1]);
+}
+
 // The file's forms, made (every one undecoded, with the routine `undecoded`) the first time a thread walks
 // it, and one more past the last instruction whose routine is `stop`, so that a step to the next
 // instruction needs no check of the file's end; NULL when memory runs out, and the handlers run
@@ -602,12 +764,77 @@ InstructionForms* FormsOf(ScriptThread* t, const void* undecoded, const void* st
     return forms->byInstruction.size() == count + 1 ? forms : nullptr;
 }
 
+// The gosub's label record evaluated as its fetch evaluates it, into `text` (a buffer of its own when
+// NULL): the same text, and the machine left as that evaluation leaves it.
+void EvaluateLabel(const ScriptArgument& record, char* text)
+{
+    static char own[EXPR_TEXT_BYTES];
+    const uint8_t* code = nullptr;
+    if (ArgExprBytes(record, SLOT_GOSUB, &code) != 0) return;
+    char* buffer = text ? text : own;
+    buffer[0] = '\0';
+    EvalArgString(EvalExprStringIntMath, buffer, record, code);
+}
+
+// The positions from..count of the fetch as it left them: the records' fields (unless the last fetch's
+// records were placed already), and a count's value or a call's integers and its label's text, each
+// with the variable named last after its evaluation.
+void LeaveFetchPositions(const FetchRecord& r, int from, bool placed)
+{
+    const InstructionForm& f = *r.form;
+    for (int position = from; !placed && position <= r.count; position++)
+        LeaveFetchedRecordAt(position, f.record[position - 1]);
+    if (f.kind != FORM_GOSUB && f.kind != FORM_RETURN) {
+        if (r.count) LeaveFetchedInt(1, r.values[0], r.varId, r.varElement);
+        return;
+    }
+    int32_t id = r.varId;
+    int64_t element = r.varElement;
+    size_t k = 0;
+    for (int position = 1; position <= r.count; position++) {
+        if (position == f.labelPosition) {
+            char* text = position >= from ? LeaveFetchedText(position, id, element) : nullptr;
+            if (text) EvaluateLabel(f.record[position - 1], text);
+            continue;
+        }
+        const ExprProgram& p = *f.params[k].program;
+        if (p.namesVariable) {
+            id = p.lastVarId;
+            element = p.namesElement ? r.elements[k] : 0;
+        }
+        if (position >= from) LeaveFetchedInt(position, r.values[k], id, element);
+        k++;
+    }
+}
+
+// g_commandArgs as the walk's fetches left it: the last fetch's records, and each position past them as
+// the last fetch of more records left it.
+void LeaveFetches(const Fetch& fetch)
+{
+    const FetchRecord& last = fetch.records[fetch.last];
+    LeaveFetchedRecords(last.form->record, last.count);
+    LeaveFetchPositions(last, 1, true);
+    for (int from = last.count + 1; from <= fetch.filled;) {
+        int newest = 0;
+        uint64_t order = 0;
+        for (int count = from; count <= fetch.filled; count++) {
+            if (fetch.order[count] <= order) continue;
+            order = fetch.order[count];
+            newest = count;
+        }
+        if (!order) break;
+        LeaveFetchPositions(fetch.records[newest], from, false);
+        from = newest + 1;
+    }
+}
+
 void Settle(Walk& w)
 {
     NameNow(w);
+    if (w.fetch.fetches) LeaveFetches(w.fetch);
+    if (w.label) EvaluateLabel(*w.label, nullptr);
     const Evaluation& e = w.evaluation;
     if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, g_walkElementRead);
-    if (w.fetch.made) LeaveFetchedIntArg(w.fetch.record, w.fetch.value, w.fetch.varId, w.fetch.varElement);
 }
 
 }  // namespace
@@ -622,19 +849,22 @@ int RunInstructionForms(ScriptThread* t)
     if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return 0;
     static void* const routines[] = {&&undecoded,       &&stop,       &&assign,   &&run_if,    &&run_else,
                                      &&else_plain,      &&jump_end,   &&if_end,   &&loop_end,  &&if_repeat,
-                                     &&wait,            &&if_assign,  &&assign_loop_end,       &&assign_if_repeat,
+                                     &&wait,            &&gosub,      &&run_return,
+                                     &&if_assign,       &&assign_loop_end,         &&assign_if_repeat,
                                      &&assign_add,      &&assign_sub};
     static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
     InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED], routines[FORM_HANDLER]);
     if (!forms) return 0;
     Walk w;
     w.counter = LoopCounterAt(t);
+    ResolveCallRows(t);
     const uint64_t ready = ReadyGeneration();
     InstructionForm* const formAt = forms->byInstruction.data();
     const int32_t count = t->lineCount;
     int32_t ip = t->ip;
     InstructionForm* f = nullptr;
     int32_t assignAt = 0;
+    int32_t next = 0;
     bool waits = false;
 #define NEXT_FORM()                                                                          \
     do {                                                                                     \
@@ -726,6 +956,14 @@ wait:
         goto stop;
     }
     NEXT_IN_ORDER();
+gosub:
+    if ((next = RunGosub(t, *f, ip, w, ready)) < 0) goto stop;
+    ip = next;
+    JUMPED();
+run_return:
+    if ((next = RunReturn(t, *f, w, ready)) < 0) goto stop;
+    ip = next;
+    JUMPED();
 #undef JUMPED
 #undef NEXT_IN_ORDER
 #undef NEXT_FORM

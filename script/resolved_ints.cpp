@@ -8,20 +8,50 @@
 #include "script/system_values_flow.h"
 #include "script/variables.h"
 
+const int64_t* g_resolvedCallRows[2] = {};
+const int64_t g_noCallRow[CALL_SLOTS] = {};
+
 namespace {
 
 const int64_t g_noOperand = 0;
+
+// The op of an element step that reads a row of g_resolvedCallRows (a user array's is EXPR_NOT_BINARY).
+constexpr ExprBinaryOp ROW_ELEMENT = ExprBinaryOp(EXPR_NOT_BINARY + 1);
+
+// The element of a resolved element step that the index selects: false, with nothing read, when it lies
+// outside the array or (for a row) outside its slots.
+[[gnu::always_inline]] inline bool ReadElement(const ResolvedIntStep& s, int64_t* top, ExprElementRead* read)
+{
+    // Only the index's low 32 bits select, as the item loop reads them.
+    const uint32_t at = uint32_t(*top);
+    if (at >= s.elements || (s.row && at == 0)) return false;
+    read->index = *top;
+    read->element = at;
+    *top = (s.row ? *s.row : s.at)[at];
+    return true;
+}
 
 [[gnu::always_inline]] inline int64_t Read(const ResolvedIntStep& s, const int64_t* counter)
 {
     return ResolvedOperand(s, counter);
 }
 
-// An operand's value, read through its address alone when no operand of the program is the loop counter.
-template <bool ReadsCounter>
+// An operand of a program that reads elements: a slot of a row when it has one.
+[[gnu::always_inline]] inline int64_t ReadSlot(const ResolvedIntStep& s, const int64_t* counter)
+{
+    return s.row ? (*s.row)[s.elements] : ResolvedOperand(s, counter);
+}
+
+// Where the operands of a program are read from: their addresses alone, or the loop counter too, or
+// also the slots of rows.
+enum OperandReads { READ_ADDRESSES, READ_COUNTER, READ_SLOTS };
+
+// An operand's value, read through its address alone when no operand of the program is the loop counter
+// or a slot.
+template <int Reads>
 [[gnu::always_inline]] inline int64_t ReadIn(const ResolvedIntStep& s, const int64_t* counter)
 {
-    return ReadsCounter ? ResolvedOperand(s, counter) : *s.at;
+    return Reads == READ_SLOTS ? ReadSlot(s, counter) : Reads == READ_COUNTER ? ResolvedOperand(s, counter) : *s.at;
 }
 
 int64_t RunLoad(const ResolvedInts& r, const int64_t* counter) { return Read(r.steps[0], counter); }
@@ -46,7 +76,7 @@ int64_t RunPair(const ResolvedInts& r, const int64_t* counter)
 
 // A load, then operators that each take their right operand in place. Each operator's routine ends in a
 // jump of its own to the next operator's, so that the processor predicts each from the one it leaves.
-template <bool ReadsCounter>
+template <int ReadsCounter>
 int64_t RunChain(const ResolvedInts& r, const int64_t* counter)
 {
     static void* const routines[] = {CHAIN_OPERATORS(ROUTINE_ADDRESS)};
@@ -66,12 +96,12 @@ int64_t RunChain(const ResolvedInts& r, const int64_t* counter)
 
 // A chain whose steps may also index an array by the top (an element step's operator is EXPR_NOT_BINARY):
 // false at an index outside its array.
-template <bool ReadsCounter>
+template <int ReadsCounter>
 bool RunElementChain(const ResolvedInts& r, const int64_t* counter, int64_t* value, ExprElementRead* read)
 {
-    static void* const routines[] = {CHAIN_OPERATORS(ROUTINE_ADDRESS) && element};
-    static_assert(sizeof(routines) / sizeof(routines[0]) == EXPR_NOT_BINARY + 1,
-                  "a routine for every operator and the element step");
+    static void* const routines[] = {CHAIN_OPERATORS(ROUTINE_ADDRESS) && element, &&row_element};
+    static_assert(sizeof(routines) / sizeof(routines[0]) == ROW_ELEMENT + 1,
+                  "a routine for every operator and each element step");
     const ResolvedIntStep* s = r.steps;
     const ResolvedIntStep* const end = r.steps + r.count;
     int64_t top = ReadIn<ReadsCounter>(*s, counter);
@@ -92,6 +122,9 @@ element:
     read->element = uint32_t(top);
     top = s->at[uint32_t(top)];
     NEXT_STEP();
+row_element:
+    if (!ReadElement(*s, &top, read)) return false;
+    NEXT_STEP();
 #undef NEXT_STEP
 }
 
@@ -110,23 +143,17 @@ bool RunSteps(const ResolvedInts& r, const int64_t* counter, int64_t* value, Exp
         switch (s.action) {
         case EXPR_STEP_LOAD:
             if (s.spill) spilled[n++] = top;
-            top = Read(s, counter);
+            top = ReadSlot(s, counter);
             break;
         case EXPR_STEP_NEGATE: top = ExprNegate(top); break;
-        case EXPR_STEP_WITH_OPERAND: top = ExprIntBinary(s.op, top, Read(s, counter)); break;
+        case EXPR_STEP_WITH_OPERAND: top = ExprIntBinary(s.op, top, ReadSlot(s, counter)); break;
         case EXPR_STEP_WITH_SPILLED:
             n--;
             top = ExprIntBinary(s.op, spilled[n], top);
             break;
-        case EXPR_STEP_ELEMENT: {
-            // Only the index's low 32 bits select, as the item loop reads them.
-            const uint32_t at = uint32_t(top);
-            if (at >= s.elements) return false;
-            read->index = top;
-            read->element = at;
-            top = s.at[at];
+        case EXPR_STEP_ELEMENT:
+            if (!ReadElement(s, &top, read)) return false;
             break;
-        }
         }
     }
     *value = r.finalDepth == 0 ? 0 : r.finalDepth == 1 ? top : spilled[0];
@@ -164,13 +191,23 @@ bool ResolveOperand(const ExprStep& s, ResolvedIntStep* out)
     return false;
 }
 
-// An element step: the user integer array of one dimension it indexes.
+// An element step: the user integer array of one dimension it indexes, or the row of the call parameters
+// or return values when their system integer is an array of one dimension (whose slots past 10 read 0,
+// left to the item loop).
 bool ResolveElement(const ExprStep& s, ResolvedIntStep* out)
 {
     const ScriptVariable* var = FindVariable(s.varId);
-    if (!var || s.varId < FIRST_USER_VARIABLE || var->type != VAR_INT || var->dimCount != 1) return false;
+    const bool row = s.varId == 50 || s.varId == 54;
+    if (!var || (s.varId < FIRST_USER_VARIABLE && !row) || var->type != VAR_INT || var->dimCount != 1) return false;
     const int32_t n = var->dims[0];
-    if (n < 1 || var->elementCount < n || var->ints.size() < size_t(n)) return false;
+    if (n < 1 || var->elementCount < n) return false;
+    if (row) {
+        out->row = &g_resolvedCallRows[s.varId == 54];
+        out->op = ROW_ELEMENT;
+        out->elements = uint32_t(n < CALL_SLOTS ? n : CALL_SLOTS);
+        return true;
+    }
+    if (var->ints.size() < size_t(n)) return false;
     out->at = var->ints.data();
     out->elements = uint32_t(n);
     return true;
@@ -189,11 +226,17 @@ bool IsChain(const ResolvedInts& r, bool elements)
     return true;
 }
 
-bool ReadsCounter(const ResolvedInts& r)
+// Where the program's operands are read from (OperandReads).
+int OperandsRead(const ResolvedInts& r)
 {
-    for (int k = 0; k < r.count; k++)
-        if (r.steps[k].action != EXPR_STEP_ELEMENT && !r.steps[k].at) return true;
-    return false;
+    int reads = READ_ADDRESSES;
+    for (int k = 0; k < r.count; k++) {
+        const ResolvedIntStep& s = r.steps[k];
+        if (s.action == EXPR_STEP_ELEMENT) continue;
+        if (s.row) return READ_SLOTS;
+        if (!s.at) reads = READ_COUNTER;
+    }
+    return reads;
 }
 
 ResolvedIntRun RunFor(const ResolvedInts& r)
@@ -201,13 +244,38 @@ ResolvedIntRun RunFor(const ResolvedInts& r)
     if (!IsChain(r, false)) return RunStepsValue;
     if (r.count == 1) return RunLoad;
     if (r.count == 2) return PairRun(r.steps[1].op, std::make_index_sequence<EXPR_NOT_BINARY>());
-    return ReadsCounter(r) ? RunChain<true> : RunChain<false>;
+    return OperandsRead(r) == READ_COUNTER ? RunChain<READ_COUNTER> : RunChain<READ_ADDRESSES>;
 }
 
 ResolvedElementsRun ElementsRunFor(const ResolvedInts& r)
 {
     if (!IsChain(r, true)) return RunSteps;
-    return ReadsCounter(r) ? RunElementChain<true> : RunElementChain<false>;
+    switch (OperandsRead(r)) {
+    case READ_SLOTS: return RunElementChain<READ_SLOTS>;
+    case READ_COUNTER: return RunElementChain<READ_COUNTER>;
+    default: return RunElementChain<READ_ADDRESSES>;
+    }
+}
+
+// An element of the call parameters or the return values selected by a literal index inside their
+// slots, which the load before it pushes: that load becomes a read of the slot. The read is the last
+// reference of the program until a later element step.
+bool FoldSlot(const ExprStep* load, const ExprStep& s, ResolvedInts* r)
+{
+    if (!load || load->action != EXPR_STEP_LOAD || load->source != EXPR_SOURCE_LITERAL) return false;
+    ResolvedIntStep element;
+    if (!ResolveElement(s, &element) || !element.row) return false;
+    const int64_t index = load->literal.asInt;
+    const uint32_t slot = uint32_t(index);
+    if (slot == 0 || slot >= element.elements) return false;
+    ResolvedIntStep& out = r->steps[r->count - 1];
+    out.row = element.row;
+    out.elements = slot;
+    out.at = nullptr;
+    r->readFixed = true;
+    r->fixedRead.index = index;
+    r->fixedRead.element = slot;
+    return true;
 }
 
 }  // namespace
@@ -224,15 +292,32 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r)
 {
     *r = ResolvedInts();
     if (!p.numbersOnly || p.steps.size() > size_t(RESOLVED_INT_STEPS)) return false;
+    const ExprStep* previous = nullptr;
     for (const ExprStep& s : p.steps) {
+        const ExprStep* const load = previous;
+        previous = &s;
+        if (s.action == EXPR_STEP_ELEMENT && FoldSlot(load, s, r)) continue;
+        // A load spilling the top, then an operator on the spilled entry and it: the operator with the
+        // load's operand in place (as a push followed by its operator is decoded).
+        if (s.action == EXPR_STEP_WITH_SPILLED && r->count > 0 && r->steps[r->count - 1].action == EXPR_STEP_LOAD &&
+            r->steps[r->count - 1].spill) {
+            ResolvedIntStep& operand = r->steps[r->count - 1];
+            operand.action = EXPR_STEP_WITH_OPERAND;
+            operand.op = s.op;
+            operand.spill = false;
+            continue;
+        }
         ResolvedIntStep& out = r->steps[r->count++];
         out.action = s.action;
         out.op = s.op;
         out.spill = s.spill;
         const bool operand = s.action == EXPR_STEP_LOAD || s.action == EXPR_STEP_WITH_OPERAND;
         if (operand && !ResolveOperand(s, &out)) return false;
-        if (s.action == EXPR_STEP_ELEMENT && !ResolveElement(s, &out)) return false;
         if (!(s.action == EXPR_STEP_WITH_OPERAND || s.action == EXPR_STEP_WITH_SPILLED)) out.op = EXPR_NOT_BINARY;
+        if (s.action == EXPR_STEP_ELEMENT) {
+            if (!ResolveElement(s, &out)) return false;
+            r->readFixed = false;
+        }
     }
     r->finalDepth = uint8_t(p.finalDepth);
     r->readsElements = p.readsElements;

@@ -13,10 +13,13 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "core/object_tree.h"
 #include "core/startup.h"
 #include "script/args.h"
 #include "script/command_slots.h"
 #include "script/expr.h"
+#include "script/flow.h"
+#include "script/instruction_forms.h"
 #include "script/project.h"
 #include "script/variables.h"
 #include "tests/support/project_world.h"
@@ -658,3 +661,291 @@ TEST(ResolvedFormsTest, ElementAssignmentsComputeTheLoopsValues)
     for (int e = 0; e < 4; e++) EXPECT_EQ(GetVarElementInt(Q, e), q[e]) << "element " << e;
     EXPECT_EQ(GetVarElementInt(A, 0), a);
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Gosubs and returns that the walk runs itself, against the same instructions run one by one through
+// their handlers: both run from the label until the end command, which the walk leaves to its handler,
+// so that what the walk leaves when it stops (the thread's calls and blocks, every call slot, the fetched
+// arguments, the expression machine) is compared before the end command fetches anything.
+
+namespace {
+
+constexpr uint16_t RETURN_INT = 54;
+
+ExprCode ReturnInt(int64_t slot) { return C().ArrayRef(RETURN_INT).Num(slot).Close(); }
+AsmArg CallArg(int slot, const ExprCode& value) { return ExprArg(uint8_t(GOSUB_INT_PARAM + slot - 1), value); }
+AsmArg ReturnArg(int slot, const ExprCode& value) { return ExprArg(uint8_t(RETURN_INT_PARAM + slot - 1), value); }
+
+// A subroutine of two parameters returning their sum, three times the second, and their difference
+// beside slot 0 (which reads 0), called in a loop.
+void CallsInALoop(ScriptAssembler& s)
+{
+    s.Loop(4).Gosub("SUM", {CallArg(1, C().Var(LOOP_COUNTER)), CallArg(2, C().Var(A))});
+    s.Set(C().Var(A), ReturnInt(1)).Set(C().Var(B), C().Var(B).Then(ReturnInt(4)).Op('+'));
+    s.Set(C().Var(W), C().Var(W).Then(ReturnInt(5)).Op('-')).EndLoop().Exit();
+    const ExprCode difference = CallInt(1).Then(CallInt(2)).Op('-').Then(CallInt(0)).Op('+');
+    s.Label("SUM").Return({ReturnArg(1, CallInt(1).Then(CallInt(2)).Op('+')), ReturnArg(4, CallInt(2).Num(3).Op('*')),
+                           ReturnArg(5, difference)});
+}
+
+// Calls two deep from inside blocks and loops, the inner one giving slot 10 and reading the outer's
+// parameters; the outer returns what the inner returned.
+void NestedCalls(ScriptAssembler& s)
+{
+    s.If(C().Var(A).Num(0).Op('>')).Loop(3).Gosub("OUTER", {CallArg(3, C().Var(LOOP_COUNTER))}).EndLoop().EndIf();
+    s.Set(C().Var(W), ReturnInt(2)).Exit();
+    s.Label("OUTER").If(CallInt(3).Num(2).Op('!'));
+    s.Gosub("INNER", {CallArg(1, CallInt(3).Num(10).Op('*')), CallArg(10, C().Var(B))}).EndIf();
+    s.Set(C().Var(T), C().Var(T).Then(ReturnInt(1)).Op('+')).Return({ReturnArg(2, ReturnInt(1))});
+    s.Label("INNER").Loop(2).Set(C().Var(S), C().Var(S).Then(CallInt(1)).Op('+')).EndLoop();
+    s.Return({ReturnArg(1, CallInt(1).Then(CallInt(10)).Op('+'))});
+}
+
+// The walk stops right after a gosub: its label first, its label last, and without parameters.
+void StopAfterGosub(ScriptAssembler& s)
+{
+    s.Gosub("STOP", {CallArg(1, C().Var(A).Num(2).Op('*')), CallArg(2, C().Num(7))});
+    s.Label("STOP").Exit();
+}
+
+void StopAfterGosubLabelLast(ScriptAssembler& s)
+{
+    s.Emit(SLOT_GOSUB, {CallArg(2, C().Var(B)), TextArg(0, "STOP_LAST")});
+    s.Label("STOP_LAST").Exit();
+}
+
+void StopAfterPlainGosub(ScriptAssembler& s)
+{
+    s.Set(C().Var(T), C().Var(B)).Gosub("STOP_PLAIN");
+    s.Label("STOP_PLAIN").Exit();
+}
+
+// The walk stops right after a return of a value naming a call parameter's element, and after a return
+// without values that follows a gosub of more records (whose later positions the fetch keeps).
+void StopAfterReturn(ScriptAssembler& s)
+{
+    s.Gosub("BACK", {CallArg(2, C().Var(B)), CallArg(1, C().Var(A))}).Exit();
+    s.Label("BACK").Return({ReturnArg(3, C().Var(A).Then(CallInt(2)).Op('+'))});
+}
+
+void StopAfterPlainReturn(ScriptAssembler& s)
+{
+    s.Gosub("PLAIN_BACK", {CallArg(1, C().Var(A)), CallArg(2, C().Num(5)), CallArg(3, C().Var(B))}).Exit();
+    s.Label("PLAIN_BACK").Return();
+}
+
+// A return with no call open, which the handler reports in the main thread.
+void ReturnWithoutCall(ScriptAssembler& s)
+{
+    s.Set(C().Var(A), C().Num(3)).Return({ReturnArg(1, C().Var(A))}).Exit();
+}
+
+// Calls nested until the stack is full: the gosub at depth 63 is reported by its handler.
+void CallsToTheLimit(ScriptAssembler& s)
+{
+    s.Gosub("DEEPER", {CallArg(1, C().Num(1))}).Exit();
+    s.Label("DEEPER").Set(C().Var(S), CallInt(1));
+    s.Gosub("DEEPER", {CallArg(1, CallInt(1).Num(1).Op('+')), CallArg(5, C().Var(S))}).Exit();
+}
+
+// Parameters the walk leaves to the handler: floating and text ones beside an integer, a slot given
+// twice, and an integer evaluated in floating context.
+void OtherParameters(ScriptAssembler& s)
+{
+    s.Loop(2).Gosub("MIXED", {RealArg(GOSUB_RAW_PARAM + 1, 2.5), TextArg(GOSUB_TEXT_PARAM + 2, "x"),
+                              CallArg(3, C().Var(LOOP_COUNTER))});
+    s.Emit(SLOT_GOSUB, {TextArg(0, "MIXED"), CallArg(1, C().Num(4)), CallArg(1, C().Var(A))});
+    AsmArg floating = CallArg(2, C().Var(B).Num(2).Op('/'));
+    floating.kind = 2;
+    s.Gosub("MIXED", {floating}).EndLoop().Exit();
+    s.Label("MIXED").Set(C().Var(T), C().Var(T).Then(CallInt(3)).Then(CallInt(1)).Op('+').Then(CallInt(2)).Op('+'));
+    s.Return({ReturnArg(1, CallInt(3)), RealArg(RETURN_RAW_PARAM + 1, 0.25), TextArg(RETURN_TEXT_PARAM + 2, "r")});
+}
+
+const FusedProgram CALL_PROGRAMS[] = {
+    {"calls in a loop", CallsInALoop},
+    {"nested calls in blocks and loops", NestedCalls},
+    {"a stop after a gosub", StopAfterGosub},
+    {"a stop after a gosub whose label comes last", StopAfterGosubLabelLast},
+    {"a stop after a gosub without parameters", StopAfterPlainGosub},
+    {"a stop after a return", StopAfterReturn},
+    {"a stop after a return without values", StopAfterPlainReturn},
+    {"a return without a call", ReturnWithoutCall},
+    {"calls to the stack's limit", CallsToTheLimit},
+    {"floating, text and repeated parameters", OtherParameters},
+};
+
+// Runs the main thread from the label as the scheduler runs it, walked or each instruction through its
+// handler, until the end command (not run) or the end of the slice.
+void RunToTheEnd(ProjectWorld& w, const char* label, bool walk)
+{
+    ScriptThread* t = w.Main();
+    const LabelRecord& start = g_labelTable[size_t(FindLabel(label, std::strlen(label)))];
+    ASSERT_EQ(JumpThread(t, start.fileNumber, start.ip), 0);
+    t->loopDepth = 0;
+    t->ifDepth = 0;
+    t->callDepth = 0;
+    g_quitRequested = 0;
+    g_currentThread = t;
+    g_currentThreadNode = FindNodeByPath(w.ThreadRoot(), "SYSTEM", 0);
+    for (int steps = 0; steps < 100000 && !g_quitRequested; steps++) {
+        if (walk && RunInstructionForms(t) != 0) break;
+        const int32_t ip = t->ip;
+        if (ip < 0 || ip >= t->lineCount || t->handlerTables[1][ip] == CmdExit) break;
+        t->ip = ip + 1;
+        g_currentInstruction = ip;
+        if (t->handlerTables[1][ip]() != 0) break;
+    }
+}
+
+// What a run leaves where nothing else put it yet: the fetched positions, the machine's first text.
+void ClearLeftovers()
+{
+    LeaveFetchedRecords(nullptr, 0);
+    for (int p = 1; p <= 6; p++) {
+        ScriptArgument none;
+        none.paramIndex = 99;
+        LeaveFetchedRecordAt(p, none);
+        LeaveFetchedInt(p, -7, -7, -7);
+    }
+    if (g_exprTextSlots[1]) g_exprTextSlots[1][0] = '\0';
+    g_exprVarId = -1;
+    g_exprVarElement = -1;
+}
+
+template <class T>
+std::string Slots(const T* values)
+{
+    std::string out;
+    for (int k = 1; k < CALL_SLOTS; k++) out += std::to_string(values[k]) + ",";
+    return out;
+}
+
+std::string TextSlots(const std::string* texts)
+{
+    std::string out;
+    for (int k = 1; k < CALL_SLOTS; k++) out += texts[k] + ",";
+    return out;
+}
+
+// The thread's calls: the depth, each level's return point and depths, parameters and return values.
+std::string Calls(const ScriptThread* t)
+{
+    std::string out = "calls " + std::to_string(t->callDepth) + ":";
+    for (int level : {0, 1, 2, 3, 62, 63}) {
+        out += " [" + std::to_string(level) + "] " + std::to_string(t->returnIp[level]) + "/" +
+               std::to_string(t->returnFile[level]) + "/" + std::to_string(t->returnLine[level]) + "/" +
+               std::to_string(t->ifDepthAtCall[level]) + "/" + std::to_string(t->loopDepthAtCall[level]) + " in " +
+               Slots(t->callIntParam[level]) + Slots(t->callRealParam[level]) + TextSlots(t->callTextParam[level]) +
+               Slots(t->callParamSet[level]) + " out " + Slots(t->returnInt[level]) + Slots(t->returnReal[level]) +
+               TextSlots(t->returnText[level]) + Slots(t->returnSet[level]);
+    }
+    return out + " ";
+}
+
+// The fetched arguments: the count, the parameters given and the first six positions.
+std::string Fetched()
+{
+    std::string out = "fetched " + std::to_string(g_commandArgCount) + "/" + std::to_string(g_commandArgEvalFailed) + " given";
+    for (int param = 0; param < 40; param++)
+        if (g_commandArgs.argPosition[param]) out += " " + std::to_string(param) + "@" + std::to_string(g_commandArgs.argPosition[param]);
+    for (int p = 1; p <= 6; p++) {
+        out += " (" + std::to_string(g_commandArgs.paramIndex[p]) + " " + std::to_string(g_commandArgs.exprKind[p]) +
+               " " + std::to_string(g_commandArgs.exprLength[p]) + " " + std::to_string(g_commandArgs.intValue[p]) +
+               " " + std::to_string(g_commandArgs.varId[p]) + "[" + std::to_string(g_commandArgs.varElement[p]) +
+               "] " + std::to_string(g_commandArgs.varRefFlag[p]) + " '" +
+               (g_commandArgs.text[p] ? g_commandArgs.text[p] : "null") + "'" +
+               (g_commandArgs.rawExpr[p] ? " raw" : "") + ")";
+    }
+    return out + " ";
+}
+
+// The machine beside LastEvaluation: the marker, the last reference, the result and the first text slot.
+std::string Machine()
+{
+    return LastEvaluation() + "marker " + std::to_string(g_exprMarker) + " indexes " +
+           std::to_string(g_exprIndexCount) + " (" + std::to_string(g_exprIndexValues[0]) + ") result " +
+           std::to_string(g_exprLastResult) + " text '" + (g_exprTextSlots[1] ? g_exprTextSlots[1].get() : "") +
+           "' ";
+}
+
+std::string RunCalls(const FusedProgram& program, const ShapeChange& change, bool walk)
+{
+    ProjectWorld w;
+    ScriptAssembler s;
+    s.Label("SYSTEM_START").Exit();
+    s.Label("CALLS");
+    program.body(s);
+    w.AddScript(s);
+    ScriptAssembler far(1);
+    far.Label("FAR").Gosub("FAR_SUB", {CallArg(1, CallInt(2))}).Return({ReturnArg(1, ReturnInt(1).Num(1).Op('+'))});
+    far.Label("FAR_SUB").Return({ReturnArg(1, CallInt(1).Num(2).Op('*'))});
+    w.AddScript(far);
+    for (uint16_t id : {A, B, T, S, W}) w.DeclareInt(id);
+    EXPECT_EQ(w.Boot(), 0);
+    const auto setValues = [] {
+        SetValues();
+        SetValue(W, 0);
+    };
+    setValues();
+    RunToTheEnd(w, "CALLS", walk);
+    change.apply();
+    setValues();
+    ClearLeftovers();
+    RunToTheEnd(w, "CALLS", walk);
+    const ScriptThread* t = w.Main();
+    return ThreadBlocks(t) + Calls(t) + Fetched() + Machine() + VariablesAndReport({A, B, T, S, W}, 1);
+}
+
+// A call into the other file and back, whose subroutine calls one of its own file.
+void CallIntoAnotherFile(ScriptAssembler& s)
+{
+    s.Loop(2).Gosub("FAR", {CallArg(2, C().Var(LOOP_COUNTER).Then(C().Var(A)).Op('+'))});
+    s.Set(C().Var(T), C().Var(T).Then(ReturnInt(1)).Op('+')).EndLoop().Exit();
+}
+
+TEST(ResolvedFormsTest, CallsLeaveTheThreadAsTheirHandlersLeaveIt)
+{
+    const ShapeChange changes[] = {
+        {"no change", [] {}},
+        {"a parameter's variable redeclared as a text", [] { AllocStringArrayVar(A, Single(), "", 0); }},
+        {"a parameter's variable redeclared as a floating value", [] { AllocFloatArrayVar(B, Single(), 0.0); }},
+        {"a target redeclared as a floating value", [] { AllocFloatArrayVar(T, Single(), 0.0); }},
+        {"the loop counter's record made floating", [] { AllocFloatArrayVar(LOOP_COUNTER, Single(), 0.0); }},
+        {"the call parameters made a single value", [] { AllocIntArrayVar(CALL_INT, Single(), 0); }},
+        {"the return values made an array of 3", [] { AllocIntArrayVar(RETURN_INT, Row(3), 0); }},
+        {"the return values made an array of 4 (slot 4 past its end)", [] { AllocIntArrayVar(RETURN_INT, Row(4), 0); }},
+        {"the return values made floating", [] { AllocFloatArrayVar(RETURN_INT, Row(11), 0.0); }},
+    };
+    const FusedProgram programs[] = {
+        CALL_PROGRAMS[0], CALL_PROGRAMS[1], CALL_PROGRAMS[2], CALL_PROGRAMS[3], CALL_PROGRAMS[4],
+        CALL_PROGRAMS[5], CALL_PROGRAMS[6], CALL_PROGRAMS[7], CALL_PROGRAMS[8], CALL_PROGRAMS[9],
+        {"a call into another file", CallIntoAnotherFile},
+    };
+    ExpectWalkedAsHandlers(programs, changes, RunCalls);
+}
+
+// The values the walked calls compute, against the same calls written out.
+TEST(ResolvedFormsTest, CallsComputeTheirValues)
+{
+    const ShapeChange none{"no change", [] {}};
+    RunCalls(CALL_PROGRAMS[0], none, true);
+    int64_t a = 4, b = 3;
+    for (int64_t i = 1; i <= 4; i++) {
+        b += a * 3;
+        a = i + a;
+    }
+    EXPECT_EQ(GetVarElementInt(A, 0), a);
+    EXPECT_EQ(GetVarElementInt(B, 0), b);
+    EXPECT_EQ(GetVarElementInt(W, 0), -(1 - 4) - (2 - 5) - (3 - 7) - (4 - 10));
+    RunCalls(CALL_PROGRAMS[1], none, true);
+    // Passes 1 and 3 call the inner subroutine with 10 and 30 and B (3): S gains twice each, T the sums.
+    EXPECT_EQ(GetVarElementInt(S, 0), 2 * 10 + 2 * 30);
+    EXPECT_EQ(GetVarElementInt(T, 0), 13 + 13 + 33);
+    EXPECT_EQ(GetVarElementInt(W, 0), 33);
+    RunCalls(CALL_PROGRAMS[8], none, true);
+    EXPECT_EQ(ProjectWorld::LastError(), 101600) << "the gosub at depth 63 is reported";
+    EXPECT_EQ(GetVarElementInt(S, 0), 63);
+}
+
+}  // namespace
