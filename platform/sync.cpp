@@ -1,5 +1,7 @@
 #include "sync.h"
 
+#include <sched.h>
+
 #include <chrono>
 #include <deque>
 
@@ -43,12 +45,25 @@ void CpuRelax()
 // Takes the event when it is set.
 bool TakeSignal(AutoResetEvent& event) { return event.signalled.exchange(false, std::memory_order_acq_rel); }
 
-// Spins on the flag for `us` microseconds; true when it took the event. A spin longer than EVENT_SPIN_US
-// offers the processor between looks, so that a thread waiting for one (the setter itself, when threads
-// outnumber processors) runs at once instead of after the spin.
+// True when the process may run on two processors or fewer: a spinner there may hold the processor that
+// the thread it waits for (or a third one) needs. Where there are more, an offer of the processor only
+// costs a context switch whenever anything else is runnable.
+bool FewProcessors()
+{
+    static const bool few = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) <= 2;
+    }();
+    return few;
+}
+
+// Spins on the flag for `us` microseconds; true when it took the event. On few processors a spin longer
+// than EVENT_SPIN_US offers the processor between looks, so that a thread waiting for one (the setter
+// itself) runs at once instead of after the spin.
 bool SpinForSignal(AutoResetEvent& event, uint32_t us)
 {
-    const bool yields = us > EVENT_SPIN_US;
+    const bool yields = us > EVENT_SPIN_US && FewProcessors();
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
     for (;;) {
         for (int i = 0; i < 64; i++) {

@@ -25,7 +25,8 @@ void EventSet(AutoResetEvent& event);
 // the main thread, main-thread requests are served while waiting. Returns 0.
 int EventWait(AutoResetEvent& event);
 // As EventWait with a spin of its own length before the sleep, for a wait whose set is expected within
-// that time; a spin longer than EventWait's yields the processor between looks at the flag.
+// that time; on a process that may run on two processors or fewer, a spin longer than EventWait's yields
+// the processor between looks at the flag.
 int EventWaitSpinning(AutoResetEvent& event, uint32_t spinMicroseconds);
 // As EventWait with a limit in real milliseconds: 0 when taken, 1 on time-out.
 int EventWaitFor(AutoResetEvent& event, uint32_t ms);
