@@ -187,6 +187,12 @@ uint8_t AssignEntry(const InstructionForm& f)
     return p.steps[1].op == EXPR_SUB ? uint8_t(ENTRY_ASSIGN_SUB) : uint8_t(f.kind);
 }
 
+// An assignment to element 0 of a plain variable of a value that reads no element.
+bool PlainAssign(const InstructionForm& f)
+{
+    return f.kind == FORM_ASSIGN && !f.targetProgram && !f.program->readsElements;
+}
+
 // The walk's entry of the decoded form at ip: a fused routine when the forms after it are of its pattern.
 uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int32_t count)
 {
@@ -201,9 +207,18 @@ uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int
     if (f.kind == FORM_IF && f.next == 0 && f.end == uint32_t(ip) + 2 && ip + 2 < count) {
         const InstructionForm& body = DecodedInstructionForm(t, forms, ip + 1, count);
         const InstructionForm& end = DecodedInstructionForm(t, forms, ip + 2, count);
-        const bool plain = body.kind == FORM_ASSIGN && !body.targetProgram && !body.program->readsElements;
-        if (plain && body.program->steps.size() <= SHORT_VALUE_STEPS && end.kind == FORM_IF_END)
+        if (PlainAssign(body) && body.program->steps.size() <= SHORT_VALUE_STEPS && end.kind == FORM_IF_END)
             return FUSED_IF_ASSIGN;
+    }
+    if (f.kind == FORM_IF && f.next == uint32_t(ip) + 3 && f.end == uint32_t(ip) + 5 && ip + 5 < count) {
+        const InstructionFormKind pattern[] = {FORM_ASSIGN, FORM_IF_JUMP_END, FORM_ELSE_PLAIN, FORM_ASSIGN,
+                                               FORM_IF_END};
+        bool fits = true;
+        for (int32_t k = 1; k <= 5 && fits; k++) {
+            const InstructionForm& next = DecodedInstructionForm(t, forms, ip + k, count);
+            fits = next.kind == pattern[k - 1] && (next.kind != FORM_ASSIGN || PlainAssign(next));
+        }
+        if (fits) return FUSED_IF_ELSE_ASSIGN;
     }
     return f.kind;
 }

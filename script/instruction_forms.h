@@ -33,6 +33,7 @@ enum InstructionFormKind : uint8_t {
 // own routine when what it needs does not hold when it runs).
 enum : uint8_t {
     FUSED_IF_ASSIGN = FORM_WAIT + 1,       // FORM_IF without other branches, of one short assignment
+    FUSED_IF_ELSE_ASSIGN,                  // FORM_IF, then an else without records, each of one assignment
     FUSED_ASSIGN_LOOP_END,                 // FORM_ASSIGN, then FORM_LOOP_END
     FUSED_ASSIGN_IF_REPEAT,                // FORM_ASSIGN, then FORM_IF_REPEAT
     ENTRY_ASSIGN_ADD,                      // FORM_ASSIGN with the plain operator of a sum of two operands

@@ -474,8 +474,33 @@ void OperatorConditions(ScriptAssembler& s)
     s.Wait(1);
 }
 
+// Blocks of one assignment in each branch: with operators other than the plain one, on a condition that
+// names no variable, a branch writing the variable its condition reads, one nested in another block, and
+// one inside the open block the slice ends in.
+void IfElseOfOneAssignmentEach(ScriptAssembler& s)
+{
+    const auto block = [&s](const ExprCode& condition, const ExprCode& yes, const ExprCode& no) {
+        s.If(condition).Set(C().Var(A), yes, 1).Else().Set(C().Var(B), no, 3).EndIf();
+    };
+    s.Loop(5);
+    block(PassMod(2).Num(1).Op('='), Pass(), C().Num(-3));
+    s.If(C().Num(2).Num(1).Op('>')).Set(C().Var(T), C().Var(T).Then(Pass()).Op('-'));
+    s.Else().Set(C().Var(S), C().Num(9)).EndIf();
+    s.If(C().Var(W).Num(2).Op('<')).Set(C().Var(W), C().Var(W).Num(1).Op('+'));
+    s.Else().Set(C().Var(W), C().Var(A), 2).EndIf();
+    s.If(Pass().Num(3).Op('>'));
+    s.If(C().Var(A).Var(B).Op('>')).Set(C().Var(S), C().Var(A));
+    s.Else().Set(C().Var(S), C().Var(B).Num(1).Op('+')).EndIf();
+    s.EndIf();
+    s.EndLoop();
+    s.If(C().Var(A).Num(0).Op('>'));
+    block(C().Var(S).Var(T).Op('<'), C().Var(S).Var(T).Op('-'), C().Num(2));
+    s.Wait(1).EndIf();
+}
+
 const FusedProgram BRANCH_PROGRAMS[] = {
     {"if/else and if/else-if/else in a loop", IfElseInLoop},
+    {"if/else of one assignment each", IfElseOfOneAssignmentEach},
     {"each branch in turn", BranchesInTurn},
     {"waits in a loop", WaitsInALoop},
     {"conditions of every operator", OperatorConditions},
