@@ -75,16 +75,22 @@ bool DecodeCondition(const ScriptThread* t, const ScriptArgument& record, Instru
     return f->mode != 0 && f->program;
 }
 
+// The mode an assignment's target is evaluated in: its kind's integer entry's when it has one
+// (EvalNumericForReference), else its floating entry's; 0 for none.
+uint8_t TargetMode(const ScriptArgument& target)
+{
+    const NumericExprEval* entry = NumericEntry(target.exprKind);
+    if (!entry) return 0;
+    return entry->asInt ? ModeOfInt(entry->asInt) : entry->asFloat ? ModeOfFloat(entry->asFloat) : 0;
+}
+
 // The assignment of a value to element 0 of a user variable named by one plain variable item.
 bool DecodeAssign(const ScriptThread* t, const ScriptArgument* records, InstructionForm* f)
 {
     const ScriptArgument& target = records[0];
     const ScriptArgument& value = records[1];
-    const NumericExprEval* targetEntry = NumericEntry(target.exprKind);
-    if (!targetEntry || (!targetEntry->asInt && !targetEntry->asFloat)) return false;
-    // The target is evaluated by its kind's integer entry when it has one (EvalNumericForReference).
-    const uint8_t targetMode = targetEntry->asInt ? ModeOfInt(targetEntry->asInt) : ModeOfFloat(targetEntry->asFloat);
-    if (!DecodeTarget(t, target, targetMode, f)) return false;
+    const uint8_t targetMode = TargetMode(target);
+    if (!targetMode || !DecodeTarget(t, target, targetMode, f)) return false;
     if (target.assignOp >= ASSIGN_OP_COUNT) return false;
     f->op = target.assignOp;
     const NumericExprEval* intEntry = NumericEntry(value.exprKind);
@@ -135,7 +141,13 @@ bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
     else if (IsPlainElse(t, ip)) f->kind = FORM_ELSE_PLAIN;
     else if (handler == CmdAssign && count >= 2) {
         f->kind = FORM_ASSIGN;
-        return DecodeAssign(t, records, f);
+        if (DecodeAssign(t, records, f)) return true;
+        // Another value into such a target: the handler changes nothing but the target, the machine's
+        // state and the reports.
+        *f = InstructionForm();
+        f->kind = FORM_ASSIGN_BY_HANDLER;
+        const uint8_t targetMode = TargetMode(records[0]);
+        return targetMode && DecodeTarget(t, records[0], targetMode, f);
     } else if (handler == CmdIf && count >= 3) {
         f->kind = FORM_IF;
         f->next = records[1].exprLength;

@@ -12,6 +12,7 @@
 #include "script/expr_numbers.h"
 #include "script/focus_pause.h"
 #include "script/instruction_forms.h"
+#include "script/scheduler.h"
 
 namespace {
 
@@ -636,6 +637,21 @@ void Settle(Walk& w)
     if (w.fetch.made) LeaveFetchedIntArg(w.fetch.record, w.fetch.value, w.fetch.varId, w.fetch.varElement);
 }
 
+// The instruction at ip run by its handler as the scheduler runs it, with the machine and the fetched
+// arguments settled first (and nothing of them left to settle after it): its answer.
+[[gnu::noinline]] int RunHandler(ScriptThread* t, int32_t ip, Walk& w)
+{
+    Settle(w);
+    w.evaluation = Evaluation();
+    w.fetch.made = false;
+    t->ip = ip + 1;
+    g_currentInstruction = ip;
+    const int answer = t->handlerTables[1][ip]();
+    if (g_debugFeatures) CheckDebugCorners();
+    w.counter = LoopCounterAt(t);
+    return answer;
+}
+
 }  // namespace
 
 // Each form's routine ends in a jump of its own to the next form's routine, so that the processor
@@ -648,20 +664,21 @@ int RunInstructionForms(ScriptThread* t)
     if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return 0;
     static void* const routines[] = {&&undecoded,       &&stop,       &&assign,   &&run_if,    &&run_else,
                                      &&else_plain,      &&jump_end,   &&if_end,   &&loop_end,  &&if_repeat,
-                                     &&wait,            &&if_assign,  &&if_else_assign,        &&assign_loop_end,
-                                     &&assign_if_repeat,                &&assign_add,          &&assign_sub};
+                                     &&wait,            &&by_handler, &&if_assign,             &&if_else_assign,
+                                     &&assign_loop_end, &&assign_if_repeat,       &&assign_add,  &&assign_sub};
     static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
     InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED], routines[FORM_HANDLER]);
     if (!forms) return 0;
     Walk w;
     w.counter = LoopCounterAt(t);
-    const uint64_t ready = ReadyGeneration();
+    uint64_t ready = ReadyGeneration();
     InstructionForm* const formAt = forms->byInstruction.data();
     const int32_t count = t->lineCount;
     int32_t ip = t->ip;
     InstructionForm* f = nullptr;
     int32_t assignAt = 0;
     bool waits = false;
+    int answer = 0;  // the answer of the last handler run in the walk
 #define NEXT_FORM()                                                                          \
     do {                                                                                     \
         if (uint32_t(ip) >= uint32_t(count)) goto stop;                                      \
@@ -744,6 +761,15 @@ jump_end:
 if_end:
     if (!RunIfEnd(t)) goto stop;
     NEXT_IN_ORDER();
+by_handler:
+    // The scheduler looks at the quit request and the focus pause before each instruction, and stops
+    // after a handler that failed or turned the debug features on.
+    if (StopRequested()) goto stop;
+    answer = RunHandler(t, ip, w);
+    ip = t->ip;
+    if (answer != 0 || g_debugFeatures || StopRequested()) goto stop;
+    ready = ReadyGeneration();
+    JUMPED();
 loop_end:
     if (!RunLoopEnd(t, &ip, w)) goto stop;
     JUMPED();
@@ -763,5 +789,5 @@ wait:
 stop:
     t->ip = ip;
     Settle(w);
-    return waits ? -1 : 0;
+    return waits || answer != 0 ? -1 : 0;
 }
