@@ -66,10 +66,16 @@ int NumberToText(const uint8_t*, uint16_t)
     if (!ExprHasOperands(1)) return ExprRefuse();
     uint16_t top = uint16_t(g_exprTop - 1);
     if (ExprIsText(top)) return 0;
-    char digits[NUMBER_TEXT_BYTES];
-    const size_t length =
-        ExprIntContext() ? FormatIntText(g_exprIntStack[top], digits) : FormatRealText(g_exprRealStack[top], digits);
-    return PushTextCopyN(top, digits, length);
+    // Written in its slot at once: every number text fits one.
+    static_assert(NUMBER_TEXT_BYTES <= EXPR_TEXT_BYTES, "a number text fits a text slot");
+    const uint16_t slot = ExprNewTextSlot();
+    if (slot == 0) return -1;
+    char* digits = g_exprTextSlots[slot].get();
+    if (ExprIntContext()) FormatIntText(g_exprIntStack[top], digits);
+    else FormatRealText(g_exprRealStack[top], digits);
+    ExprSetInt(top, 0);
+    g_exprEntryText[top] = slot;
+    return 0;
 }
 
 int TextToNumber(const uint8_t*, uint16_t)
