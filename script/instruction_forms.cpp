@@ -15,12 +15,18 @@ void InstructionFormsDeleter::operator()(InstructionForms* forms) const { delete
 
 namespace {
 
+// True when the record's bytes lie inside the argument data.
+bool InArgData(const ScriptThread* t, const ScriptArgument& record)
+{
+    return t->argData && uint64_t(record.exprOffset) + record.exprLength <= t->argDataSize;
+}
+
 // The record's numbers-only program when a form may evaluate it in the mode: no other plain system
 // variable than the loop counter, so that its evaluation has no side effect (the system arrays it may
 // index are read the same way), and array elements only in integer context.
 const ExprProgram* FormProgram(const ScriptThread* t, const ScriptArgument& record, uint8_t mode)
 {
-    if (!t->argData || uint64_t(record.exprOffset) + record.exprLength > t->argDataSize) return nullptr;
+    if (!InArgData(t, record)) return nullptr;
     const ExprProgram* p = ArgRecordProgram(record, t->argData + record.exprOffset);
     if (!p || !p->numbersOnly || p->readsOtherSystem) return nullptr;
     return !p->readsElements || mode == EXPR_MODE_INT ? p : nullptr;
@@ -146,8 +152,9 @@ bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
         // state and the reports.
         *f = InstructionForm();
         f->kind = FORM_ASSIGN_BY_HANDLER;
+        f->record = records;
         const uint8_t targetMode = TargetMode(records[0]);
-        return targetMode && DecodeTarget(t, records[0], targetMode, f);
+        return targetMode && DecodeTarget(t, records[0], targetMode, f) && InArgData(t, records[1]);
     } else if (handler == CmdIf && count >= 3) {
         f->kind = FORM_IF;
         f->next = records[1].exprLength;

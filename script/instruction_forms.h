@@ -95,7 +95,9 @@ struct InstructionForm {
     uint8_t check = 0;         // FORM_IF_REPEAT, FORM_WAIT: the count's check kind
     uint16_t targetId = 0;     // FORM_ASSIGN
     const ExprProgram* program = nullptr;    // the value, condition or count
-    const ScriptArgument* record = nullptr;  // FORM_IF_REPEAT, FORM_WAIT: the count's record (NULL: none)
+    // FORM_IF_REPEAT, FORM_WAIT: the count's record (NULL: none); FORM_ASSIGN_BY_HANDLER: the target's
+    // record, the value's after it.
+    const ScriptArgument* record = nullptr;
     // FORM_IF_REPEAT, FORM_WAIT: the last count its check passed (the check is of fixed bounds: the same
     // count passes again).
     bool countPassed = false;

@@ -637,16 +637,18 @@ void Settle(Walk& w)
     if (w.fetch.made) LeaveFetchedIntArg(w.fetch.record, w.fetch.value, w.fetch.varId, w.fetch.varElement);
 }
 
-// The instruction at ip run by its handler as the scheduler runs it, with the machine and the fetched
-// arguments settled first (and nothing of them left to settle after it): its answer.
-[[gnu::noinline]] int RunHandler(ScriptThread* t, int32_t ip, Walk& w)
+// The assignment at ip run as the scheduler runs its handler, with the machine and the fetched arguments
+// settled first (and nothing of them left to settle after it): the handler's answer. Its records and
+// their bytes were found when it was decoded, as the handler finds them.
+[[gnu::noinline]] int RunAssignByHandler(ScriptThread* t, const InstructionForm& f, int32_t ip, Walk& w)
 {
     Settle(w);
     w.evaluation = Evaluation();
     w.fetch.made = false;
     t->ip = ip + 1;
     g_currentInstruction = ip;
-    const int answer = t->handlerTables[1][ip]();
+    const ScriptArgument* r = f.record;
+    const int answer = AssignRecords(r[0], t->argData + r[0].exprOffset, r[1], t->argData + r[1].exprOffset);
     if (g_debugFeatures) CheckDebugCorners();
     w.counter = LoopCounterAt(t);
     return answer;
@@ -765,7 +767,7 @@ by_handler:
     // The scheduler looks at the quit request and the focus pause before each instruction, and stops
     // after a handler that failed or turned the debug features on.
     if (StopRequested()) goto stop;
-    answer = RunHandler(t, ip, w);
+    answer = RunAssignByHandler(t, *f, ip, w);
     ip = t->ip;
     if (answer != 0 || g_debugFeatures || StopRequested()) goto stop;
     ready = ReadyGeneration();
