@@ -1,4 +1,6 @@
 // The expression machine's texts: quoted literals, number-to-text and text-to-number.
+#include <cstring>
+
 #include "core/errors.h"
 #include "core/int_math.h"
 #include "core/sjis.h"
@@ -7,55 +9,29 @@
 
 namespace {
 
-// 'M': a delimiter byte, then the text up to the next delimiter (or the payload's end). Backslash
-// escapes \\, \n and \t; a backslash before anything else is dropped. Double-byte characters are copied
-// whole, so a trail byte 0x5C is never an escape. The text is cut at what a slot holds (reported once a
-// run by ExprReportTextCut).
+// A new text entry on the stack with a slot of its own: the slot's bytes, or NULL when no entry or slot
+// is left.
+char* PushTextEntry()
+{
+    int pos = ExprReserveEntry();
+    if (pos < 0) return nullptr;
+    uint16_t slot = ExprNewTextSlot();
+    if (slot == 0) return nullptr;
+    ExprSetInt(uint16_t(pos), 0);
+    g_exprEntryText[pos] = slot;
+    return g_exprTextSlots[slot].get();
+}
+
+// 'M': a delimiter byte, then the text up to the next delimiter (ExprUnquoteText). The text is cut at
+// what a slot holds (reported once a run by ExprReportTextCut).
 int PushQuotedText(const uint8_t* payload, uint16_t length)
 {
     if (length < 1) return ExprRefuse();
-    int pos = ExprReserveEntry();
-    if (pos < 0) return -1;
-    uint16_t slot = ExprNewTextSlot();
-    if (slot == 0) return -1;
-    char* out = g_exprTextSlots[slot].get();
-    const size_t room = EXPR_TEXT_BYTES - 1;
-    const char delimiter = char(payload[0]);
-    size_t n = 0;
-    uint16_t at = 1;
-    while (at < length && char(payload[at]) != delimiter) {
-        char c = char(payload[at]);
-        if (IsSjisLeadByte(c) && at + 1 < length) {
-            if (n + 2 > room) {
-                ExprReportTextCut();
-                break;
-            }
-            out[n++] = c;
-            out[n++] = char(payload[at + 1]);
-            at += 2;
-            continue;
-        }
-        if (c == '\\' && at + 1 < length) {
-            char next = char(payload[at + 1]);
-            if (next == '\\' || next == 'n' || next == 't') {
-                c = next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
-                at += 2;
-            } else {
-                at += 1;  // the backslash is dropped; the next character is read as usual
-                continue;
-            }
-        } else {
-            at += 1;
-        }
-        if (n + 1 > room) {
-            ExprReportTextCut();
-            break;
-        }
-        out[n++] = c;
-    }
-    out[n] = '\0';
-    ExprSetInt(uint16_t(pos), 0);
-    g_exprEntryText[pos] = slot;
+    char* out = PushTextEntry();
+    if (!out) return -1;
+    bool cut = false;
+    out[ExprUnquoteText(payload, length, out, &cut)] = '\0';
+    if (cut) ExprReportTextCut();
     return 0;
 }
 
@@ -92,6 +68,57 @@ int NotANumber()
 }
 
 }  // namespace
+
+size_t ExprUnquoteText(const uint8_t* payload, uint16_t length, char* out, bool* cut)
+{
+    const size_t room = EXPR_TEXT_BYTES - 1;
+    const char delimiter = char(payload[0]);
+    size_t n = 0;
+    uint16_t at = 1;
+    *cut = false;
+    while (at < length && char(payload[at]) != delimiter) {
+        char c = char(payload[at]);
+        if (IsSjisLeadByte(c) && at + 1 < length) {
+            if (n + 2 > room) {
+                *cut = true;
+                break;
+            }
+            out[n++] = c;
+            out[n++] = char(payload[at + 1]);
+            at += 2;
+            continue;
+        }
+        if (c == '\\' && at + 1 < length) {
+            char next = char(payload[at + 1]);
+            if (next == '\\' || next == 'n' || next == 't') {
+                c = next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
+                at += 2;
+            } else {
+                at += 1;  // the backslash is dropped; the next character is read as usual
+                continue;
+            }
+        } else {
+            at += 1;
+        }
+        if (n + 1 > room) {
+            *cut = true;
+            break;
+        }
+        out[n++] = c;
+    }
+    return n;
+}
+
+bool ExprIsQuotedText(ExprOpcodeHandler routine) { return routine == PushQuotedText; }
+
+int ExprPushUnquotedText(const uint8_t* text, uint16_t length)
+{
+    char* out = PushTextEntry();
+    if (!out) return -1;
+    if (length) std::memcpy(out, text, length);
+    out[length] = '\0';
+    return 0;
+}
 
 int ExprToNumber()
 {
