@@ -479,7 +479,8 @@ enum class Fused { NOT_RUN, RAN, STOPPED };
     const int k = t->ifDepth;
     if (k < 0 || k + 1 >= THREAD_STACK_LEVELS || !Ready(f, ready) || !Ready(yes, ready) || !Ready(no, ready))
         return false;
-    const bool truth = EvaluateResolved(f, w) != 0;
+    // The branch's evaluation is remembered over the condition's: a resolved assignment names a variable.
+    const bool truth = RunResolved(f, w) != 0;
     InstructionForm& body = truth ? yes : no;
     const int64_t v = EvaluateResolved(body, w);
     *body.targetAt = __builtin_expect(body.op == 0, 1) ? v : AssignedInt(body.op, *body.targetAt, v);
