@@ -674,14 +674,13 @@ int RunInstructionForms(ScriptThread* t)
     if (!forms) return 0;
     Walk w;
     w.counter = LoopCounterAt(t);
-    uint64_t ready = ReadyGeneration();
+    const uint64_t ready = ReadyGeneration();
     InstructionForm* const formAt = forms->byInstruction.data();
     const int32_t count = t->lineCount;
     int32_t ip = t->ip;
     InstructionForm* f = nullptr;
     int32_t assignAt = 0;
     bool waits = false;
-    int answer = 0;  // the answer of the last handler run in the walk
 #define NEXT_FORM()                                                                          \
     do {                                                                                     \
         if (uint32_t(ip) >= uint32_t(count)) goto stop;                                      \
@@ -766,12 +765,12 @@ if_end:
     NEXT_IN_ORDER();
 by_handler:
     // The scheduler looks at the quit request and the focus pause before each instruction, and stops
-    // after a handler that failed or turned the debug features on.
+    // after a handler that failed (which leaves nothing to settle) or turned the debug features on. A
+    // change of the variables' shapes ends the walk, whose resolved forms hold for the old ones.
     if (StopRequested()) goto stop;
-    answer = RunAssignByHandler(t, *f, ip, w);
+    if (RunAssignByHandler(t, *f, ip, w) != 0) return -1;
     ip = t->ip;
-    if (answer != 0 || g_debugFeatures || StopRequested()) goto stop;
-    ready = ReadyGeneration();
+    if (g_debugFeatures || StopRequested() || ReadyGeneration() != ready) goto stop;
     JUMPED();
 loop_end:
     if (!RunLoopEnd(t, &ip, w)) goto stop;
@@ -792,5 +791,5 @@ wait:
 stop:
     t->ip = ip;
     Settle(w);
-    return waits || answer != 0 ? -1 : 0;
+    return waits ? -1 : 0;
 }
