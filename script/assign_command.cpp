@@ -108,12 +108,16 @@ int CmdAssign()
 {
     const ScriptArgument* records = nullptr;
     if (InstructionRecords(SLOT_ASSIGN, 2, &records) != 0) return -1;
-    const ScriptArgument& targetRecord = records[0];
-    const ScriptArgument& value = records[1];
     const uint8_t* targetCode = nullptr;
     const uint8_t* valueCode = nullptr;
-    if (ArgExprBytes(targetRecord, SLOT_ASSIGN, &targetCode) != 0) return -1;
-    if (ArgExprBytes(value, SLOT_ASSIGN, &valueCode) != 0) return -1;
+    if (ArgExprBytes(records[0], SLOT_ASSIGN, &targetCode) != 0) return -1;
+    if (ArgExprBytes(records[1], SLOT_ASSIGN, &valueCode) != 0) return -1;
+    return AssignRecords(records[0], targetCode, records[1], valueCode);
+}
+
+int AssignRecords(const ScriptArgument& targetRecord, const uint8_t* targetCode, const ScriptArgument& value,
+                  const uint8_t* valueCode)
+{
     Target target{};
     if (!NamePlainTextTarget(targetRecord, targetCode, value, &target)) {
         if (EvalNumericForReference(targetRecord, targetCode) != 0) return -1;

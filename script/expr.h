@@ -171,6 +171,17 @@ void RegisterExprArithmeticOpcodes();
 // The top entry's text becomes a number; 0, or -1 after 108210.
 int ExprToNumber();
 
+// The text of a quoted text item's payload ('M') as the item puts it in its slot: at most
+// EXPR_TEXT_BYTES - 1 bytes written to `out` (no NUL after them), their count; `*cut` when the text was
+// longer. Backslash escapes \\, \n and \t; a backslash before anything else is dropped. Double-byte
+// characters are copied whole, so a trail byte 0x5C is never an escape.
+size_t ExprUnquoteText(const uint8_t* payload, uint16_t length, char* out, bool* cut);
+// True for the quoted text item's routine.
+bool ExprIsQuotedText(ExprOpcodeHandler routine);
+// The routine of a quoted text item unquoted beforehand: the `length` bytes at `text` (the whole text,
+// which fits a slot) pushed as the item pushes its text.
+int ExprPushUnquotedText(const uint8_t* text, uint16_t length);
+
 int ExprBadOpcode(const uint8_t* payload, uint16_t length);
 // The routine of an item whose header or payload runs past its bytecode: the refusal.
 int ExprRefuseItem(const uint8_t* payload, uint16_t length);

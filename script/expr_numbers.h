@@ -75,14 +75,15 @@ inline double ExprSystemNumber(uint16_t id, double*)
     return value;
 }
 
-// Element 0 of the loop counter's system integer as the getters read it: the loop counter while its record is an integer
-// with an element, else what the record's type gives.
-template <class T>
-T ExprLoopCounterNumber()
+// Element 0 of the loop counter's system integer as the getters read it while its record is an integer
+// with an element: the loop counter. False, with nothing read, for another record (which the getters
+// read by its type).
+[[gnu::always_inline]] inline bool ExprLoopCounterServed(int64_t* value)
 {
     const ScriptVariable* var = FindVariable(LOOP_COUNTER_ID);
-    if (var && var->type == VAR_INT && var->elementCount > 0) return T(LoopCounterOf(g_currentThread));
-    return ExprSystemNumber(LOOP_COUNTER_ID, static_cast<T*>(nullptr));
+    if (!var || var->type != VAR_INT || var->elementCount <= 0) return false;
+    *value = LoopCounterOf(g_currentThread);
+    return true;
 }
 
 // A variable read as a number now: a user id needs a record, and no variable may hold texts.
@@ -105,12 +106,12 @@ template <class T, bool Checked>
         return true;
     }
     case EXPR_SOURCE_LOOP_COUNTER: {
-        const ScriptVariable* var = FindVariable(LOOP_COUNTER_ID);
-        if (var && var->type == VAR_INT && var->elementCount > 0) {
-            *out = T(LoopCounterOf(g_currentThread));
+        int64_t counter = 0;
+        if (ExprLoopCounterServed(&counter)) {
+            *out = T(counter);
             return true;
         }
-        if (Checked && !ExprReadableAsNumber(var, LOOP_COUNTER_ID)) return false;
+        if (Checked && !ExprReadableAsNumber(FindVariable(LOOP_COUNTER_ID), LOOP_COUNTER_ID)) return false;
         *out = ExprSystemNumber(LOOP_COUNTER_ID, static_cast<T*>(nullptr));
         return true;
     }

@@ -165,6 +165,28 @@ bool RunNumbers(const ExprProgram& p, T* value)
     return true;
 }
 
+// Each quoted text whose whole text fits a slot, unquoted once.
+void UnquoteTexts(ExprProgram& p)
+{
+    struct Unquoted {
+        size_t item, at;
+        uint16_t length;
+    };
+    std::vector<Unquoted> found;
+    char text[EXPR_TEXT_BYTES];
+    for (size_t k = 0; k < p.items.size(); k++) {
+        const ExprItem& item = p.items[k];
+        if (!ExprIsQuotedText(item.routine) || item.length < 1) continue;
+        bool cut = false;
+        const size_t n = ExprUnquoteText(item.payload, item.length, text, &cut);
+        if (cut) continue;  // the cut is reported when the item runs
+        found.push_back({k, p.unquoted.size(), uint16_t(n)});
+        p.unquoted.insert(p.unquoted.end(), text, text + n);
+    }
+    for (const Unquoted& u : found)
+        p.items[u.item] = {'M', ExprPushUnquotedText, p.unquoted.data() + u.at, u.length};
+}
+
 }  // namespace
 
 ExprProgramPtr DecodeExprProgram(const uint8_t* code, uint32_t length)
@@ -184,6 +206,7 @@ ExprProgramPtr DecodeExprProgram(const uint8_t* code, uint32_t length)
             at += 3u + payloadLength;
         }
         DecodeNumbers(*p);
+        UnquoteTexts(*p);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

@@ -14,6 +14,8 @@
 #include "script/types.h"
 
 // One item with its routine (the opcode table's handler), or the refusal of an item that does not fit.
+// A quoted text whose whole text fits a slot is unquoted once: its routine ExprPushUnquotedText, its
+// payload that text.
 struct ExprItem {
     uint8_t opcode = 0;
     ExprOpcodeHandler routine = nullptr;
@@ -64,6 +66,7 @@ struct ExprProgram {
     const uint8_t* code = nullptr;  // the bytecode it was decoded from
     uint32_t length = 0;
     std::vector<ExprItem> items;    // every item in order; the last one may be the refusal
+    std::vector<uint8_t> unquoted;  // the unquoted texts that items push
     // The numbers-only form: literals, plain variable reads, negation, separators, the binary operators and
     // array references of one index, with every operator's operands statically present. Empty when the
     // expression has anything else.

@@ -1,4 +1,6 @@
 // The expression machine's texts: quoted literals, number-to-text and text-to-number.
+#include <cstring>
+
 #include "core/errors.h"
 #include "core/int_math.h"
 #include "core/sjis.h"
@@ -7,27 +9,78 @@
 
 namespace {
 
-// 'M': a delimiter byte, then the text up to the next delimiter (or the payload's end). Backslash
-// escapes \\, \n and \t; a backslash before anything else is dropped. Double-byte characters are copied
-// whole, so a trail byte 0x5C is never an escape. The text is cut at what a slot holds (reported once a
-// run by ExprReportTextCut).
+// A new text entry on the stack with a slot of its own: the slot's bytes, or NULL when no entry or slot
+// is left.
+char* PushTextEntry()
+{
+    int pos = ExprReserveEntry();
+    if (pos < 0) return nullptr;
+    uint16_t slot = ExprNewTextSlot();
+    if (slot == 0) return nullptr;
+    ExprSetInt(uint16_t(pos), 0);
+    g_exprEntryText[pos] = slot;
+    return g_exprTextSlots[slot].get();
+}
+
+// 'M': a delimiter byte, then the text up to the next delimiter (ExprUnquoteText). The text is cut at
+// what a slot holds (reported once a run by ExprReportTextCut).
 int PushQuotedText(const uint8_t* payload, uint16_t length)
 {
     if (length < 1) return ExprRefuse();
-    int pos = ExprReserveEntry();
-    if (pos < 0) return -1;
-    uint16_t slot = ExprNewTextSlot();
+    char* out = PushTextEntry();
+    if (!out) return -1;
+    bool cut = false;
+    out[ExprUnquoteText(payload, length, out, &cut)] = '\0';
+    if (cut) ExprReportTextCut();
+    return 0;
+}
+
+// 's': the top number as decimal digits (integer context) or "%f" (floating context), by the C locale.
+// A text stays.
+int NumberToText(const uint8_t*, uint16_t)
+{
+    if (!ExprHasOperands(1)) return ExprRefuse();
+    uint16_t top = uint16_t(g_exprTop - 1);
+    if (ExprIsText(top)) return 0;
+    // Written in its slot at once: every number text fits one.
+    static_assert(NUMBER_TEXT_BYTES <= EXPR_TEXT_BYTES, "a number text fits a text slot");
+    const uint16_t slot = ExprNewTextSlot();
     if (slot == 0) return -1;
-    char* out = g_exprTextSlots[slot].get();
+    char* digits = g_exprTextSlots[slot].get();
+    if (ExprIntContext()) FormatIntText(g_exprIntStack[top], digits);
+    else FormatRealText(g_exprRealStack[top], digits);
+    ExprSetInt(top, 0);
+    g_exprEntryText[top] = slot;
+    return 0;
+}
+
+int TextToNumber(const uint8_t*, uint16_t)
+{
+    if (!ExprHasOperands(1)) return ExprRefuse();
+    if (!ExprIsText(uint16_t(g_exprTop - 1))) return 0;
+    return ExprToNumber();
+}
+
+int NotANumber()
+{
+    ReportErrorAtLine(ERR_NOT_A_NUMBER, 1);
+    return -1;
+}
+
+}  // namespace
+
+size_t ExprUnquoteText(const uint8_t* payload, uint16_t length, char* out, bool* cut)
+{
     const size_t room = EXPR_TEXT_BYTES - 1;
     const char delimiter = char(payload[0]);
     size_t n = 0;
     uint16_t at = 1;
+    *cut = false;
     while (at < length && char(payload[at]) != delimiter) {
         char c = char(payload[at]);
         if (IsSjisLeadByte(c) && at + 1 < length) {
             if (n + 2 > room) {
-                ExprReportTextCut();
+                *cut = true;
                 break;
             }
             out[n++] = c;
@@ -48,44 +101,24 @@ int PushQuotedText(const uint8_t* payload, uint16_t length)
             at += 1;
         }
         if (n + 1 > room) {
-            ExprReportTextCut();
+            *cut = true;
             break;
         }
         out[n++] = c;
     }
-    out[n] = '\0';
-    ExprSetInt(uint16_t(pos), 0);
-    g_exprEntryText[pos] = slot;
+    return n;
+}
+
+bool ExprIsQuotedText(ExprOpcodeHandler routine) { return routine == PushQuotedText; }
+
+int ExprPushUnquotedText(const uint8_t* text, uint16_t length)
+{
+    char* out = PushTextEntry();
+    if (!out) return -1;
+    if (length) std::memcpy(out, text, length);
+    out[length] = '\0';
     return 0;
 }
-
-// 's': the top number as decimal digits (integer context) or "%f" (floating context), by the C locale.
-// A text stays.
-int NumberToText(const uint8_t*, uint16_t)
-{
-    if (!ExprHasOperands(1)) return ExprRefuse();
-    uint16_t top = uint16_t(g_exprTop - 1);
-    if (ExprIsText(top)) return 0;
-    char digits[NUMBER_TEXT_BYTES];
-    const size_t length =
-        ExprIntContext() ? FormatIntText(g_exprIntStack[top], digits) : FormatRealText(g_exprRealStack[top], digits);
-    return PushTextCopyN(top, digits, length);
-}
-
-int TextToNumber(const uint8_t*, uint16_t)
-{
-    if (!ExprHasOperands(1)) return ExprRefuse();
-    if (!ExprIsText(uint16_t(g_exprTop - 1))) return 0;
-    return ExprToNumber();
-}
-
-int NotANumber()
-{
-    ReportErrorAtLine(ERR_NOT_A_NUMBER, 1);
-    return -1;
-}
-
-}  // namespace
 
 int ExprToNumber()
 {

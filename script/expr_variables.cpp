@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/int_math.h"
 #include "script/expr.h"
+#include "script/expr_numbers.h"
 #include "script/variables.h"
 
 namespace {
@@ -39,6 +40,13 @@ bool DeclaringAtTopLevel() { return g_exprDimMode && g_exprIndexDepth == 0; }
 
 int PushVariableElement(int32_t id, int64_t element, uint16_t pos)
 {
+    // The loop counter, which counted loops read on every pass, without the getters' round.
+    int64_t counter = 0;
+    if (id == LOOP_COUNTER_ID && element == 0 && ExprLoopCounterServed(&counter)) {
+        if (ExprIntContext()) ExprSetInt(pos, counter);
+        else ExprSetReal(pos, double(counter));
+        return 0;
+    }
     return ExprIntContext() ? PushVarElementInt(id, element, pos) : PushVarElementReal(id, element, pos);
 }
 

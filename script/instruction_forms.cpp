@@ -18,12 +18,18 @@ void InstructionFormsDeleter::operator()(InstructionForms* forms) const { delete
 
 namespace {
 
+// True when the record's bytes lie inside the argument data.
+bool InArgData(const ScriptThread* t, const ScriptArgument& record)
+{
+    return t->argData && uint64_t(record.exprOffset) + record.exprLength <= t->argDataSize;
+}
+
 // The record's numbers-only program when a form may evaluate it in the mode: no other plain system
 // variable than the loop counter, so that its evaluation has no side effect (the system arrays it may
 // index are read the same way), and array elements only in integer context.
 const ExprProgram* FormProgram(const ScriptThread* t, const ScriptArgument& record, uint8_t mode)
 {
-    if (!t->argData || uint64_t(record.exprOffset) + record.exprLength > t->argDataSize) return nullptr;
+    if (!InArgData(t, record)) return nullptr;
     const ExprProgram* p = ArgRecordProgram(record, t->argData + record.exprOffset);
     if (!p || !p->numbersOnly || p->readsOtherSystem) return nullptr;
     return !p->readsElements || mode == EXPR_MODE_INT ? p : nullptr;
@@ -78,16 +84,22 @@ bool DecodeCondition(const ScriptThread* t, const ScriptArgument& record, Instru
     return f->mode != 0 && f->program;
 }
 
+// The mode an assignment's target is evaluated in: its kind's integer entry's when it has one
+// (EvalNumericForReference), else its floating entry's; 0 for none.
+uint8_t TargetMode(const ScriptArgument& target)
+{
+    const NumericExprEval* entry = NumericEntry(target.exprKind);
+    if (!entry) return 0;
+    return entry->asInt ? ModeOfInt(entry->asInt) : entry->asFloat ? ModeOfFloat(entry->asFloat) : 0;
+}
+
 // The assignment of a value to element 0 of a user variable named by one plain variable item.
 bool DecodeAssign(const ScriptThread* t, const ScriptArgument* records, InstructionForm* f)
 {
     const ScriptArgument& target = records[0];
     const ScriptArgument& value = records[1];
-    const NumericExprEval* targetEntry = NumericEntry(target.exprKind);
-    if (!targetEntry || (!targetEntry->asInt && !targetEntry->asFloat)) return false;
-    // The target is evaluated by its kind's integer entry when it has one (EvalNumericForReference).
-    const uint8_t targetMode = targetEntry->asInt ? ModeOfInt(targetEntry->asInt) : ModeOfFloat(targetEntry->asFloat);
-    if (!DecodeTarget(t, target, targetMode, f)) return false;
+    const uint8_t targetMode = TargetMode(target);
+    if (!targetMode || !DecodeTarget(t, target, targetMode, f)) return false;
     if (target.assignOp >= ASSIGN_OP_COUNT) return false;
     f->op = target.assignOp;
     const NumericExprEval* intEntry = NumericEntry(value.exprKind);
@@ -200,7 +212,14 @@ bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
     else if (IsPlainElse(t, ip)) f->kind = FORM_ELSE_PLAIN;
     else if (handler == CmdAssign && count >= 2) {
         f->kind = FORM_ASSIGN;
-        return DecodeAssign(t, records, f);
+        if (DecodeAssign(t, records, f)) return true;
+        // Another value into such a target: the handler changes nothing but the target, the machine's
+        // state and the reports.
+        *f = InstructionForm();
+        f->kind = FORM_ASSIGN_BY_HANDLER;
+        f->record = records;
+        const uint8_t targetMode = TargetMode(records[0]);
+        return targetMode && DecodeTarget(t, records[0], targetMode, f) && InArgData(t, records[1]);
     } else if (handler == CmdIf && count >= 3) {
         f->kind = FORM_IF;
         f->next = records[1].exprLength;
@@ -258,6 +277,12 @@ uint8_t AssignEntry(const InstructionForm& f)
     return p.steps[1].op == EXPR_SUB ? uint8_t(ENTRY_ASSIGN_SUB) : uint8_t(f.kind);
 }
 
+// An assignment to element 0 of a plain variable of a value that reads no element.
+bool PlainAssign(const InstructionForm& f)
+{
+    return f.kind == FORM_ASSIGN && !f.targetProgram && !f.program->readsElements;
+}
+
 // The walk's entry of the decoded form at ip: a fused routine when the forms after it are of its pattern.
 uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int32_t count)
 {
@@ -272,9 +297,18 @@ uint8_t WalkEntry(const ScriptThread* t, InstructionForm* forms, int32_t ip, int
     if (f.kind == FORM_IF && f.next == 0 && f.end == uint32_t(ip) + 2 && ip + 2 < count) {
         const InstructionForm& body = DecodedInstructionForm(t, forms, ip + 1, count);
         const InstructionForm& end = DecodedInstructionForm(t, forms, ip + 2, count);
-        const bool plain = body.kind == FORM_ASSIGN && !body.targetProgram && !body.program->readsElements;
-        if (plain && body.program->steps.size() <= SHORT_VALUE_STEPS && end.kind == FORM_IF_END)
+        if (PlainAssign(body) && body.program->steps.size() <= SHORT_VALUE_STEPS && end.kind == FORM_IF_END)
             return FUSED_IF_ASSIGN;
+    }
+    if (f.kind == FORM_IF && f.next == uint32_t(ip) + 3 && f.end == uint32_t(ip) + 5 && ip + 5 < count) {
+        const InstructionFormKind pattern[] = {FORM_ASSIGN, FORM_IF_JUMP_END, FORM_ELSE_PLAIN, FORM_ASSIGN,
+                                               FORM_IF_END};
+        bool fits = true;
+        for (int32_t k = 1; k <= 5 && fits; k++) {
+            const InstructionForm& next = DecodedInstructionForm(t, forms, ip + k, count);
+            fits = next.kind == pattern[k - 1] && (next.kind != FORM_ASSIGN || PlainAssign(next));
+        }
+        if (fits) return FUSED_IF_ELSE_ASSIGN;
     }
     return f.kind;
 }

@@ -16,6 +16,7 @@
 #include "script/focus_pause.h"
 #include "script/instruction_forms.h"
 #include "script/project.h"
+#include "script/scheduler.h"
 
 namespace {
 
@@ -506,6 +507,33 @@ enum class Fused { NOT_RUN, RAN, STOPPED };
     return Fused::RAN;
 }
 
+// The if command at ip whose branches are one assignment each (FUSED_IF_ELSE_ASSIGN): the assignment at
+// ip + 1, the jump to the block's end, an else without records, the assignment at ip + 4 and the block's
+// end. Run as the instructions run: the condition, then the branch's assignment, the block opened and
+// closed (the jump and the else find what they check there: the block open with its end saved), and the
+// walk on after the block's end. No jump on the way goes back, so no stop is looked for. False, with
+// nothing changed, when the if command is to run on its own.
+[[gnu::always_inline]] inline bool RunIfElseAssign(ScriptThread* t, InstructionForm& f, int32_t ip, Walk& w,
+                                                   uint64_t ready)
+{
+    InstructionForm& yes = (&f)[1];
+    InstructionForm& no = (&f)[4];
+    const int k = t->ifDepth;
+    if (k < 0 || k + 1 >= THREAD_STACK_LEVELS || !Ready(f, ready) || !Ready(yes, ready) || !Ready(no, ready))
+        return false;
+    // The branch's evaluation is remembered over the condition's: a resolved assignment names a variable.
+    const bool truth = RunResolved(f, w) != 0;
+    InstructionForm& body = truth ? yes : no;
+    const int64_t v = EvaluateResolved(body, w);
+    *body.targetAt = __builtin_expect(body.op == 0, 1) ? v : AssignedInt(body.op, *body.targetAt, v);
+    // The block as its end leaves it: opened at ip and closed again.
+    t->ifStart[k] = uint32_t(ip);
+    t->loopDepthAtIf[k] = uint8_t(t->loopDepth);
+    t->ifEnd[size_t(k)] = IF_END_UNSAVED;
+    t->ifDepth = int8_t(k);
+    return true;
+}
+
 // The saved end of the innermost open block, when a jump there is allowed.
 bool InnermostEnd(const ScriptThread* t, int32_t ip, uint32_t* end)
 {
@@ -837,6 +865,24 @@ void Settle(Walk& w)
     if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, g_walkElementRead);
 }
 
+// The assignment at ip run as the scheduler runs its handler, with the machine and the fetched arguments
+// settled first (and nothing of them left to settle after it): the handler's answer. Its records and
+// their bytes were found when it was decoded, as the handler finds them.
+[[gnu::noinline]] int RunAssignByHandler(ScriptThread* t, const InstructionForm& f, int32_t ip, Walk& w)
+{
+    Settle(w);
+    w.evaluation = Evaluation();
+    w.fetch.fetches = 0;
+    w.label = nullptr;
+    t->ip = ip + 1;
+    g_currentInstruction = ip;
+    const ScriptArgument* r = f.record;
+    const int answer = AssignRecords(r[0], t->argData + r[0].exprOffset, r[1], t->argData + r[1].exprOffset);
+    if (g_debugFeatures) CheckDebugCorners();
+    w.counter = LoopCounterAt(t);
+    return answer;
+}
+
 }  // namespace
 
 // Each form's routine ends in a jump of its own to the next form's routine, so that the processor
@@ -849,9 +895,9 @@ int RunInstructionForms(ScriptThread* t)
     if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return 0;
     static void* const routines[] = {&&undecoded,       &&stop,       &&assign,   &&run_if,    &&run_else,
                                      &&else_plain,      &&jump_end,   &&if_end,   &&loop_end,  &&if_repeat,
-                                     &&wait,            &&gosub,      &&run_return,
-                                     &&if_assign,       &&assign_loop_end,         &&assign_if_repeat,
-                                     &&assign_add,      &&assign_sub};
+                                     &&wait,            &&gosub,      &&run_return,            &&by_handler,
+                                     &&if_assign,       &&if_else_assign,          &&assign_loop_end,
+                                     &&assign_if_repeat,                           &&assign_add,  &&assign_sub};
     static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
     InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED], routines[FORM_HANDLER]);
     if (!forms) return 0;
@@ -921,6 +967,11 @@ if_assign:
     case Fused::RAN: break;
     }
     NEXT_FORM();
+if_else_assign:
+    if (!RunIfElseAssign(t, *f, ip, w, ready)) goto run_if;
+    ip += 6;  // the block's end is before the last instruction: the form after it is there
+    f += 6;
+    goto* f->routine;
 run_if:
     if (!RunIf(t, *f, &ip, w, ready)) goto stop;
     JUMPED();
@@ -943,6 +994,15 @@ jump_end:
 if_end:
     if (!RunIfEnd(t)) goto stop;
     NEXT_IN_ORDER();
+by_handler:
+    // The scheduler looks at the quit request and the focus pause before each instruction, and stops
+    // after a handler that failed (which leaves nothing to settle) or turned the debug features on. A
+    // change of the variables' shapes ends the walk, whose resolved forms hold for the old ones.
+    if (StopRequested()) goto stop;
+    if (RunAssignByHandler(t, *f, ip, w) != 0) return -1;
+    ip = t->ip;
+    if (g_debugFeatures || StopRequested() || ReadyGeneration() != ready) goto stop;
+    JUMPED();
 loop_end:
     if (!RunLoopEnd(t, &ip, w)) goto stop;
     JUMPED();

@@ -27,14 +27,14 @@ bool PlainNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c ==
 
 }  // namespace
 
-size_t FormatIntText(int64_t value, char (&out)[NUMBER_TEXT_BYTES])
+size_t FormatIntText(int64_t value, char* out)
 {
     const std::to_chars_result r = std::to_chars(out, out + NUMBER_TEXT_BYTES - 1, value);
     *r.ptr = '\0';
     return size_t(r.ptr - out);
 }
 
-size_t FormatRealText(double value, char (&out)[NUMBER_TEXT_BYTES])
+size_t FormatRealText(double value, char* out)
 {
     const std::to_chars_result r = std::to_chars(out, out + NUMBER_TEXT_BYTES - 1, value, std::chars_format::fixed, 6);
     *r.ptr = '\0';

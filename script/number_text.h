@@ -8,10 +8,11 @@
 // Room for any number text with its NUL: "%f" of -1e308 has 317 characters.
 constexpr size_t NUMBER_TEXT_BYTES = 320;
 
+// Each writes into at least NUMBER_TEXT_BYTES bytes at `out`.
 // The decimal digits of the value, a '-' before a negative one: the length written (with a NUL after it).
-size_t FormatIntText(int64_t value, char (&out)[NUMBER_TEXT_BYTES]);
+size_t FormatIntText(int64_t value, char* out);
 // "%f" of the C locale: fixed notation with six decimals (1.5 gives "1.500000"; "inf", "-nan" as printf).
-size_t FormatRealText(double value, char (&out)[NUMBER_TEXT_BYTES]);
+size_t FormatRealText(double value, char* out);
 
 // What a text reads as.
 enum : uint8_t {

@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "shell/process_shell.h"
 #include "script/expr.h"
+#include "script/expr_program.h"
 #include "tests/support/expr_builder.h"
 #include "tests/support/script_world.h"
 
@@ -23,19 +24,32 @@ enum Mode { INT, FLOAT, FLOAT_AS_INT, INT_AS_FLOAT, TEXT_INT, TEXT_FLOAT };
 using Value = std::variant<int64_t, double, std::string>;
 const std::string UNTOUCHED = "untouched";
 
-Value Evaluate(const ExprCode& code, Mode mode)
+// The evaluation of the bytecode, or (`decoded`) of the program decoded from it.
+Value Evaluate(const ExprCode& code, Mode mode, bool decoded = false)
 {
     char buffer[EXPR_TEXT_BYTES];
     std::strcpy(buffer, UNTOUCHED.c_str());
+    const uint8_t* bytes = code.data();
+    const uint32_t size = uint32_t(code.size());
+    ExprProgramPtr program = decoded ? DecodeExprProgram(bytes, size) : nullptr;
+    if (decoded && !program) return std::string("no program");
+    const auto asInt = [&](IntExprEval eval) {
+        return program ? EvalProgramInt(eval, *program, bytes, size) : eval(bytes, size);
+    };
+    const auto asFloat = [&](FloatExprEval eval) {
+        return program ? EvalProgramFloat(eval, *program, bytes, size) : eval(bytes, size);
+    };
+    const auto asText = [&](StringExprEval eval) {
+        return program ? EvalProgramString(eval, buffer, *program, bytes, size) : eval(buffer, bytes, size);
+    };
     switch (mode) {
-    case INT: return EvalExprInt(code.data(), code.size());
-    case FLOAT: return EvalExprFloat(code.data(), code.size());
-    case FLOAT_AS_INT: return EvalExprFloatAsInt(code.data(), code.size());
-    case INT_AS_FLOAT: return EvalExprIntAsFloat(code.data(), code.size());
+    case INT: return asInt(EvalExprInt);
+    case FLOAT: return asFloat(EvalExprFloat);
+    case FLOAT_AS_INT: return asInt(EvalExprFloatAsInt);
+    case INT_AS_FLOAT: return asFloat(EvalExprIntAsFloat);
     case TEXT_INT:
     case TEXT_FLOAT: {
-        int32_t length = mode == TEXT_INT ? EvalExprStringIntMath(buffer, code.data(), code.size())
-                                          : EvalExprStringFloatMath(buffer, code.data(), code.size());
+        int32_t length = asText(mode == TEXT_INT ? EvalExprStringIntMath : EvalExprStringFloatMath);
         std::string text(buffer);
         EXPECT_EQ(size_t(length), text == UNTOUCHED ? 0u : text.size());
         return text;
@@ -65,24 +79,29 @@ ExprCode C() { return ExprCode(); }
 const int64_t MIN64 = INT64_MIN;
 const int64_t MAX64 = INT64_MAX;
 
+void RunRow(const Row& row, bool decoded)
+{
+    SCOPED_TRACE(std::string(row.what) + (decoded ? " (decoded)" : ""));
+    ScriptWorld::ClearErrors();
+    Value got = Evaluate(row.code, row.mode, decoded);
+    EXPECT_EQ(ScriptWorld::LastError(), row.error);
+    const bool refused = row.error && row.fatal;
+    EXPECT_EQ(g_quitRequested.load(), refused ? 1 : 0);
+    EXPECT_EQ(g_exprLastResult, refused ? -1 : 0);
+    if (std::holds_alternative<double>(row.want) && std::holds_alternative<double>(got)) {
+        double want = std::get<double>(row.want), have = std::get<double>(got);
+        if (std::isnan(want)) EXPECT_TRUE(std::isnan(have)) << Describe(got);
+        else EXPECT_EQ(have, want) << Describe(got);
+    } else {
+        EXPECT_EQ(got, row.want) << Describe(got) << " wanted " << Describe(row.want);
+    }
+}
+
+// Each row evaluated on its bytecode and on the program decoded from it.
 void RunRows(const std::vector<Row>& rows)
 {
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        ScriptWorld::ClearErrors();
-        Value got = Evaluate(row.code, row.mode);
-        EXPECT_EQ(ScriptWorld::LastError(), row.error);
-        const bool refused = row.error && row.fatal;
-        EXPECT_EQ(g_quitRequested.load(), refused ? 1 : 0);
-        EXPECT_EQ(g_exprLastResult, refused ? -1 : 0);
-        if (std::holds_alternative<double>(row.want) && std::holds_alternative<double>(got)) {
-            double want = std::get<double>(row.want), have = std::get<double>(got);
-            if (std::isnan(want)) EXPECT_TRUE(std::isnan(have)) << Describe(got);
-            else EXPECT_EQ(have, want) << Describe(got);
-        } else {
-            EXPECT_EQ(got, row.want) << Describe(got) << " wanted " << Describe(row.want);
-        }
-    }
+    for (const Row& row : rows)
+        for (const bool decoded : {false, true}) RunRow(row, decoded);
 }
 
 struct ExprMachineTest : ::testing::Test {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "script/expr.h"
@@ -173,6 +174,27 @@ TEST_F(ExprProgramTest, ElementReadsGiveWhatTheItemLoopGives)
             SCOPED_TRACE(entry.name);
             const MachineState items = Evaluate(entry, c.code, nullptr);
             EXPECT_EQ(Evaluate(entry, c.code, program.get()), items);
+        }
+    }
+}
+
+// The loop counter's record is an integer with an element: every mode reads the thread's counter (3),
+// on the bytecode and on the decoded program.
+TEST_F(ExprProgramTest, TheLoopCounterReadsAsTheThreadsCounterInEveryMode)
+{
+    const ExprCode twice = C().Var(LOOP_COUNTER).Num(2).Op('*');
+    const ExprCode named = C().Text("n").Then(C().Var(LOOP_COUNTER).Op('s')).Op('+');
+    const char* const twiceResults[] = {"6", "6", "6.000000", "6.000000", "0 untouched", "0 untouched"};
+    const char* const namedResults[] = {"0", "0", "0.000000", "0.000000", "2 n3", "9 n3.000000"};
+    for (size_t k = 0; k < std::size(ENTRIES); k++) {
+        SCOPED_TRACE(ENTRIES[k].name);
+        for (const ExprCode* code : {&twice, &named}) {
+            ExprProgramPtr program = DecodeExprProgram(code->data(), uint32_t(code->size()));
+            ASSERT_TRUE(program);
+            const MachineState items = Evaluate(ENTRIES[k], *code, nullptr);
+            EXPECT_EQ(items.result, code == &twice ? twiceResults[k] : namedResults[k]);
+            EXPECT_EQ(items.varId, LOOP_COUNTER);
+            EXPECT_EQ(Evaluate(ENTRIES[k], *code, program.get()), items);
         }
     }
 }

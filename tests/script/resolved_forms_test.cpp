@@ -266,7 +266,7 @@ std::string LastEvaluation()
 {
     return "named " + std::to_string(g_exprVarId) + "[" + std::to_string(g_exprVarElement) + "] mode " +
            std::to_string(g_exprMode) + " top " + std::to_string(g_exprTop) + " entry " +
-           std::to_string(g_exprIntStack[0]) + " ";
+           std::to_string(g_exprIntStack[0]) + (ExprIsText(0) ? " text " + std::string(ExprEntryText(0)) : "") + " ";
 }
 
 // The variables' types and their first `elements` elements (all of them when -1), the last report and the
@@ -477,8 +477,49 @@ void OperatorConditions(ScriptAssembler& s)
     s.Wait(1);
 }
 
+// Blocks of one assignment in each branch: with operators other than the plain one, on a condition that
+// names no variable, a branch writing the variable its condition reads, one nested in another block, and
+// one inside the open block the slice ends in.
+void IfElseOfOneAssignmentEach(ScriptAssembler& s)
+{
+    const auto block = [&s](const ExprCode& condition, const ExprCode& yes, const ExprCode& no) {
+        s.If(condition).Set(C().Var(A), yes, 1).Else().Set(C().Var(B), no, 3).EndIf();
+    };
+    s.Loop(5);
+    block(PassMod(2).Num(1).Op('='), Pass(), C().Num(-3));
+    s.If(C().Num(2).Num(1).Op('>')).Set(C().Var(T), C().Var(T).Then(Pass()).Op('-'));
+    s.Else().Set(C().Var(S), C().Num(9)).EndIf();
+    s.If(C().Var(W).Num(2).Op('<')).Set(C().Var(W), C().Var(W).Num(1).Op('+'));
+    s.Else().Set(C().Var(W), C().Var(A), 2).EndIf();
+    s.If(Pass().Num(3).Op('>'));
+    s.If(C().Var(A).Var(B).Op('>')).Set(C().Var(S), C().Var(A));
+    s.Else().Set(C().Var(S), C().Var(B).Num(1).Op('+')).EndIf();
+    s.EndIf();
+    s.EndLoop();
+    s.If(C().Var(A).Num(0).Op('>'));
+    block(C().Var(S).Var(T).Op('<'), C().Var(S).Var(T).Op('-'), C().Num(2));
+    s.Wait(1).EndIf();
+}
+
+// Assignments of values the walk does not evaluate (texts, a text read as a number), between the ones it
+// does and after a fetched count of no frames, in a loop and in branches; then one whose operator is out
+// of range, which ends the slice in an open block.
+void AssignmentsByHandler(ScriptAssembler& s)
+{
+    s.Loop(4).Set(C().Var(S), C().Var(S).Then(Pass()).Op('+'));
+    s.Emit(SLOT_WAIT, {ExprArg(0, C().Var(W).Num(0).Op('*'))});
+    s.Set(C().Var(A), C().Text("item").Then(PassMod(3)).Op('s').Op('+'));
+    s.Set(C().Var(T), C().Text("1").Then(Pass()).Op('s').Op('+').Op('i'), 1);
+    s.If(PassMod(2).Num(0).Op('=')).Set(C().Var(B), C().Text("7").Op('i'), 3);
+    s.Else().Set(C().Var(W), C().Var(W).Num(1).Op('+')).EndIf();
+    s.EndLoop();
+    s.If(C().Var(S).Num(0).Op('>')).Set(C().Var(W), C().Text("x"), 9).Set(C().Var(S), C().Num(0)).EndIf();
+}
+
 const FusedProgram BRANCH_PROGRAMS[] = {
     {"if/else and if/else-if/else in a loop", IfElseInLoop},
+    {"if/else of one assignment each", IfElseOfOneAssignmentEach},
+    {"assignments left to their handler", AssignmentsByHandler},
     {"each branch in turn", BranchesInTurn},
     {"waits in a loop", WaitsInALoop},
     {"conditions of every operator", OperatorConditions},
