@@ -102,19 +102,7 @@ bool NamePlainTextTarget(const ScriptArgument& record, const uint8_t* code, cons
     return true;
 }
 
-}  // namespace
-
-int CmdAssign()
-{
-    const ScriptArgument* records = nullptr;
-    if (InstructionRecords(SLOT_ASSIGN, 2, &records) != 0) return -1;
-    const uint8_t* targetCode = nullptr;
-    const uint8_t* valueCode = nullptr;
-    if (ArgExprBytes(records[0], SLOT_ASSIGN, &targetCode) != 0) return -1;
-    if (ArgExprBytes(records[1], SLOT_ASSIGN, &valueCode) != 0) return -1;
-    return AssignRecords(records[0], targetCode, records[1], valueCode);
-}
-
+// The assignment's work once its records and their bytes are found: CmdAssign's answer.
 int AssignRecords(const ScriptArgument& targetRecord, const uint8_t* targetCode, const ScriptArgument& value,
                   const uint8_t* valueCode)
 {
@@ -134,4 +122,17 @@ int AssignRecords(const ScriptArgument& targetRecord, const uint8_t* targetCode,
     case VAR_TEXT: return AssignText(target, value, valueCode);
     default: ReportErrorAtLine(ERR_WRONG_VALUE_TYPE, 1); return -1;
     }
+}
+
+}  // namespace
+
+int CmdAssign()
+{
+    const ScriptArgument* records = nullptr;
+    if (InstructionRecords(SLOT_ASSIGN, 2, &records) != 0) return -1;
+    const uint8_t* targetCode = nullptr;
+    const uint8_t* valueCode = nullptr;
+    if (ArgExprBytes(records[0], SLOT_ASSIGN, &targetCode) != 0) return -1;
+    if (ArgExprBytes(records[1], SLOT_ASSIGN, &valueCode) != 0) return -1;
+    return AssignRecords(records[0], targetCode, records[1], valueCode);
 }

@@ -212,14 +212,7 @@ bool Decode(const ScriptThread* t, int32_t ip, InstructionForm* f)
     else if (IsPlainElse(t, ip)) f->kind = FORM_ELSE_PLAIN;
     else if (handler == CmdAssign && count >= 2) {
         f->kind = FORM_ASSIGN;
-        if (DecodeAssign(t, records, f)) return true;
-        // Another value into such a target: the handler changes nothing but the target, the machine's
-        // state and the reports.
-        *f = InstructionForm();
-        f->kind = FORM_ASSIGN_BY_HANDLER;
-        f->record = records;
-        const uint8_t targetMode = TargetMode(records[0]);
-        return targetMode && DecodeTarget(t, records[0], targetMode, f) && InArgData(t, records[1]);
+        return DecodeAssign(t, records, f);
     } else if (handler == CmdIf && count >= 3) {
         f->kind = FORM_IF;
         f->next = records[1].exprLength;

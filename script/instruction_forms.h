@@ -3,8 +3,7 @@
 // loop ends, the re-test, and the gosub to a label of the same file and the return with numbers-only
 // integer parameters, each with its records' programs and jump targets found once. Such an
 // instruction runs in the walk exactly as its handler runs it, as long as the conditions its form names
-// hold when it runs; otherwise, and for every other instruction, the walk leaves it to its handler (which
-// it runs itself for an assignment into a target of that form, as the scheduler runs it). The
+// hold when it runs; otherwise, and for every other instruction, the walk leaves it to its handler. The
 // expressions of a form read only literals, user variables, the loop counter and (in integer context)
 // elements of user arrays, the call parameters and the return values, so a form's evaluation has no side
 // effect and the walk may give the instruction to its handler after evaluating.
@@ -31,13 +30,12 @@ enum InstructionFormKind : uint8_t {
     FORM_WAIT,          // CmdWait with no record or one numbers-only count of frames
     FORM_GOSUB,         // CmdGosub: a label of the file resolved at link time, numbers-only integer parameters
     FORM_RETURN,        // CmdReturn with numbers-only integer values
-    FORM_ASSIGN_BY_HANDLER,  // CmdAssign of another value into a target of FORM_ASSIGN
 };
 
 // The walk's routines for a form run together with the forms after it (each falls back to the form's
 // own routine when what it needs does not hold when it runs).
 enum : uint8_t {
-    FUSED_IF_ASSIGN = FORM_ASSIGN_BY_HANDLER + 1,  // FORM_IF without other branches, of one short assignment
+    FUSED_IF_ASSIGN = FORM_RETURN + 1,          // FORM_IF without other branches, of one short assignment
     FUSED_IF_ELSE_ASSIGN,   // FORM_IF, then an else without records, each branch of one assignment
     FUSED_ASSIGN_LOOP_END,  // FORM_ASSIGN, then FORM_LOOP_END
     FUSED_ASSIGN_IF_REPEAT, // FORM_ASSIGN, then FORM_IF_REPEAT
@@ -110,8 +108,7 @@ struct InstructionForm {
     // The value, condition or count; FORM_GOSUB, FORM_RETURN: the last parameter's (NULL: none), in
     // integer context (`mode`).
     const ExprProgram* program = nullptr;
-    // FORM_IF_REPEAT, FORM_WAIT: the count's record (NULL: none); FORM_GOSUB, FORM_RETURN: the first record;
-    // FORM_ASSIGN_BY_HANDLER: the target's record, the value's after it.
+    // FORM_IF_REPEAT, FORM_WAIT: the count's record (NULL: none); FORM_GOSUB, FORM_RETURN: the first record.
     const ScriptArgument* record = nullptr;
     // FORM_IF_REPEAT, FORM_WAIT: the last count its check passed (the check is of fixed bounds: the same
     // count passes again).

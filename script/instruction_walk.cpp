@@ -16,7 +16,6 @@
 #include "script/focus_pause.h"
 #include "script/instruction_forms.h"
 #include "script/project.h"
-#include "script/scheduler.h"
 
 namespace {
 
@@ -865,24 +864,6 @@ void Settle(Walk& w)
     if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, g_walkElementRead);
 }
 
-// The assignment at ip run as the scheduler runs its handler, with the machine and the fetched arguments
-// settled first (and nothing of them left to settle after it): the handler's answer. Its records and
-// their bytes were found when it was decoded, as the handler finds them.
-[[gnu::noinline]] int RunAssignByHandler(ScriptThread* t, const InstructionForm& f, int32_t ip, Walk& w)
-{
-    Settle(w);
-    w.evaluation = Evaluation();
-    w.fetch.fetches = 0;
-    w.label = nullptr;
-    t->ip = ip + 1;
-    g_currentInstruction = ip;
-    const ScriptArgument* r = f.record;
-    const int answer = AssignRecords(r[0], t->argData + r[0].exprOffset, r[1], t->argData + r[1].exprOffset);
-    if (g_debugFeatures) CheckDebugCorners();
-    w.counter = LoopCounterAt(t);
-    return answer;
-}
-
 }  // namespace
 
 // Each form's routine ends in a jump of its own to the next form's routine, so that the processor
@@ -895,7 +876,7 @@ int RunInstructionForms(ScriptThread* t)
     if (g_debugFeatures || !t->argPrograms || !t->handlerTables[1] || !t->argCounts || !t->argRecords) return 0;
     static void* const routines[] = {&&undecoded,       &&stop,       &&assign,   &&run_if,    &&run_else,
                                      &&else_plain,      &&jump_end,   &&if_end,   &&loop_end,  &&if_repeat,
-                                     &&wait,            &&gosub,      &&run_return,            &&by_handler,
+                                     &&wait,            &&gosub,      &&run_return,
                                      &&if_assign,       &&if_else_assign,          &&assign_loop_end,
                                      &&assign_if_repeat,                           &&assign_add,  &&assign_sub};
     static_assert(sizeof(routines) / sizeof(routines[0]) == WALK_ENTRIES, "a routine for every entry");
@@ -994,15 +975,6 @@ jump_end:
 if_end:
     if (!RunIfEnd(t)) goto stop;
     NEXT_IN_ORDER();
-by_handler:
-    // The scheduler looks at the quit request and the focus pause before each instruction, and stops
-    // after a handler that failed (which leaves nothing to settle) or turned the debug features on. A
-    // change of the variables' shapes ends the walk, whose resolved forms hold for the old ones.
-    if (StopRequested()) goto stop;
-    if (RunAssignByHandler(t, *f, ip, w) != 0) return -1;
-    ip = t->ip;
-    if (g_debugFeatures || StopRequested() || ReadyGeneration() != ready) goto stop;
-    JUMPED();
 loop_end:
     if (!RunLoopEnd(t, &ip, w)) goto stop;
     JUMPED();

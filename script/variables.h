@@ -177,10 +177,6 @@ int CmdDeclareFloat();
 int CmdDeclareInt();
 int CmdDeclareString();
 int CmdAssign();
-struct ScriptArgument;
-// The assignment's work once its records and their bytes are found: CmdAssign's answer.
-int AssignRecords(const ScriptArgument& target, const uint8_t* targetCode, const ScriptArgument& value,
-                  const uint8_t* valueCode);
 
 // System variables (ids 0..999), n being the sub-index. The text getter writes a NUL-terminated text of
 // at most size - 1 bytes into the buffer (emptied first) and gives 0; SYSTEM_TEXT_BYTES hold every text
