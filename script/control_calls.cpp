@@ -75,12 +75,12 @@ GivenSlots FetchedSlots(int intBase, int rawBase, int textBase)
 // The ten slots of one call level from the given parameters: integers from intBase, floating values
 // from rawBase, texts from textBase (each + slot - 1). The slots not given are cleared before the given
 // ones are filled in order: no evaluation reads the level being filled.
-void FillCallSlots(uint8_t slot, int intBase, int rawBase, int textBase, int64_t* ints, double* reals,
-                   std::string* texts, uint8_t* given)
+void FillCallSlots(uint8_t slot, int intBase, int rawBase, int textBase, uint32_t* held, int64_t* ints,
+                   double* reals, std::string* texts, uint8_t* given)
 {
     const GivenSlots g = FetchedSlots(intBase, rawBase, textBase);
     const uint32_t any = g.ints | g.reals | g.texts;
-    ClearCallSlots(any, ints, reals, texts, given);
+    ClearCallSlots(any, held, ints, reals, texts, given);
     for (uint32_t left = any; left; left &= left - 1) {
         const int p = __builtin_ctz(left);
         const uint32_t bit = 1u << p;
@@ -104,15 +104,19 @@ uint32_t ResolvedGosubLabel()
 
 void CopyStringGrow(std::string& slot, const char* text) { slot.assign(text ? text : ""); }
 
-void ClearCallSlots(uint32_t given, int64_t* ints, double* reals, std::string* texts, uint8_t* flags)
+void ClearCallSlots(uint32_t given, uint32_t* held, int64_t* ints, double* reals, std::string* texts,
+                    uint8_t* flags)
 {
-    for (int p = 1; p < CALL_SLOTS; p++) {
-        flags[p] = uint8_t(given >> p & 1);
-        if (given >> p & 1) continue;
+    given &= CALL_SLOT_BITS;
+    for (uint32_t left = *held & CALL_SLOT_BITS & ~given; left; left &= left - 1) {
+        const int p = __builtin_ctz(left);
+        flags[p] = 0;
         ints[p] = 0;
         reals[p] = 0.0;
         if (!texts[p].empty()) texts[p].clear();
     }
+    for (uint32_t left = given; left; left &= left - 1) flags[__builtin_ctz(left)] = 1;
+    *held = given;
 }
 
 int CmdGoto()
@@ -147,8 +151,8 @@ int CmdGosub()
     ScriptThread* t = g_currentThread;
     if (t->callDepth + 1 >= THREAD_STACK_LEVELS) return ReportStackDepth(SLOT_GOSUB);
     const int d = t->callDepth + 1;
-    FillCallSlots(SLOT_GOSUB, GOSUB_INT_PARAM, GOSUB_RAW_PARAM, GOSUB_TEXT_PARAM, t->callIntParam[d],
-                  t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
+    FillCallSlots(SLOT_GOSUB, GOSUB_INT_PARAM, GOSUB_RAW_PARAM, GOSUB_TEXT_PARAM, &t->callSlotsHeld[d],
+                  t->callIntParam[d], t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
     int64_t label = ResolvedGosubLabel();
     if (label == 0) {
         const char* name = ArgText(0);
@@ -178,8 +182,8 @@ int CmdReturn()
         return -1;
     }
     const int c = t->callDepth;
-    FillCallSlots(SLOT_RETURN, RETURN_INT_PARAM, RETURN_RAW_PARAM, RETURN_TEXT_PARAM, t->returnInt[c],
-                  t->returnReal[c], t->returnText[c], t->returnSet[c]);
+    FillCallSlots(SLOT_RETURN, RETURN_INT_PARAM, RETURN_RAW_PARAM, RETURN_TEXT_PARAM, &t->returnSlotsHeld[c],
+                  t->returnInt[c], t->returnReal[c], t->returnText[c], t->returnSet[c]);
     t->callDepth = int8_t(c - 1);
     return JumpThread(t, t->returnFile[c - 1], t->returnIp[c - 1]);
 }

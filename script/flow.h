@@ -18,8 +18,10 @@ int SetThreadLabelDepths(ScriptThread* thread, const LabelRecord& label, int64_t
 void CopyStringGrow(std::string& slot, const char* text);
 // The flags of the ten slots 1..10 of one call level (the call parameters or the return values) for a
 // call or a return that gives the slots of `given` (bit p for slot p), and every slot not given cleared:
-// integer 0, floating 0.0, its text emptied. The caller fills the given slots.
-void ClearCallSlots(uint32_t given, int64_t* ints, double* reals, std::string* texts, uint8_t* flags);
+// integer 0, floating 0.0, its text emptied. `held`: the level's slots that may hold anything but the
+// cleared state (only those are cleared), left as `given`. The caller fills the given slots.
+void ClearCallSlots(uint32_t given, uint32_t* held, int64_t* ints, double* reals, std::string* texts,
+                    uint8_t* flags);
 
 int CmdElse();
 int CmdExit();

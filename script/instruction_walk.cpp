@@ -37,7 +37,6 @@ struct Evaluation {
 // its integer records gave in their order and the element each one's evaluation named.
 struct FetchRecord {
     const InstructionForm* form;
-    uint8_t count;
     int32_t varId;
     int64_t varElement;
     int64_t values[CALL_SLOTS - 1];
@@ -45,13 +44,16 @@ struct FetchRecord {
 };
 
 // The walk's fetches by their number of records, the last of each number (`order`: its place among the
-// walk's fetches, 0 for none, kept for the numbers up to `filled`, the most records a fetch had), and the
-// number of the last one: a fetch keeps the positions past its own records as they were, so each
-// position shows the last fetch of at least as many records.
+// walk's fetches, 0 for none, kept for the numbers 1..`filled`, the most records a fetch had), and the
+// number of the last one (NO_FETCH: none): a fetch keeps the positions past its own records as they
+// were, so each position shows the last fetch of at least as many records. A fetch without records
+// shows no position: it is noted by `last` alone.
+constexpr uint8_t NO_FETCH = 0xFF;
+
 struct Fetch {
-    uint64_t fetches = 0;
-    uint8_t last = 0;
+    uint8_t last = NO_FETCH;
     uint8_t filled = 0;
+    uint64_t fetches = 0;
     uint64_t order[CALL_SLOTS + 1];
     FetchRecord records[CALL_SLOTS + 1];
 };
@@ -59,16 +61,15 @@ struct Fetch {
 // A new fetch of `count` records (at most CALL_SLOTS).
 [[gnu::always_inline]] inline FetchRecord& NoteFetch(Fetch& fetch, const InstructionForm& form, uint8_t count)
 {
-    if (__builtin_expect(count > fetch.filled || !fetch.fetches, 0)) {
+    if (__builtin_expect(count > fetch.filled, 0)) {
         // The numbers of records no fetch of the walk had yet: none of them is shown.
-        for (int k = fetch.fetches ? fetch.filled + 1 : 0; k < count; k++) fetch.order[k] = 0;
+        for (int k = fetch.filled + 1; k < count; k++) fetch.order[k] = 0;
         fetch.filled = count;
     }
     fetch.order[count] = ++fetch.fetches;
     fetch.last = count;
     FetchRecord& r = fetch.records[count];
     r.form = &form;
-    r.count = count;
     return r;
 }
 
@@ -587,14 +588,16 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
 // when it cannot be evaluated on numbers or its check fails.
 [[gnu::always_inline]] inline bool FetchCount(InstructionForm& f, Walk& w, uint64_t ready, int64_t* n)
 {
-    if (f.record) {
-        if (Ready(f, ready)) *n = EvaluateResolved(f, w);
-        else if (Runnable() && Evaluate(f, false, w)) *n = IntResult(w.evaluation);
-        else return false;
-        if (!CountPasses(f, *n)) return false;
+    if (!f.record) {
+        w.fetch.last = 0;
+        return true;
     }
+    if (Ready(f, ready)) *n = EvaluateResolved(f, w);
+    else if (Runnable() && Evaluate(f, false, w)) *n = IntResult(w.evaluation);
+    else return false;
+    if (!CountPasses(f, *n)) return false;
     const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
-    FetchRecord& r = NoteFetch(w.fetch, f, f.record ? 1 : 0);
+    FetchRecord& r = NoteFetch(w.fetch, f, 1);
     r.values[0] = *n;
     r.varId = named ? w.named : g_exprVarId;
     r.varElement = named ? 0 : g_exprVarElement;
@@ -683,10 +686,11 @@ bool RunIfEnd(ScriptThread* t)
 }
 
 // The call's slots of one level, as its handler fills them from the fetched values.
-[[gnu::always_inline]] inline void FillCallLevel(const InstructionForm& f, const int64_t* values, int64_t* ints,
-                                                 double* reals, std::string* texts, uint8_t* flags)
+[[gnu::always_inline]] inline void FillCallLevel(const InstructionForm& f, const int64_t* values, uint32_t* held,
+                                                 int64_t* ints, double* reals, std::string* texts, uint8_t* flags)
 {
-    ClearCallSlots(f.givenSlots, ints, reals, texts, flags);
+    // A level whose last fill gave the same slots has their flags set and every other slot clear.
+    if (__builtin_expect(*held != f.givenSlots, 0)) ClearCallSlots(f.givenSlots, held, ints, reals, texts, flags);
     const size_t n = f.paramCount;
     for (size_t k = 0; k < n; k++) ints[f.params[k].slot] = values[k];
 }
@@ -694,7 +698,7 @@ bool RunIfEnd(ScriptThread* t)
 // The call's fetch, its values evaluated into its record (EvaluateCall), remembered as the fetch leaves
 // it: the variable named before it and after it, and the last evaluation (the label's text when the
 // label record comes last, nothing new without records).
-void NoteCall(const InstructionForm& f, const ExprElementRead& last, Walk& w)
+[[gnu::always_inline]] inline void NoteCall(const InstructionForm& f, const ExprElementRead& last, Walk& w)
 {
     const bool named = w.named >= 0;
     FetchRecord& r = NoteFetch(w.fetch, f, f.recordCount);
@@ -734,7 +738,8 @@ int32_t RunGosub(ScriptThread* t, InstructionForm& f, int32_t ip, Walk& w, uint6
     if (!EvaluateCall(f, w, ready, &last)) return -1;
     const int64_t* const values = w.fetch.records[f.recordCount].values;
     const int d = c + 1;
-    FillCallLevel(f, values, t->callIntParam[d], t->callRealParam[d], t->callTextParam[d], t->callParamSet[d]);
+    FillCallLevel(f, values, &t->callSlotsHeld[d], t->callIntParam[d], t->callRealParam[d], t->callTextParam[d],
+                  t->callParamSet[d]);
     t->returnIp[c] = uint32_t(ip + 1);
     t->returnFile[c] = t->fileNumber;
     t->returnLine[c] = t->lineTable ? uint32_t(t->lineTable[ip]) : 0;
@@ -756,7 +761,8 @@ int32_t RunReturn(ScriptThread* t, InstructionForm& f, Walk& w, uint64_t ready)
     ExprElementRead last;
     if (!EvaluateCall(f, w, ready, &last)) return -1;
     const int64_t* const values = w.fetch.records[f.recordCount].values;
-    FillCallLevel(f, values, t->returnInt[c], t->returnReal[c], t->returnText[c], t->returnSet[c]);
+    FillCallLevel(f, values, &t->returnSlotsHeld[c], t->returnInt[c], t->returnReal[c], t->returnText[c],
+                  t->returnSet[c]);
     t->callDepth = int8_t(c - 1);
     NoteCall(f, last, w);
     ResolveCallRows(t);
@@ -803,22 +809,22 @@ void EvaluateLabel(const ScriptArgument& record, char* text)
     EvalArgString(EvalExprStringIntMath, buffer, record, code);
 }
 
-// The positions from..count of the fetch as it left them: the records' fields (unless the last fetch's
-// records were placed already), and a count's value or a call's integers and its label's text, each
-// with the variable named last after its evaluation.
-void LeaveFetchPositions(const FetchRecord& r, int from, bool placed)
+// The positions from..count of the fetch of `count` records as it left them: the records' fields (unless
+// the last fetch's records were placed already), and a count's value or a call's integers and its label's
+// text, each with the variable named last after its evaluation.
+void LeaveFetchPositions(const FetchRecord& r, int count, int from, bool placed)
 {
     const InstructionForm& f = *r.form;
-    for (int position = from; !placed && position <= r.count; position++)
+    for (int position = from; !placed && position <= count; position++)
         LeaveFetchedRecordAt(position, f.record[position - 1]);
     if (f.kind != FORM_GOSUB && f.kind != FORM_RETURN) {
-        if (r.count) LeaveFetchedInt(1, r.values[0], r.varId, r.varElement);
+        LeaveFetchedInt(1, r.values[0], r.varId, r.varElement);
         return;
     }
     int32_t id = r.varId;
     int64_t element = r.varElement;
     size_t k = 0;
-    for (int position = 1; position <= r.count; position++) {
+    for (int position = 1; position <= count; position++) {
         if (position == f.labelPosition) {
             char* text = position >= from ? LeaveFetchedText(position, id, element) : nullptr;
             if (text) EvaluateLabel(f.record[position - 1], text);
@@ -838,10 +844,15 @@ void LeaveFetchPositions(const FetchRecord& r, int from, bool placed)
 // the last fetch of more records left it.
 void LeaveFetches(const Fetch& fetch)
 {
-    const FetchRecord& last = fetch.records[fetch.last];
-    LeaveFetchedRecords(last.form->record, last.count);
-    LeaveFetchPositions(last, 1, true);
-    for (int from = last.count + 1; from <= fetch.filled;) {
+    const int lastCount = fetch.last;
+    if (lastCount) {
+        const FetchRecord& last = fetch.records[lastCount];
+        LeaveFetchedRecords(last.form->record, uint8_t(lastCount));
+        LeaveFetchPositions(last, lastCount, 1, true);
+    } else {
+        LeaveFetchedRecords(nullptr, 0);
+    }
+    for (int from = lastCount + 1; from <= fetch.filled;) {
         int newest = 0;
         uint64_t order = 0;
         for (int count = from; count <= fetch.filled; count++) {
@@ -850,7 +861,7 @@ void LeaveFetches(const Fetch& fetch)
             newest = count;
         }
         if (!order) break;
-        LeaveFetchPositions(fetch.records[newest], from, false);
+        LeaveFetchPositions(fetch.records[newest], newest, from, false);
         from = newest + 1;
     }
 }
@@ -858,7 +869,7 @@ void LeaveFetches(const Fetch& fetch)
 void Settle(Walk& w)
 {
     NameNow(w);
-    if (w.fetch.fetches) LeaveFetches(w.fetch);
+    if (w.fetch.last != NO_FETCH) LeaveFetches(w.fetch);
     if (w.label) EvaluateLabel(*w.label, nullptr);
     const Evaluation& e = w.evaluation;
     if (e.form) ExprLeaveNumbersRun(*e.form->program, e.Mode(), e.intValue, e.realValue, g_walkElementRead);

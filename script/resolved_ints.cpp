@@ -247,8 +247,32 @@ ResolvedIntRun RunFor(const ResolvedInts& r)
     return OperandsRead(r) == READ_COUNTER ? RunChain<READ_COUNTER> : RunChain<READ_ADDRESSES>;
 }
 
+// A program whose element steps were all folded into reads of slots: its operand alone, or an operator
+// on two operands, read in place (no index can lie outside its row).
+bool RunSlotLoad(const ResolvedInts& r, const int64_t* counter, int64_t* value, ExprElementRead*)
+{
+    *value = ReadSlot(r.steps[0], counter);
+    return true;
+}
+
+template <ExprBinaryOp Op>
+bool RunSlotPair(const ResolvedInts& r, const int64_t* counter, int64_t* value, ExprElementRead*)
+{
+    *value = ExprIntBinary(Op, ReadSlot(r.steps[0], counter), ReadSlot(r.steps[1], counter));
+    return true;
+}
+
+template <size_t... Op>
+constexpr ResolvedElementsRun SlotPairRun(ExprBinaryOp op, std::index_sequence<Op...>)
+{
+    constexpr ResolvedElementsRun runs[] = {RunSlotPair<ExprBinaryOp(Op)>...};
+    return runs[op];
+}
+
 ResolvedElementsRun ElementsRunFor(const ResolvedInts& r)
 {
+    if (IsChain(r, false) && r.readFixed && r.count <= 2)
+        return r.count == 1 ? RunSlotLoad : SlotPairRun(r.steps[1].op, std::make_index_sequence<EXPR_NOT_BINARY>());
     if (!IsChain(r, true)) return RunSteps;
     switch (OperandsRead(r)) {
     case READ_SLOTS: return RunElementChain<READ_SLOTS>;

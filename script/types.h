@@ -26,6 +26,7 @@ constexpr int MAX_ARGS = 99;           // argument records of one instruction
 constexpr int PARAM_SLOTS = 100;       // parameter indexes 0..99
 constexpr int THREAD_STACK_LEVELS = 64;  // open blocks, loops and calls of one thread
 constexpr int CALL_SLOTS = 11;         // gosub parameters and return values 1..10 (0 unused)
+constexpr uint32_t CALL_SLOT_BITS = 0x7FE;  // bits 1..10: the slots of one call level
 constexpr int THREAD_PARAMS = 10;      // start parameters 1..10
 // The block end of a level whose if command has not run: no instruction has this index.
 constexpr uint32_t IF_END_UNSAVED = 0xFFFFFFFFu;
@@ -117,6 +118,10 @@ struct ScriptThread {
     std::string threadTextParam[THREAD_PARAMS];
     uint8_t callParamSet[THREAD_STACK_LEVELS][CALL_SLOTS] = {};  // 1 when the slot was given at the call
     uint8_t returnSet[THREAD_STACK_LEVELS][CALL_SLOTS] = {};     // 1 when the slot was given at the return
+    // The slots of each level (bit p for slot p) that may hold a value, a text or a flag other than the
+    // cleared ones: those the level's last fill gave. Whatever writes a level's slots adds their bits.
+    uint32_t callSlotsHeld[THREAD_STACK_LEVELS] = {};
+    uint32_t returnSlotsHeld[THREAD_STACK_LEVELS] = {};
     uint32_t textBlockRef[2] = {};     // first 8 bytes of the current message-text block's argument record
     uint8_t enabled = 0, enabled2 = 0;  // the thread runs only while both are set
     int32_t waitFrames = 0;            // scheduler passes still to wait

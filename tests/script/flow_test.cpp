@@ -401,6 +401,7 @@ TEST(FlowTest, CallSlotsAtTheEndsOfTheRangeAndTheOrderOfTheParts)
         t->callRealParam[1][p] = t->returnReal[1][p] = 0.25;
         t->callTextParam[1][p] = t->returnText[1][p] = "old";
     }
+    t->callSlotsHeld[1] = t->returnSlotsHeld[1] = CALL_SLOT_BITS;  // a writer of the slots marks them held
     // The parts of one level after the call or the return: slot 10's integer, slot 9's floating value,
     // slot 8's text and slot 1's text (given only by the return).
     struct Expected {

@@ -803,6 +803,24 @@ void OtherParameters(ScriptAssembler& s)
     s.Return({ReturnArg(1, CallInt(3)), RealArg(RETURN_RAW_PARAM + 1, 0.25), TextArg(RETURN_TEXT_PARAM + 2, "r")});
 }
 
+// Calls and returns of one level taken in turns by the handlers (floating and text parameters) and by
+// the walk, each clearing the slots the other gave last, with the subroutine reading every integer slot.
+void CallsOfBothKinds(ScriptAssembler& s)
+{
+    s.Loop(2).Gosub("HANDLED", {RealArg(GOSUB_RAW_PARAM + 1, 2.5), TextArg(GOSUB_TEXT_PARAM + 2, "x"),
+                                CallArg(4, C().Num(6))});
+    s.Gosub("WALKED", {CallArg(1, C().Var(LOOP_COUNTER))});
+    s.Gosub("WALKED", {CallArg(5, C().Var(A)), CallArg(6, C().Num(1))});
+    s.Gosub("HANDLED", {TextArg(GOSUB_TEXT_PARAM, "t"), CallArg(10, C().Num(3))});
+    s.Set(C().Var(W), C().Var(W).Then(ReturnInt(2)).Op('+').Then(ReturnInt(4)).Op('+')).EndLoop().Exit();
+    ExprCode sum = CallInt(1);
+    for (int slot = 2; slot <= 10; slot++) sum.Then(CallInt(slot)).Op('+');
+    s.Label("HANDLED").Set(C().Var(T), C().Var(T).Then(sum).Op('+'));
+    s.Return({RealArg(RETURN_RAW_PARAM, 0.5), TextArg(RETURN_TEXT_PARAM + 1, "r"), ReturnArg(4, CallInt(4))});
+    s.Label("WALKED").Set(C().Var(S), C().Var(S).Then(sum).Op('+'));
+    s.Return({ReturnArg(2, CallInt(5).Then(CallInt(4)).Op('+')), ReturnArg(3, CallInt(1))});
+}
+
 const FusedProgram CALL_PROGRAMS[] = {
     {"calls in a loop", CallsInALoop},
     {"nested calls in blocks and loops", NestedCalls},
@@ -814,6 +832,7 @@ const FusedProgram CALL_PROGRAMS[] = {
     {"a return without a call", ReturnWithoutCall},
     {"calls to the stack's limit", CallsToTheLimit},
     {"floating, text and repeated parameters", OtherParameters},
+    {"calls of the handlers and of the walk in turns", CallsOfBothKinds},
 };
 
 // Runs the main thread from the label as the scheduler runs it, walked or each instruction through its
@@ -961,7 +980,7 @@ TEST(ResolvedFormsTest, CallsLeaveTheThreadAsTheirHandlersLeaveIt)
     const FusedProgram programs[] = {
         CALL_PROGRAMS[0], CALL_PROGRAMS[1], CALL_PROGRAMS[2], CALL_PROGRAMS[3], CALL_PROGRAMS[4],
         CALL_PROGRAMS[5], CALL_PROGRAMS[6], CALL_PROGRAMS[7], CALL_PROGRAMS[8], CALL_PROGRAMS[9],
-        {"a call into another file", CallIntoAnotherFile},
+        CALL_PROGRAMS[10], {"a call into another file", CallIntoAnotherFile},
     };
     ExpectWalkedAsHandlers(programs, changes, RunCalls);
 }
@@ -987,6 +1006,12 @@ TEST(ResolvedFormsTest, CallsComputeTheirValues)
     RunCalls(CALL_PROGRAMS[8], none, true);
     EXPECT_EQ(ProjectWorld::LastError(), 101600) << "the gosub at depth 63 is reported";
     EXPECT_EQ(GetVarElementInt(S, 0), 63);
+    RunCalls(CALL_PROGRAMS[10], none, true);
+    // Each subroutine sums only the integers its own call gave (the 6 of slot 4 is gone for the walked
+    // calls, A and 1 for the handled one); the return slot 2 given as a text keeps the integer A before it.
+    EXPECT_EQ(GetVarElementInt(T, 0), 2 * (6 + 3));
+    EXPECT_EQ(GetVarElementInt(S, 0), (1 + 4 + 1) + (2 + 4 + 1));
+    EXPECT_EQ(GetVarElementInt(W, 0), 2 * 4);
 }
 
 }  // namespace
