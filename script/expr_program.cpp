@@ -64,7 +64,7 @@ void DecodeSteps(ExprProgram& p)
 // and the return values, whose reads change nothing.
 bool PlainFlowValue(uint16_t id)
 {
-    return id >= FIRST_USER_VARIABLE || id == LOOP_COUNTER_ID || id == 50 || id == 54;
+    return id >= FIRST_USER_VARIABLE || id == LOOP_COUNTER_ID || id == CALL_INT_ID || id == RETURN_INT_ID;
 }
 
 // The numbers-only form of the decoded items, when they have one. An array reference of one index counts

@@ -197,12 +197,12 @@ bool ResolveOperand(const ExprStep& s, ResolvedIntStep* out)
 bool ResolveElement(const ExprStep& s, ResolvedIntStep* out)
 {
     const ScriptVariable* var = FindVariable(s.varId);
-    const bool row = s.varId == 50 || s.varId == 54;
+    const bool row = s.varId == CALL_INT_ID || s.varId == RETURN_INT_ID;
     if (!var || (s.varId < FIRST_USER_VARIABLE && !row) || var->type != VAR_INT || var->dimCount != 1) return false;
     const int32_t n = var->dims[0];
     if (n < 1 || var->elementCount < n) return false;
     if (row) {
-        out->row = &g_resolvedCallRows[s.varId == 54];
+        out->row = &g_resolvedCallRows[s.varId == RETURN_INT_ID];
         out->op = ROW_ELEMENT;
         out->elements = uint32_t(n < CALL_SLOTS ? n : CALL_SLOTS);
         return true;

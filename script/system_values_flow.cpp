@@ -35,10 +35,11 @@ bool GetFlowSystemInt(int32_t id, int32_t n, int64_t* out)
     switch (id) {
     case LOOP_COUNTER_ID: *out = LoopCounterOf(t); return true;
     case 49: *out = 999; return true;
-    case 50:
-    case 54: {
-        const int level = Level(id == 54);
-        if (level >= 0 && ValidSlot(n)) *out = id == 54 ? t->returnInt[level][n] : t->callIntParam[level][n];
+    case CALL_INT_ID:
+    case RETURN_INT_ID: {
+        const int level = Level(id == RETURN_INT_ID);
+        if (level >= 0 && ValidSlot(n))
+            *out = id == RETURN_INT_ID ? t->returnInt[level][n] : t->callIntParam[level][n];
         return true;
     }
     case 76: *out = SCRIPT_DATA_VERSION; return true;

@@ -9,6 +9,9 @@
 
 // The system integer of the loop counter.
 constexpr int32_t LOOP_COUNTER_ID = 48;
+// The system integers of the call parameters and of the return values, by sub-index 1..10.
+constexpr int32_t CALL_INT_ID = 50;
+constexpr int32_t RETURN_INT_ID = 54;
 
 // The loop counter of the thread: its innermost open loop's passes, 0 without one or without a thread.
 inline int64_t LoopCounterOf(const ScriptThread* t)
