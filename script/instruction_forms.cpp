@@ -179,7 +179,6 @@ bool DecodeCall(const ScriptThread* t, const ScriptArgument* records, uint8_t co
         if (!entry || ModeOfInt(entry->asInt) != EXPR_MODE_INT) return false;
         CallParamForm form;
         form.program = FormProgram(t, record, EXPR_MODE_INT);
-        form.slot = uint8_t(callSlot);
         if (!form.program) return false;
         f->params.push_back(form);
         f->paramCount = uint8_t(f->params.size());
@@ -190,7 +189,11 @@ bool DecodeCall(const ScriptThread* t, const ScriptArgument* records, uint8_t co
         }
         f->givenSlots |= 1u << callSlot;
         f->program = form.program;
+        f->slots[f->paramCount - 1] = uint8_t(callSlot);
     }
+    if (f->labelPosition) f->labelRecord = records + (f->labelPosition - 1);
+    if (f->labelPosition && f->labelPosition == count) f->leaves = CALL_LEAVES_LABEL;
+    else if (f->paramCount) f->leaves = f->program->readsElements ? CALL_LEAVES_VALUE_READ : CALL_LEAVES_VALUE;
     return slot != SLOT_GOSUB || f->labelPosition != 0;
 }
 

@@ -56,15 +56,20 @@ enum : uint8_t {
     INLINE_PAIR_COMPARE
 };
 
-// One integer parameter of a gosub or value of a return: its numbers-only program, the slot (1..10) it
-// gives, and its resolution for the generation `resolvedAt` of g_variableShapes (tried in `triedAt`).
+// One integer parameter of a gosub or value of a return: its numbers-only program, its resolution for the
+// generation `resolvedAt` of g_variableShapes (tried in `triedAt`), and how the walk reads that
+// resolution when every parameter of the call is resolved (CALL_READ_).
 struct CallParamForm {
     const ExprProgram* program = nullptr;
-    uint8_t slot = 0;
+    uint8_t reads = 0;
     uint64_t resolvedAt = 0;
     uint64_t triedAt = 0;
     ResolvedInts ints;
 };
+
+// A resolved parameter's read: one operand or slot; the sum of two; its routine; its routine of slot
+// reads.
+enum : uint8_t { CALL_READ_ONE, CALL_READ_SUM, CALL_READ_RUN, CALL_READ_SLOTS_RUN };
 
 struct InstructionForm;
 // A resolved program's value in integer context, run by a routine of its shape picked when it is resolved.
@@ -134,7 +139,22 @@ struct InstructionForm {
     uint8_t recordCount = 0;
     uint8_t labelPosition = 0;
     uint32_t label = 0;
+    // FORM_GOSUB, FORM_RETURN: the generation of g_variableShapes for which every parameter is resolved
+    // and none reads an element by a computed index (so none can fail), tried in `paramsTriedAt`; the
+    // slot (1..10) each parameter gives; the gosub's label record (NULL for a return); what its fetch leaves as the
+    // machine's last evaluation (CALL_LEAVES_).
+    uint64_t paramsAt = 0;
+    uint64_t paramsTriedAt = 0;
+    uint8_t slots[CALL_SLOTS - 1] = {};
+    uint8_t leaves = 0;
+    const ScriptArgument* labelRecord = nullptr;
 };
+
+// What a call's fetch leaves as the machine's last evaluation: the evaluation before it (no records but
+// the label's, whose text evaluation the walk puts in place when it stops: CALL_LEAVES_LABEL when that
+// record comes last), or its last parameter's value, with the element that one read when it reads
+// elements.
+enum : uint8_t { CALL_LEAVES_PREVIOUS, CALL_LEAVES_LABEL, CALL_LEAVES_VALUE, CALL_LEAVES_VALUE_READ };
 
 struct InstructionForms {
     std::vector<InstructionForm> byInstruction;  // one for each instruction, then one that stops the walk

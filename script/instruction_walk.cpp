@@ -388,9 +388,13 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
     const ExprProgram& p = *f.program;
     int64_t value = 0;
     ExprElementRead read;
-    if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &value, &read)
-                             : (value = RunResolved(f, w), false))
+    if (f.ints.slotReads && f.ints.count == 1) {
+        value = ReadSlot(f.ints.steps[0], w.counter);
+        read = f.ints.fixedRead;
+    } else if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &value, &read)
+                                    : (value = RunResolved(f, w), false)) {
         return RunAssignChecked(f, w);
+    }
     NameNow(w);
     // Field by field: a copy of a whole record built on the stack would wait for the stores of its parts.
     w.evaluation.form = &f;
@@ -672,7 +676,7 @@ bool RunIfEnd(ScriptThread* t)
 // false when one cannot be read on numbers now. The evaluations have no side effect, and what a record
 // left half filled shows when the walk stops is gone at once: the handler then fetches the same number
 // of records anew.
-[[gnu::always_inline]] inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElementRead* last)
+inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElementRead* last)
 {
     FetchRecord& r = w.fetch.records[f.recordCount];
     const size_t n = f.paramCount;
@@ -685,43 +689,113 @@ bool RunIfEnd(ScriptThread* t)
     return true;
 }
 
-// The call's slots of one level, as its handler fills them from the fetched values.
-[[gnu::always_inline]] inline void FillCallLevel(const InstructionForm& f, const int64_t* values, uint32_t* held,
-                                                 int64_t* ints, double* reals, std::string* texts, uint8_t* flags)
+// Every parameter of the call resolved for the present shapes, none reading an element by a computed
+// index, so that none can fail: the form's `paramsAt`. False when one is not.
+[[gnu::noinline]] bool ResolveCallParams(InstructionForm& f)
 {
-    // A level whose last fill gave the same slots has their flags set and every other slot clear.
-    if (__builtin_expect(*held != f.givenSlots, 0)) ClearCallSlots(f.givenSlots, held, ints, reals, texts, flags);
-    const size_t n = f.paramCount;
-    for (size_t k = 0; k < n; k++) ints[f.params[k].slot] = values[k];
+    if (f.paramsTriedAt == g_variableShapes || !Runnable()) return false;
+    f.paramsTriedAt = g_variableShapes;
+    for (CallParamForm& p : f.params) {
+        if (p.resolvedAt != g_variableShapes) {
+            if (p.triedAt == g_variableShapes) return false;
+            p.triedAt = g_variableShapes;
+            if (!ResolveInts(*p.program, &p.ints)) return false;
+            p.resolvedAt = g_variableShapes;
+        }
+        const ResolvedInts& r = p.ints;
+        if (r.readsElements && !r.slotReads) return false;
+        const bool load = r.finalDepth == 1 && r.steps[0].action == EXPR_STEP_LOAD;
+        if (load && r.count == 1) p.reads = CALL_READ_ONE;
+        else if (load && r.count == 2 && r.steps[1].action == EXPR_STEP_WITH_OPERAND && r.steps[1].op == EXPR_ADD)
+            p.reads = CALL_READ_SUM;
+        else p.reads = r.readsElements ? CALL_READ_SLOTS_RUN : CALL_READ_RUN;
+    }
+    f.paramsAt = g_variableShapes;
+    return true;
 }
 
-// The call's fetch, its values evaluated into its record (EvaluateCall), remembered as the fetch leaves
-// it: the variable named before it and after it, and the last evaluation (the label's text when the
-// label record comes last, nothing new without records).
-[[gnu::always_inline]] inline void NoteCall(const InstructionForm& f, const ExprElementRead& last, Walk& w)
+// The call's fetch, its values in its record, remembered as the fetch leaves it:
+// the variable named before it and after it, and the last evaluation (CALL_LEAVES_).
+[[gnu::always_inline]] inline void NoteCall(const InstructionForm& f, Walk& w)
 {
     const bool named = w.named >= 0;
     FetchRecord& r = NoteFetch(w.fetch, f, f.recordCount);
     r.varId = named ? w.named : g_exprVarId;
     r.varElement = named ? 0 : g_exprVarElement;
-    if (f.namedParam && f.namedElement) {
-        w.named = -1;
-        g_exprVarId = f.namedId;
-        g_exprVarElement = r.elements[f.namedParam - 1];
-    } else if (f.namedParam) {
-        w.named = f.namedId;
+    if (f.namedParam) {
+        if (f.namedElement) {
+            w.named = -1;
+            g_exprVarId = f.namedId;
+            g_exprVarElement = r.elements[f.namedParam - 1];
+        } else {
+            w.named = f.namedId;
+        }
     }
-    if (f.labelPosition) w.label = f.record + (f.labelPosition - 1);
-    const size_t n = f.paramCount;
-    if (f.labelPosition == f.recordCount && f.labelPosition) {
-        w.evaluation = Evaluation();
-    } else if (n > 0) {
+    if (f.labelRecord) w.label = f.labelRecord;
+    switch (f.leaves) {
+    case CALL_LEAVES_PREVIOUS: break;
+    case CALL_LEAVES_LABEL: w.evaluation = Evaluation(); break;
+    case CALL_LEAVES_VALUE:
+    case CALL_LEAVES_VALUE_READ:
         w.evaluation.form = &f;
         w.evaluation.realOf = nullptr;
-        w.evaluation.intValue = r.values[n - 1];
+        w.evaluation.intValue = r.values[f.paramCount - 1];
         w.evaluation.realValue = 0.0;
-        if (f.program->readsElements) g_walkElementRead = last;
+        break;
     }
+}
+
+// The call's fetch as FetchCall makes it, each parameter resolved when it can be and evaluated otherwise.
+[[gnu::noinline, gnu::cold]] bool FetchCallChecked(InstructionForm& f, Walk& w, uint64_t ready, int64_t* ints)
+{
+    ExprElementRead last;
+    if (!EvaluateCall(f, w, ready, &last)) return false;
+    const FetchRecord& r = w.fetch.records[f.recordCount];
+    for (size_t k = 0; k < f.paramCount; k++) ints[f.slots[k]] = r.values[k];
+    if (f.leaves == CALL_LEAVES_VALUE_READ) g_walkElementRead = last;
+    NoteCall(f, w);
+    return true;
+}
+
+// A parameter's value when the call's parameters are resolved (ResolveCallParams).
+[[gnu::always_inline]] inline int64_t ResolvedParamValue(const CallParamForm& p, const int64_t* counter)
+{
+    const ResolvedInts& r = p.ints;
+    switch (p.reads) {
+    case CALL_READ_ONE: return ReadSlot(r.steps[0], counter);
+    case CALL_READ_SUM: return ExprIntBinary(EXPR_ADD, ReadSlot(r.steps[0], counter), ReadSlot(r.steps[1], counter));
+    case CALL_READ_RUN: return r.run(r, counter);
+    default: {
+        int64_t v = 0;
+        r.runElements(r, counter, &v, nullptr);  // slot reads alone: it cannot fail
+        return v;
+    }
+    }
+}
+
+// The call's values fetched into its fetch record and given to the slots `ints` of the level it fills,
+// with the last reference of the last one as the walk's last element read when the fetch leaves that
+// one's evaluation (CALL_LEAVES_VALUE_READ), and the fetch noted (NoteCall): false, with nothing
+// changed, when one cannot be read on numbers now.
+[[gnu::always_inline]] inline bool FetchCall(InstructionForm& f, Walk& w, uint64_t ready, int64_t* ints)
+{
+    if (__builtin_expect(f.paramsAt != ready, 0) && !ResolveCallParams(f))
+        return FetchCallChecked(f, w, ready, ints);
+    FetchRecord& r = w.fetch.records[f.recordCount];
+    const size_t n = f.paramCount;
+    const CallParamForm* const params = f.params.data();
+    const int64_t* const counter = w.counter;
+    for (size_t k = 0; k < n; k++) {
+        const CallParamForm& p = params[k];
+        const int64_t v = ResolvedParamValue(p, counter);
+        r.values[k] = v;
+        r.elements[k] = p.ints.slotReads ? p.ints.fixedRead.element : 0;
+        ints[f.slots[k]] = v;
+    }
+    // A last value that reads elements reads slots alone.
+    if (f.leaves == CALL_LEAVES_VALUE_READ) g_walkElementRead = params[n - 1].ints.fixedRead;
+    NoteCall(f, w);
+    return true;
 }
 
 // The gosub at ip: its parameters fetched, the new level's slots filled, the return point pushed and the
@@ -734,20 +808,19 @@ int32_t RunGosub(ScriptThread* t, InstructionForm& f, int32_t ip, Walk& w, uint6
     if (c < 0 || c + 1 >= THREAD_STACK_LEVELS || f.label >= uint32_t(g_labelCount)) return -1;
     const LabelRecord& target = g_labelTable[f.label];
     if (target.fileNumber != t->fileNumber) return -1;
-    ExprElementRead last;
-    if (!EvaluateCall(f, w, ready, &last)) return -1;
-    const int64_t* const values = w.fetch.records[f.recordCount].values;
     const int d = c + 1;
-    FillCallLevel(f, values, &t->callSlotsHeld[d], t->callIntParam[d], t->callRealParam[d], t->callTextParam[d],
-                  t->callParamSet[d]);
+    if (!FetchCall(f, w, ready, t->callIntParam[d])) return -1;
+    // A level whose last fill gave the same slots has their flags set and every other slot clear.
+    if (__builtin_expect(t->callSlotsHeld[d] != f.givenSlots, 0))
+        ClearCallSlots(f.givenSlots, &t->callSlotsHeld[d], t->callIntParam[d], t->callRealParam[d],
+                       t->callTextParam[d], t->callParamSet[d]);
     t->returnIp[c] = uint32_t(ip + 1);
     t->returnFile[c] = t->fileNumber;
     t->returnLine[c] = t->lineTable ? uint32_t(t->lineTable[ip]) : 0;
     t->ifDepthAtCall[c] = uint8_t(t->ifDepth);
     t->loopDepthAtCall[c] = uint8_t(t->loopDepth);
     t->callDepth = int8_t(d);
-    NoteCall(f, last, w);
-    ResolveCallRows(t);
+    ResolveCallRowsAt(t, d);
     return int32_t(target.ip);
 }
 
@@ -758,14 +831,12 @@ int32_t RunReturn(ScriptThread* t, InstructionForm& f, Walk& w, uint64_t ready)
 {
     const int c = t->callDepth;
     if (c <= 0 || c >= THREAD_STACK_LEVELS || t->returnFile[c - 1] != t->fileNumber) return -1;
-    ExprElementRead last;
-    if (!EvaluateCall(f, w, ready, &last)) return -1;
-    const int64_t* const values = w.fetch.records[f.recordCount].values;
-    FillCallLevel(f, values, &t->returnSlotsHeld[c], t->returnInt[c], t->returnReal[c], t->returnText[c],
-                  t->returnSet[c]);
+    if (!FetchCall(f, w, ready, t->returnInt[c])) return -1;
+    if (__builtin_expect(t->returnSlotsHeld[c] != f.givenSlots, 0))
+        ClearCallSlots(f.givenSlots, &t->returnSlotsHeld[c], t->returnInt[c], t->returnReal[c], t->returnText[c],
+                       t->returnSet[c]);
     t->callDepth = int8_t(c - 1);
-    NoteCall(f, last, w);
-    ResolveCallRows(t);
+    ResolveCallRowsAt(t, c - 1);
     return int32_t(t->returnIp[c - 1]);
 }
 

@@ -36,12 +36,6 @@ constexpr ExprBinaryOp ROW_ELEMENT = ExprBinaryOp(EXPR_NOT_BINARY + 1);
     return ResolvedOperand(s, counter);
 }
 
-// An operand of a program that reads elements: a slot of a row when it has one.
-[[gnu::always_inline]] inline int64_t ReadSlot(const ResolvedIntStep& s, const int64_t* counter)
-{
-    return s.row ? (*s.row)[s.elements] : ResolvedOperand(s, counter);
-}
-
 // Where the operands of a program are read from: their addresses alone, or the loop counter too, or
 // also the slots of rows.
 enum OperandReads { READ_ADDRESSES, READ_COUNTER, READ_SLOTS };
@@ -271,7 +265,7 @@ constexpr ResolvedElementsRun SlotPairRun(ExprBinaryOp op, std::index_sequence<O
 
 ResolvedElementsRun ElementsRunFor(const ResolvedInts& r)
 {
-    if (IsChain(r, false) && r.readFixed && r.count <= 2)
+    if (r.slotReads)
         return r.count == 1 ? RunSlotLoad : SlotPairRun(r.steps[1].op, std::make_index_sequence<EXPR_NOT_BINARY>());
     if (!IsChain(r, true)) return RunSteps;
     switch (OperandsRead(r)) {
@@ -345,6 +339,7 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r)
     }
     r->finalDepth = uint8_t(p.finalDepth);
     r->readsElements = p.readsElements;
+    r->slotReads = p.readsElements && IsChain(*r, false) && r->readFixed && r->count <= 2;
     if (p.readsElements) r->runElements = ElementsRunFor(*r);
     else r->run = RunFor(*r);
     return true;

@@ -39,6 +39,13 @@ inline void ResolveCallRows(const ScriptThread* t)
     g_resolvedCallRows[1] = c + 1 >= 0 && c + 1 < THREAD_STACK_LEVELS ? t->returnInt[c + 1] : g_noCallRow;
 }
 
+// The same for the call depth `c` the thread has just taken, which lies inside its stack.
+inline void ResolveCallRowsAt(const ScriptThread* t, int c)
+{
+    g_resolvedCallRows[0] = t->callIntParam[c];
+    g_resolvedCallRows[1] = c + 1 < THREAD_STACK_LEVELS ? t->returnInt[c + 1] : g_noCallRow;
+}
+
 constexpr int RESOLVED_INT_STEPS = 6;
 
 struct ResolvedInts;
@@ -56,6 +63,9 @@ struct ResolvedInts {
     // The last reference is a slot of the call parameters or return values selected by a literal index,
     // read as an operand: the reference it is.
     bool readFixed = false;
+    // Reads elements only through such slots (run by runElements, it cannot fail): `fixedRead` is the
+    // read it gives.
+    bool slotReads = false;
     ExprElementRead fixedRead;
     ResolvedIntStep steps[RESOLVED_INT_STEPS];
 };
@@ -81,6 +91,12 @@ bool ResolveInts(const ExprProgram& p, ResolvedInts* r);
 [[gnu::always_inline]] inline int64_t ResolvedOperand(const ResolvedIntStep& s, const int64_t* counter)
 {
     return *(s.at ? s.at : counter);
+}
+
+// An operand of a program that reads elements: a slot of a row when it has one.
+[[gnu::always_inline]] inline int64_t ReadSlot(const ResolvedIntStep& s, const int64_t* counter)
+{
+    return s.row ? (*s.row)[s.elements] : ResolvedOperand(s, counter);
 }
 
 // Element 0 of a user integer variable, NULL when the variable is not an integer with an element.

@@ -821,6 +821,17 @@ void CallsOfBothKinds(ScriptAssembler& s)
     s.Return({ReturnArg(2, CallInt(5).Then(CallInt(4)).Op('+')), ReturnArg(3, CallInt(1))});
 }
 
+// Values that read a slot by a computed index beside values of one slot, of two slots, of a variable and
+// of a product: the return whose first value may read past the slots given, in a loop.
+void ComputedSlotReads(ScriptAssembler& s)
+{
+    s.Loop(3).Gosub("PICK", {CallArg(1, C().Var(LOOP_COUNTER)), CallArg(2, C().Var(A).Num(2).Op('*'))});
+    s.Set(C().Var(T), C().Var(T).Then(ReturnInt(1)).Op('+').Then(ReturnInt(2)).Op('+')).EndLoop().Exit();
+    const ExprCode picked = C().ArrayRef(CALL_INT).Then(CallInt(1)).Close();
+    s.Label("PICK").Return({ReturnArg(1, picked), ReturnArg(2, CallInt(2).Then(CallInt(1)).Op('-')),
+                            ReturnArg(3, CallInt(2)), ReturnArg(4, C().Var(B))});
+}
+
 const FusedProgram CALL_PROGRAMS[] = {
     {"calls in a loop", CallsInALoop},
     {"nested calls in blocks and loops", NestedCalls},
@@ -833,6 +844,7 @@ const FusedProgram CALL_PROGRAMS[] = {
     {"calls to the stack's limit", CallsToTheLimit},
     {"floating, text and repeated parameters", OtherParameters},
     {"calls of the handlers and of the walk in turns", CallsOfBothKinds},
+    {"values reading a slot by a computed index", ComputedSlotReads},
 };
 
 // Runs the main thread from the label as the scheduler runs it, walked or each instruction through its
@@ -980,7 +992,7 @@ TEST(ResolvedFormsTest, CallsLeaveTheThreadAsTheirHandlersLeaveIt)
     const FusedProgram programs[] = {
         CALL_PROGRAMS[0], CALL_PROGRAMS[1], CALL_PROGRAMS[2], CALL_PROGRAMS[3], CALL_PROGRAMS[4],
         CALL_PROGRAMS[5], CALL_PROGRAMS[6], CALL_PROGRAMS[7], CALL_PROGRAMS[8], CALL_PROGRAMS[9],
-        CALL_PROGRAMS[10], {"a call into another file", CallIntoAnotherFile},
+        CALL_PROGRAMS[10], CALL_PROGRAMS[11], {"a call into another file", CallIntoAnotherFile},
     };
     ExpectWalkedAsHandlers(programs, changes, RunCalls);
 }
