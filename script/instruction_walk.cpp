@@ -371,9 +371,26 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
     return false;
 }
 
-// A resolved assignment that reads or writes elements (its value or its target's reference): as the
-// checked one leaves it, or that one's answer when an index lies outside its array.
-[[gnu::noinline]] bool RunAssignElements(const InstructionForm& f, Walk& w)
+// The value of a resolved assignment that reads or writes elements given to its target (element
+// `element` of its variable at `target`), remembered as its checked evaluation leaves it.
+[[gnu::always_inline]] inline void AssignElementValue(const InstructionForm& f, Walk& w, int64_t value,
+                                                      const ExprElementRead& read, int64_t element, int64_t* target)
+{
+    const ExprProgram& p = *f.program;
+    NameNow(w);
+    // Field by field: a copy of a whole record built on the stack would wait for the stores of its parts.
+    w.evaluation.form = &f;
+    w.evaluation.realOf = nullptr;
+    w.evaluation.intValue = value;
+    w.evaluation.realValue = 0.0;
+    g_walkElementRead = read;
+    g_exprVarId = p.namesVariable ? int32_t(p.lastVarId) : f.targetId;
+    g_exprVarElement = p.namesVariable ? (p.namesElement ? read.element : 0) : element;
+    *target = f.op == 0 ? value : AssignedInt(f.op, *target, value);
+}
+
+// RunAssignElements for any other shape than a plain target given one slot.
+[[gnu::noinline]] bool RunAssignElementsOf(const InstructionForm& f, Walk& w)
 {
     int64_t* target = f.targetAt;
     int64_t element = 0;
@@ -385,26 +402,22 @@ bool RunAssignChecked(const InstructionForm& f, Walk& w)
         // The reference's last step indexes the target.
         target = const_cast<int64_t*>(f.targetInts.steps[f.targetInts.count - 1].at) + element;
     }
-    const ExprProgram& p = *f.program;
     int64_t value = 0;
     ExprElementRead read;
-    if (f.ints.slotReads && f.ints.count == 1) {
-        value = ReadSlot(f.ints.steps[0], w.counter);
-        read = f.ints.fixedRead;
-    } else if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &value, &read)
-                                    : (value = RunResolved(f, w), false)) {
+    if (f.ints.readsElements ? !RunResolvedElements(f.ints, w.counter, &value, &read)
+                             : (value = RunResolved(f, w), false))
         return RunAssignChecked(f, w);
-    }
-    NameNow(w);
-    // Field by field: a copy of a whole record built on the stack would wait for the stores of its parts.
-    w.evaluation.form = &f;
-    w.evaluation.realOf = nullptr;
-    w.evaluation.intValue = value;
-    w.evaluation.realValue = 0.0;
-    g_walkElementRead = read;
-    g_exprVarId = p.namesVariable ? int32_t(p.lastVarId) : f.targetId;
-    g_exprVarElement = p.namesVariable ? (p.namesElement ? read.element : 0) : element;
-    *target = f.op == 0 ? value : AssignedInt(f.op, *target, value);
+    AssignElementValue(f, w, value, read, element, target);
+    return true;
+}
+
+// A resolved assignment that reads or writes elements (its value or its target's reference): as the
+// checked one leaves it, or that one's answer when an index lies outside its array. One slot of the
+// call parameters or return values given to a plain target is read in place.
+[[gnu::noinline]] bool RunAssignElements(const InstructionForm& f, Walk& w)
+{
+    if (f.targetProgram || !f.ints.slotReads || f.ints.count != 1) return RunAssignElementsOf(f, w);
+    AssignElementValue(f, w, ReadSlot(f.ints.steps[0], w.counter), f.ints.fixedRead, 0, f.targetAt);
     return true;
 }
 
@@ -714,9 +727,9 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
     return true;
 }
 
-// The call's fetch, its values in its record, remembered as the fetch leaves it:
-// the variable named before it and after it, and the last evaluation (CALL_LEAVES_).
-[[gnu::always_inline]] inline void NoteCall(const InstructionForm& f, Walk& w)
+// The call's fetch, its values in its record (the last one `lastValue`), remembered as the fetch leaves
+// it: the variable named before it and after it, and the last evaluation (CALL_LEAVES_).
+[[gnu::always_inline]] inline void NoteCall(const InstructionForm& f, int64_t lastValue, Walk& w)
 {
     const bool named = w.named >= 0;
     FetchRecord& r = NoteFetch(w.fetch, f, f.recordCount);
@@ -732,16 +745,13 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
         }
     }
     if (f.labelRecord) w.label = f.labelRecord;
-    switch (f.leaves) {
-    case CALL_LEAVES_PREVIOUS: break;
-    case CALL_LEAVES_LABEL: w.evaluation = Evaluation(); break;
-    case CALL_LEAVES_VALUE:
-    case CALL_LEAVES_VALUE_READ:
+    if (f.leaves >= CALL_LEAVES_VALUE) {
         w.evaluation.form = &f;
         w.evaluation.realOf = nullptr;
-        w.evaluation.intValue = r.values[f.paramCount - 1];
+        w.evaluation.intValue = lastValue;
         w.evaluation.realValue = 0.0;
-        break;
+    } else if (f.leaves == CALL_LEAVES_LABEL) {
+        w.evaluation = Evaluation();
     }
 }
 
@@ -753,7 +763,7 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
     const FetchRecord& r = w.fetch.records[f.recordCount];
     for (size_t k = 0; k < f.paramCount; k++) ints[f.slots[k]] = r.values[k];
     if (f.leaves == CALL_LEAVES_VALUE_READ) g_walkElementRead = last;
-    NoteCall(f, w);
+    NoteCall(f, f.paramCount ? r.values[f.paramCount - 1] : 0, w);
     return true;
 }
 
@@ -785,16 +795,17 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
     const size_t n = f.paramCount;
     const CallParamForm* const params = f.params.data();
     const int64_t* const counter = w.counter;
+    int64_t v = 0;
     for (size_t k = 0; k < n; k++) {
         const CallParamForm& p = params[k];
-        const int64_t v = ResolvedParamValue(p, counter);
+        v = ResolvedParamValue(p, counter);
         r.values[k] = v;
         r.elements[k] = p.ints.slotReads ? p.ints.fixedRead.element : 0;
         ints[f.slots[k]] = v;
     }
     // A last value that reads elements reads slots alone.
     if (f.leaves == CALL_LEAVES_VALUE_READ) g_walkElementRead = params[n - 1].ints.fixedRead;
-    NoteCall(f, w);
+    NoteCall(f, v, w);
     return true;
 }
 
