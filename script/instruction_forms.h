@@ -146,6 +146,7 @@ struct InstructionForm {
     uint64_t paramsAt = 0;
     uint64_t paramsTriedAt = 0;
     uint8_t slots[CALL_SLOTS - 1] = {};
+    bool paramsInline = false;  // with `paramsAt`: each parameter reads one operand or the sum of two
     uint8_t leaves = 0;
     const ScriptArgument* labelRecord = nullptr;
 };

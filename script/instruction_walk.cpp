@@ -708,6 +708,7 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
 {
     if (f.paramsTriedAt == g_variableShapes || !Runnable()) return false;
     f.paramsTriedAt = g_variableShapes;
+    bool inlined = true;
     for (CallParamForm& p : f.params) {
         if (p.resolvedAt != g_variableShapes) {
             if (p.triedAt == g_variableShapes) return false;
@@ -722,7 +723,9 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
         else if (load && r.count == 2 && r.steps[1].action == EXPR_STEP_WITH_OPERAND && r.steps[1].op == EXPR_ADD)
             p.reads = CALL_READ_SUM;
         else p.reads = r.readsElements ? CALL_READ_SLOTS_RUN : CALL_READ_RUN;
+        if (p.reads != CALL_READ_ONE && p.reads != CALL_READ_SUM) inlined = false;
     }
+    f.paramsInline = inlined;
     f.paramsAt = g_variableShapes;
     return true;
 }
@@ -767,20 +770,48 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
     return true;
 }
 
-// A parameter's value when the call's parameters are resolved (ResolveCallParams).
+// A parameter's value when the call's parameters are resolved (ResolveCallParams); with `Routines`
+// false, the parameter reads one operand or the sum of two.
+template <bool Routines>
 [[gnu::always_inline]] inline int64_t ResolvedParamValue(const CallParamForm& p, const int64_t* counter)
 {
     const ResolvedInts& r = p.ints;
-    switch (p.reads) {
-    case CALL_READ_ONE: return ReadSlot(r.steps[0], counter);
-    case CALL_READ_SUM: return ExprIntBinary(EXPR_ADD, ReadSlot(r.steps[0], counter), ReadSlot(r.steps[1], counter));
-    case CALL_READ_RUN: return r.run(r, counter);
-    default: {
-        int64_t v = 0;
-        r.runElements(r, counter, &v, nullptr);  // slot reads alone: it cannot fail
-        return v;
+    if (!Routines || p.reads == CALL_READ_ONE || p.reads == CALL_READ_SUM) {
+        const int64_t first = ReadSlot(r.steps[0], counter);
+        return p.reads == CALL_READ_ONE ? first : ExprIntBinary(EXPR_ADD, first, ReadSlot(r.steps[1], counter));
     }
+    if (p.reads == CALL_READ_RUN) return r.run(r, counter);
+    int64_t v = 0;
+    r.runElements(r, counter, &v, nullptr);  // slot reads alone: it cannot fail
+    return v;
+}
+
+// FetchCall's work once the call's parameters are resolved; with `Routines` false, each reads one
+// operand or the sum of two (the form's `paramsInline`), which keeps the loop free of calls.
+template <bool Routines>
+[[gnu::always_inline]] inline void FetchResolvedCall(const InstructionForm& f, Walk& w, int64_t* ints)
+{
+    FetchRecord& r = w.fetch.records[f.recordCount];
+    const size_t n = f.paramCount;
+    const CallParamForm* const params = f.params.data();
+    const int64_t* const counter = w.counter;
+    int64_t v = 0;
+    for (size_t k = 0; k < n; k++) {
+        const CallParamForm& p = params[k];
+        v = ResolvedParamValue<Routines>(p, counter);
+        r.values[k] = v;
+        r.elements[k] = p.ints.slotReads ? p.ints.fixedRead.element : 0;
+        ints[f.slots[k]] = v;
     }
+    // A last value that reads elements reads slots alone.
+    if (f.leaves == CALL_LEAVES_VALUE_READ) g_walkElementRead = params[n - 1].ints.fixedRead;
+    NoteCall(f, v, w);
+}
+
+[[gnu::noinline]] bool FetchCallByRoutines(const InstructionForm& f, Walk& w, int64_t* ints)
+{
+    FetchResolvedCall<true>(f, w, ints);
+    return true;
 }
 
 // The call's values fetched into its fetch record and given to the slots `ints` of the level it fills,
@@ -791,21 +822,8 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
 {
     if (__builtin_expect(f.paramsAt != ready, 0) && !ResolveCallParams(f))
         return FetchCallChecked(f, w, ready, ints);
-    FetchRecord& r = w.fetch.records[f.recordCount];
-    const size_t n = f.paramCount;
-    const CallParamForm* const params = f.params.data();
-    const int64_t* const counter = w.counter;
-    int64_t v = 0;
-    for (size_t k = 0; k < n; k++) {
-        const CallParamForm& p = params[k];
-        v = ResolvedParamValue(p, counter);
-        r.values[k] = v;
-        r.elements[k] = p.ints.slotReads ? p.ints.fixedRead.element : 0;
-        ints[f.slots[k]] = v;
-    }
-    // A last value that reads elements reads slots alone.
-    if (f.leaves == CALL_LEAVES_VALUE_READ) g_walkElementRead = params[n - 1].ints.fixedRead;
-    NoteCall(f, v, w);
+    if (__builtin_expect(!f.paramsInline, 0)) return FetchCallByRoutines(f, w, ints);
+    FetchResolvedCall<false>(f, w, ints);
     return true;
 }
 
@@ -813,7 +831,7 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
 // label gone to, as its handler does them: the label's instruction, or -1, with nothing changed, for its
 // handler (a parameter not read on numbers, the stack full, a label no longer of the file). The place is
 // taken and given by value, so that the walk can keep its own in a register.
-int32_t RunGosub(ScriptThread* t, InstructionForm& f, int32_t ip, Walk& w, uint64_t ready)
+[[gnu::noinline]] int32_t RunGosub(ScriptThread* t, InstructionForm& f, int32_t ip, Walk& w, uint64_t ready)
 {
     const int c = t->callDepth;
     if (c < 0 || c + 1 >= THREAD_STACK_LEVELS || f.label >= uint32_t(g_labelCount)) return -1;
@@ -838,7 +856,7 @@ int32_t RunGosub(ScriptThread* t, InstructionForm& f, int32_t ip, Walk& w, uint6
 // The return: its values fetched into the level's return values and the caller's place gone back to, as
 // its handler does them: the caller's next instruction, or -1, with nothing changed, for its handler (a
 // value not read on numbers, no call open, a caller in another file).
-int32_t RunReturn(ScriptThread* t, InstructionForm& f, Walk& w, uint64_t ready)
+[[gnu::noinline]] int32_t RunReturn(ScriptThread* t, InstructionForm& f, Walk& w, uint64_t ready)
 {
     const int c = t->callDepth;
     if (c <= 0 || c >= THREAD_STACK_LEVELS || t->returnFile[c - 1] != t->fileNumber) return -1;
