@@ -62,6 +62,17 @@ struct ExprStep {
     ExprLiteral literal;
 };
 
+// One piece of a text join: a text unquoted beforehand, or the numbers-only program whose value the
+// item 's' turns into text.
+struct ExprTextPiece {
+    const char* text = nullptr;
+    uint16_t length = 0;
+    std::unique_ptr<ExprProgram, ExprProgramDeleter> number;
+};
+
+// The most pieces a text join has.
+constexpr size_t EXPR_JOIN_PIECES = 16;
+
 struct ExprProgram {
     const uint8_t* code = nullptr;  // the bytecode it was decoded from
     uint32_t length = 0;
@@ -85,6 +96,9 @@ struct ExprProgram {
     bool namesVariable = false;      // the last variable read, which the evaluation reports
     uint16_t lastVarId = 0;
     uint8_t lastMarker = 0;
+    // The text join form: the first piece, then every further piece joined to it by '+'; each number
+    // piece reads no array element and leaves one number. Empty when the expression has anything else.
+    std::vector<ExprTextPiece> textPieces;
 };
 
 using ExprProgramPtr = std::unique_ptr<ExprProgram, ExprProgramDeleter>;
