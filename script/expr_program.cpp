@@ -4,12 +4,10 @@
 // off. Variable reads have no side effect on numbers, so the check before the run changes nothing.
 #include "script/expr_program.h"
 
-#include <cstring>
 #include <new>
 #include <type_traits>
 
 #include "script/expr_numbers.h"
-#include "script/number_text.h"
 #include "script/variables.h"
 
 void ExprProgramDeleter::operator()(ExprProgram* program) const { delete program; }
@@ -69,9 +67,11 @@ bool PlainFlowValue(uint16_t id)
     return id >= FIRST_USER_VARIABLE || id == LOOP_COUNTER_ID || id == CALL_INT_ID || id == RETURN_INT_ID;
 }
 
+}  // namespace
+
 // The numbers-only form of the decoded items, when they have one. An array reference of one index counts
 // its entries from the placeholder it pushes, as the operators' operand checks count them.
-void DecodeNumbers(ExprProgram& p)
+void DecodeExprNumbers(ExprProgram& p)
 {
     struct Open {
         int base;  // the entries below the reference
@@ -145,6 +145,8 @@ void DecodeNumbers(ExprProgram& p)
     DecodeSteps(p);
 }
 
+namespace {
+
 // The numbers-only run in the mode of g_exprMode, leaving the machine's state as the item loop leaves it
 // (entry 0 a number, so a text evaluation puts nothing into its buffer): the value in entry 0, or false,
 // with nothing changed, when an element it reads is to be left to the item loop.
@@ -189,104 +191,6 @@ void UnquoteTexts(ExprProgram& p)
         p.items[u.item] = {'M', ExprPushUnquotedText, p.unquoted.data() + u.at, u.length};
 }
 
-// The text join form of the decoded items (with their quoted texts unquoted), when they have one.
-void DecodeTextJoin(ExprProgram& p)
-{
-    const std::vector<ExprItem>& items = p.items;
-    const auto is = [&](size_t k, uint8_t opcode) {
-        return k < items.size() && items[k].opcode == opcode && items[k].routine != ExprRefuseItem;
-    };
-    std::vector<ExprTextPiece> pieces;
-    for (size_t k = 0; k < items.size();) {
-        if (pieces.size() == EXPR_JOIN_PIECES) return;
-        ExprTextPiece piece;
-        if (items[k].routine == ExprPushUnquotedText) {
-            piece.text = reinterpret_cast<const char*>(items[k].payload);
-            piece.length = items[k].length;
-            k++;
-        } else {
-            size_t end = k;
-            while (end < items.size() && items[end].opcode != 's') end++;
-            if (!is(end, 's')) return;
-            piece.number.reset(new ExprProgram);
-            piece.number->items.assign(items.begin() + std::ptrdiff_t(k), items.begin() + std::ptrdiff_t(end));
-            DecodeNumbers(*piece.number);
-            if (!piece.number->numbersOnly || piece.number->readsElements || piece.number->finalDepth != 1) return;
-            k = end + 1;
-        }
-        pieces.push_back(std::move(piece));
-        if (pieces.size() > 1) {
-            if (!is(k, '+')) return;
-            k++;
-        }
-    }
-    p.textPieces = std::move(pieces);
-}
-
-// The value of a number piece in the context, read checked: false when a variable it reads cannot be read
-// as a number now.
-bool RunNumberPiece(const ExprProgram& number, bool intContext, int64_t* intValue, double* realValue)
-{
-    if (intContext) return ExprRunSteps<int64_t, true>(number, intValue);
-    return ExprRunSteps<double, true>(number, realValue);
-}
-
-// The text join run as the item loop runs it: each piece in a text slot of its own, in turn from slot 1,
-// the first one as stack entry 0 and each further one as entry 1, joined to the first one's text, the
-// join cut to what a slot holds. False, with nothing changed, when a number piece cannot run on numbers
-// now, the declaration mode is on or a slot it needs is not made yet (the item loop makes it, or meets
-// the lack of memory as it does).
-bool RunTextJoin(const ExprProgram& p)
-{
-    const size_t count = p.textPieces.size();
-    if (g_exprDimMode) return false;
-    for (size_t k = 1; k <= count; k++)
-        if (!g_exprTextSlots[k]) return false;
-    const bool intContext = ExprModeIsInt(g_exprMode);
-    int64_t ints[EXPR_JOIN_PIECES];
-    double reals[EXPR_JOIN_PIECES];
-    for (size_t k = 0; k < count; k++) {
-        const ExprTextPiece& piece = p.textPieces[k];
-        if (piece.number && !RunNumberPiece(*piece.number, intContext, &ints[k], &reals[k])) return false;
-    }
-    ExprResetEvaluation();
-    char* joined = nullptr;
-    size_t head = 0;
-    for (size_t k = 0; k < count; k++) {
-        const ExprTextPiece& piece = p.textPieces[k];
-        const uint16_t slot = ExprNewTextSlot();
-        char* text = g_exprTextSlots[slot].get();
-        size_t length = piece.length;
-        if (piece.number) {
-            length = intContext ? FormatIntText(ints[k], text) : FormatRealText(reals[k], text);
-            const ExprProgram& number = *piece.number;
-            if (number.namesVariable) {
-                g_exprVarId = number.lastVarId;
-                g_exprVarElement = 0;
-                g_exprMarker = number.lastMarker;
-            }
-        } else {
-            if (length) std::memcpy(text, piece.text, length);
-            text[length] = '\0';
-        }
-        const uint16_t entry = k == 0 ? 0 : 1;
-        ExprSetInt(entry, 0);
-        g_exprEntryText[entry] = slot;
-        if (k == 0) {
-            joined = text;
-            head = length;
-            continue;
-        }
-        const size_t add = ExprFitText(text, length, EXPR_TEXT_BYTES - 1 - head);
-        if (add < length) ExprReportTextCut();
-        std::memcpy(joined + head, text, add);
-        head += add;
-        joined[head] = '\0';
-    }
-    g_exprTop = 1;
-    return true;
-}
-
 }  // namespace
 
 ExprProgramPtr DecodeExprProgram(const uint8_t* code, uint32_t length)
@@ -305,9 +209,9 @@ ExprProgramPtr DecodeExprProgram(const uint8_t* code, uint32_t length)
             p->items.push_back({code[at], g_exprOpcodes[code[at]], code + at + 3, payloadLength});
             at += 3u + payloadLength;
         }
-        DecodeNumbers(*p);
+        DecodeExprNumbers(*p);
         UnquoteTexts(*p);
-        DecodeTextJoin(*p);
+        DecodeExprTextJoin(*p);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -338,7 +242,7 @@ int RunExprProgram(const ExprProgram& program)
 {
     int64_t value = 0;
     if (ExprRunsOnNumbers(program, g_exprMode) && RunNumbers(program, &value)) return 0;
-    if (!program.textPieces.empty() && RunTextJoin(program)) return ExprFinishEvaluation(0);
+    if (!program.textPieces.empty() && RunExprTextJoin(program)) return ExprFinishEvaluation(0);
     ExprResetEvaluation();
     int result = 0;
     for (const ExprItem& item : program.items) {

@@ -105,6 +105,15 @@ using ExprProgramPtr = std::unique_ptr<ExprProgram, ExprProgramDeleter>;
 
 // Decodes the bytecode; NULL when memory runs out.
 ExprProgramPtr DecodeExprProgram(const uint8_t* code, uint32_t length);
+// The numbers-only form of the program's decoded items, when they have one.
+void DecodeExprNumbers(ExprProgram& p);
+// The text join form of the program's decoded items (their quoted texts unquoted), when they have one.
+// May throw std::bad_alloc.
+void DecodeExprTextJoin(ExprProgram& p);
+// Runs the text join form in the mode of g_exprMode as the item loop runs its items, the machine left as
+// they leave it but for the result's copy: false, with nothing changed, when it is to be left to the item
+// loop.
+bool RunExprTextJoin(const ExprProgram& p);
 
 // Runs the program in the mode of g_exprMode, as RunExprBytecode runs its bytecode: 0, or -1 when an item
 // failed (it has reported why).
