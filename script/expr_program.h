@@ -97,7 +97,8 @@ struct ExprProgram {
     uint16_t lastVarId = 0;
     uint8_t lastMarker = 0;
     // The text join form: the first piece, then every further piece joined to it by '+'; each number
-    // piece reads no array element and leaves one number. Empty when the expression has anything else.
+    // piece reads no array element and no system value but the loop counter, and leaves one number. Empty
+    // when the expression has anything else.
     std::vector<ExprTextPiece> textPieces;
 };
 

@@ -30,7 +30,11 @@ void DecodeExprTextJoin(ExprProgram& p)
             piece.number.reset(new ExprProgram);
             piece.number->items.assign(items.begin() + std::ptrdiff_t(k), items.begin() + std::ptrdiff_t(end));
             DecodeExprNumbers(*piece.number);
-            if (!piece.number->numbersOnly || piece.number->readsElements || piece.number->finalDepth != 1) return;
+            // A system value other than the loop counter is read in the join's order, after the cuts of the
+            // pieces before it have been reported.
+            const ExprProgram& number = *piece.number;
+            if (!number.numbersOnly || number.readsElements || number.readsOtherSystem || number.finalDepth != 1)
+                return;
             k = end + 1;
         }
         pieces.push_back(std::move(piece));

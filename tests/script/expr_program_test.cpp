@@ -253,6 +253,8 @@ TEST_F(ExprProgramTest, TextJoinsGiveWhatTheItemLoopGives)
         {"a text longer than a slot", C().Text(longest + "z").Text("y").Op('+'), 0},
         {"a number piece reading a text", C().Text("t").Then(AsText(C().Var(TEXTS))).Op('+'), 2},
         {"a number piece reading an undeclared variable", C().Text("u").Then(AsText(C().Var(UNDECLARED))).Op('+'), 2},
+        {"a number piece reading another system value", C().Text("s").Then(AsText(C().Var(NINE_NINE_NINE))).Op('+'),
+         0},
         {"a number piece reading an element", C().Text("e").Then(AsText(Row(C().Num(1)))).Op('+'), 0},
         {"a number piece leaving two numbers", C().Text("d").Then(AsText(C().Num(1).Num(2))).Op('+'), 0},
         {"a text variable", C().Text("v").Var(TEXTS).Op('+'), 0},
