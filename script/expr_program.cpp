@@ -67,9 +67,11 @@ bool PlainFlowValue(uint16_t id)
     return id >= FIRST_USER_VARIABLE || id == LOOP_COUNTER_ID || id == CALL_INT_ID || id == RETURN_INT_ID;
 }
 
+}  // namespace
+
 // The numbers-only form of the decoded items, when they have one. An array reference of one index counts
 // its entries from the placeholder it pushes, as the operators' operand checks count them.
-void DecodeNumbers(ExprProgram& p)
+void DecodeExprNumbers(ExprProgram& p)
 {
     struct Open {
         int base;  // the entries below the reference
@@ -143,6 +145,8 @@ void DecodeNumbers(ExprProgram& p)
     DecodeSteps(p);
 }
 
+namespace {
+
 // The numbers-only run in the mode of g_exprMode, leaving the machine's state as the item loop leaves it
 // (entry 0 a number, so a text evaluation puts nothing into its buffer): the value in entry 0, or false,
 // with nothing changed, when an element it reads is to be left to the item loop.
@@ -205,8 +209,9 @@ ExprProgramPtr DecodeExprProgram(const uint8_t* code, uint32_t length)
             p->items.push_back({code[at], g_exprOpcodes[code[at]], code + at + 3, payloadLength});
             at += 3u + payloadLength;
         }
-        DecodeNumbers(*p);
+        DecodeExprNumbers(*p);
         UnquoteTexts(*p);
+        DecodeExprTextJoin(*p);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -237,6 +242,7 @@ int RunExprProgram(const ExprProgram& program)
 {
     int64_t value = 0;
     if (ExprRunsOnNumbers(program, g_exprMode) && RunNumbers(program, &value)) return 0;
+    if (!program.textPieces.empty() && RunExprTextJoin(program)) return ExprFinishEvaluation(0);
     ExprResetEvaluation();
     int result = 0;
     for (const ExprItem& item : program.items) {

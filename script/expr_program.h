@@ -62,6 +62,17 @@ struct ExprStep {
     ExprLiteral literal;
 };
 
+// One piece of a text join: a text unquoted beforehand, or the numbers-only program whose value the
+// item 's' turns into text.
+struct ExprTextPiece {
+    const char* text = nullptr;
+    uint16_t length = 0;
+    std::unique_ptr<ExprProgram, ExprProgramDeleter> number;
+};
+
+// The most pieces a text join has.
+constexpr size_t EXPR_JOIN_PIECES = 16;
+
 struct ExprProgram {
     const uint8_t* code = nullptr;  // the bytecode it was decoded from
     uint32_t length = 0;
@@ -85,12 +96,25 @@ struct ExprProgram {
     bool namesVariable = false;      // the last variable read, which the evaluation reports
     uint16_t lastVarId = 0;
     uint8_t lastMarker = 0;
+    // The text join form: the first piece, then every further piece joined to it by '+'; each number
+    // piece reads no array element and no system value but the loop counter, and leaves one number. Empty
+    // when the expression has anything else.
+    std::vector<ExprTextPiece> textPieces;
 };
 
 using ExprProgramPtr = std::unique_ptr<ExprProgram, ExprProgramDeleter>;
 
 // Decodes the bytecode; NULL when memory runs out.
 ExprProgramPtr DecodeExprProgram(const uint8_t* code, uint32_t length);
+// The numbers-only form of the program's decoded items, when they have one.
+void DecodeExprNumbers(ExprProgram& p);
+// The text join form of the program's decoded items (their quoted texts unquoted), when they have one.
+// May throw std::bad_alloc.
+void DecodeExprTextJoin(ExprProgram& p);
+// Runs the text join form in the mode of g_exprMode as the item loop runs its items, the machine left as
+// they leave it but for the result's copy: false, with nothing changed, when it is to be left to the item
+// loop.
+bool RunExprTextJoin(const ExprProgram& p);
 
 // Runs the program in the mode of g_exprMode, as RunExprBytecode runs its bytecode: 0, or -1 when an item
 // failed (it has reported why).

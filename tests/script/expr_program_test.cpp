@@ -3,9 +3,12 @@
 // element it names, its marker, the last reference's indexes, the stack depth and the result).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "script/expr.h"
 #include "script/expr_program.h"
@@ -197,6 +200,109 @@ TEST_F(ExprProgramTest, TheLoopCounterReadsAsTheThreadsCounterInEveryMode)
             EXPECT_EQ(Evaluate(ENTRIES[k], *code, program.get()), items);
         }
     }
+}
+
+// The stack entries below `count` as the run left them: each one's text, or its numbers.
+std::vector<std::string> Entries(size_t count)
+{
+    std::vector<std::string> entries;
+    for (size_t k = 0; k < count; k++)
+        entries.push_back(ExprIsText(uint16_t(k)) ? "text " + std::string(ExprEntryText(uint16_t(k)))
+                                                  : std::to_string(g_exprIntStack[k]) + " " +
+                                                        std::to_string(g_exprRealStack[k]));
+    return entries;
+}
+
+ExprCode AsText(const ExprCode& number) { return C().Then(number).Op('s'); }
+
+// Texts and numbers turned to text joined by '+': the decoded program joins them on its own when every
+// piece is a text or a number without an array element, and gives what the item loop gives in every mode:
+// the same result, report and state, and the same texts in the stack entries of the first and the last
+// piece.
+TEST_F(ExprProgramTest, TextJoinsGiveWhatTheItemLoopGives)
+{
+    const std::string longest(EXPR_TEXT_BYTES - 1, 'a');
+    const std::string oneShort(EXPR_TEXT_BYTES - 2, 'b');
+    const std::string sjisPair = "\x82\xa0";
+    struct Case {
+        const char* what;
+        ExprCode code;
+        size_t pieces;  // the pieces of the join form, 0 for none
+    };
+    const Case cases[] = {
+        {"a text and the loop counter's remainder",
+         C().Text("item").Then(AsText(C().Var(LOOP_COUNTER).Num(10).Op('%'))).Op('+'), 2},
+        {"a number first", AsText(C().Var(N).Num(3).Op('*')).Text("x").Op('+'), 2},
+        {"a text alone", C().Text("alone"), 1},
+        {"a number alone", AsText(C().Var(N)), 1},
+        {"an empty text", C().Text("").Then(AsText(C().Num(0))).Op('+'), 2},
+        {"a negative number", C().Text("n=").Then(AsText(C().Num(0).Var(N).Op('-').Num(5).Op('*'))).Op('+'), 2},
+        {"the lowest integer", C().Text("min ").Then(AsText(C().Num(INT64_MIN))).Op('+'), 2},
+        {"a real literal", C().Text("r").Then(AsText(C().Real(-2.75))).Op('+'), 2},
+        {"a floating variable", C().Text("f").Then(AsText(C().Var(REALS, 4))).Op('+'), 2},
+        {"a division by zero", AsText(C().Var(N).Num(0).Op('/')).Text("!").Op('+'), 2},
+        {"many pieces",
+         C().Text("a").Then(AsText(C().Var(N))).Op('+').Text("b").Op('+').Then(AsText(C().Num(-7))).Op('+').Then(
+             AsText(C().Var(LOOP_COUNTER, 9))).Op('+'),
+         5},
+        {"the longest text a slot holds", C().Text(longest), 1},
+        {"the longest text and nothing more", C().Text(longest).Text("").Op('+'), 2},
+        {"a join that just fits", C().Text(oneShort).Then(AsText(C().Num(7))).Op('+'), 2},
+        {"a join cut", C().Text(oneShort).Then(AsText(C().Num(-12))).Op('+').Text("tail").Op('+'), 3},
+        {"a join cut before a double-byte character", C().Text(oneShort).Text(sjisPair).Op('+'), 2},
+        {"a text longer than a slot", C().Text(longest + "z").Text("y").Op('+'), 0},
+        {"a number piece reading a text", C().Text("t").Then(AsText(C().Var(TEXTS))).Op('+'), 2},
+        {"a number piece reading an undeclared variable", C().Text("u").Then(AsText(C().Var(UNDECLARED))).Op('+'), 2},
+        {"a number piece reading another system value", C().Text("s").Then(AsText(C().Var(NINE_NINE_NINE))).Op('+'),
+         0},
+        {"a number piece reading an element", C().Text("e").Then(AsText(Row(C().Num(1)))).Op('+'), 0},
+        {"a number piece leaving two numbers", C().Text("d").Then(AsText(C().Num(1).Num(2))).Op('+'), 0},
+        {"a text variable", C().Text("v").Var(TEXTS).Op('+'), 0},
+        {"a text turned to text", C().Text("s").Op('s').Text("t").Op('+'), 0},
+        {"another operator", C().Text("a").Text("a").Op('='), 0},
+        {"a missing join", C().Text("a").Text("b"), 0},
+        {"a join without a right text", C().Text("a").Op('+'), 0},
+        {"a separator before the join", C().Text("a").Text("b").Op(',').Op('+'), 0},
+        {"more pieces than a join takes", [] {
+             ExprCode code = C().Text("0");
+             for (size_t k = 1; k <= EXPR_JOIN_PIECES; k++) code.Then(AsText(C().Num(int64_t(k)))).Op('+');
+             return code;
+         }(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExprProgramPtr program = DecodeExprProgram(c.code.data(), uint32_t(c.code.size()));
+        ASSERT_TRUE(program);
+        EXPECT_EQ(program->textPieces.size(), c.pieces);
+        const size_t entries = std::clamp<size_t>(c.pieces, 1, 2);
+        for (const Entry& entry : ENTRIES) {
+            SCOPED_TRACE(entry.name);
+            const MachineState items = Evaluate(entry, c.code, nullptr);
+            const std::vector<std::string> itemEntries = Entries(entries);
+            EXPECT_EQ(Evaluate(entry, c.code, program.get()), items);
+            EXPECT_EQ(Entries(entries), itemEntries);
+        }
+    }
+}
+
+// A join whose text slots are not all made yet gives what the item loop gives and has them made; in the
+// declaration mode it is left to the item loop.
+TEST_F(ExprProgramTest, TextJoinsLeaveTheirLimitsToTheItemLoop)
+{
+    const ExprCode code = C().Text("a").Then(AsText(C().Var(N))).Op('+').Text("c").Op('+');
+    ExprProgramPtr program = DecodeExprProgram(code.data(), uint32_t(code.size()));
+    ASSERT_TRUE(program);
+    ASSERT_EQ(program->textPieces.size(), 3u);
+    const Entry& text = ENTRIES[4];
+    const MachineState items = Evaluate(text, code, nullptr);
+    EXPECT_EQ(items.result, "3 a2c");
+    g_exprTextSlots[3].reset();
+    EXPECT_EQ(Evaluate(text, code, program.get()), items);
+    EXPECT_TRUE(g_exprTextSlots[3]);
+    g_exprDimMode = 1;
+    const MachineState declaring = Evaluate(text, code, nullptr);
+    EXPECT_EQ(Evaluate(text, code, program.get()), declaring);
+    g_exprDimMode = 0;
 }
 
 }  // namespace
