@@ -65,6 +65,7 @@ struct CallParamForm {
     uint64_t resolvedAt = 0;
     uint64_t triedAt = 0;
     ResolvedInts ints;
+    int64_t element = 0;  // with `reads`: the element its last reference names (its slot when it reads one)
 };
 
 // A resolved parameter's read: one operand or slot; the sum of two; its routine; its routine of slot

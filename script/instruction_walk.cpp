@@ -724,6 +724,7 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
             p.reads = CALL_READ_SUM;
         else p.reads = r.readsElements ? CALL_READ_SLOTS_RUN : CALL_READ_RUN;
         if (p.reads != CALL_READ_ONE && p.reads != CALL_READ_SUM) inlined = false;
+        p.element = r.slotReads ? r.fixedRead.element : 0;
     }
     f.paramsInline = inlined;
     f.paramsAt = g_variableShapes;
@@ -800,7 +801,7 @@ template <bool Routines>
         const CallParamForm& p = params[k];
         v = ResolvedParamValue<Routines>(p, counter);
         r.values[k] = v;
-        r.elements[k] = p.ints.slotReads ? p.ints.fixedRead.element : 0;
+        r.elements[k] = p.element;
         ints[f.slots[k]] = v;
     }
     // A last value that reads elements reads slots alone.
