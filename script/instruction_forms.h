@@ -87,7 +87,8 @@ struct InstructionForm {
     // after the variables' shapes changed: `resolvedAt` is the generation of g_variableShapes it holds for,
     // `triedAt` the last generation it was tried in (0: never).
     uint64_t resolvedAt = 0;
-    // The resolved program's routine, picked for its shape and its operators with the resolution.
+    // INLINE_COMPARE, INLINE_PAIR_COMPARE: the routine of the comparison, picked with the resolution (NULL:
+    // the resolution's own routine runs the program).
     InstructionFormRun evaluate = nullptr;
     int64_t* targetAt = nullptr;  // FORM_ASSIGN: element 0 of the target (NULL for an element's reference)
     int32_t namedId = -1;         // the variable the evaluation leaves named (-1: it names none)

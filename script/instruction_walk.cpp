@@ -208,7 +208,7 @@ template <ExprBinaryOp OP>
     return OP == EXPR_ADD ? WrapAdd(a, b) : WrapSub(a, b);
 }
 
-int64_t RunCompare(const InstructionForm& f, const int64_t* counter)
+[[gnu::always_inline]] inline int64_t RunCompare(const InstructionForm& f, const int64_t* counter)
 {
     const ResolvedIntStep* const s = f.ints.steps;
     return Compared(f.truthMask, ResolvedOperand(s[0], counter), ResolvedOperand(s[1], counter));
@@ -221,8 +221,6 @@ int64_t RunPairCompare(const InstructionForm& f, const int64_t* counter)
     const int64_t v = ExprIntBinary(OP, ResolvedOperand(s[0], counter), ResolvedOperand(s[1], counter));
     return Compared(f.truthMask, v, ResolvedOperand(s[2], counter));
 }
-
-int64_t RunGeneral(const InstructionForm& f, const int64_t* counter) { return f.ints.run(f.ints, counter); }
 
 // The routine of each binary operator whose result is compared.
 template <size_t... K>
@@ -237,13 +235,12 @@ void InlinePair(InstructionForm& f)
 {
     const ResolvedInts& r = f.ints;
     f.inlinePair = INLINE_NONE;
-    f.evaluate = &RunGeneral;
+    f.evaluate = nullptr;
     if (r.finalDepth != 1 || r.count < 1 || r.count > 3 || r.steps[0].action != EXPR_STEP_LOAD) return;
     for (int k = 1; k < r.count; k++)
         if (r.steps[k].action != EXPR_STEP_WITH_OPERAND || r.steps[k].op >= EXPR_NOT_BINARY) return;
     if (r.count == 1) {
         f.inlinePair = INLINE_LOAD;
-        f.evaluate = &RunLoad;
         return;
     }
     const ExprBinaryOp op = r.steps[1].op;
@@ -254,17 +251,17 @@ void InlinePair(InstructionForm& f)
         }
     } else if (op == EXPR_ADD || op == EXPR_SUB) {
         f.inlinePair = op == EXPR_ADD ? INLINE_ADD : INLINE_SUB;
-        f.evaluate = op == EXPR_ADD ? &RunSum<EXPR_ADD> : &RunSum<EXPR_SUB>;
     } else if ((f.truthMask = TruthMask(op)) != 0) {
         f.inlinePair = INLINE_COMPARE;
         f.evaluate = &RunCompare;
     } else {
-        f.inlinePair = INLINE_PAIR;  // run in place (its routine the general one)
+        f.inlinePair = INLINE_PAIR;  // run in place
     }
 }
 
 // The resolved program's value: an operand, a sum or another operator of two in place (the shapes of an
-// assignment's value), anything else through its routine.
+// assignment's value; a few cases, so that they are told apart by comparisons, not a table's jump), a
+// comparison through its form's routine, a longer chain through its resolution's own.
 [[gnu::always_inline]] inline int64_t RunResolved(const InstructionForm& f, const Walk& w)
 {
     const ResolvedIntStep* const s = f.ints.steps;
@@ -273,8 +270,21 @@ void InlinePair(InstructionForm& f)
     case INLINE_ADD: return RunSum<EXPR_ADD>(f, w.counter);
     case INLINE_SUB: return RunSum<EXPR_SUB>(f, w.counter);
     case INLINE_PAIR: return ExprIntBinary(s[1].op, ResolvedOperand(s[0], w.counter), ResolvedOperand(s[1], w.counter));
-    default: return f.evaluate(f, w.counter);
+    default: return f.evaluate ? f.evaluate(f, w.counter) : f.ints.run(f.ints, w.counter);
     }
+}
+
+// The resolved program's value, the shape FIRST (that of most programs of the caller's kind: a
+// condition's comparisons, a count's operand) looked at first.
+template <uint8_t FIRST>
+[[gnu::always_inline]] inline int64_t RunResolvedMostly(const InstructionForm& f, const Walk& w)
+{
+    static_assert(FIRST == INLINE_COMPARE || FIRST == INLINE_LOAD, "a shape run in place");
+    if (__builtin_expect(f.inlinePair == FIRST, 1))
+        return FIRST == INLINE_COMPARE ? RunCompare(f, w.counter) : RunLoad(f, w.counter);
+    // The other comparison: that of an operator's result.
+    if (FIRST == INLINE_COMPARE && f.inlinePair == INLINE_PAIR_COMPARE) return f.evaluate(f, w.counter);
+    return RunResolved(f, w);
 }
 
 // The form resolved against the present shapes of the variables, when it can run on integers. Only an
@@ -334,6 +344,14 @@ uint64_t ReadyGeneration() { return Runnable() ? g_variableShapes : ~uint64_t(0)
     const int64_t v = RunResolved(f, w);
     Remember(f, v, w);
     return v;
+}
+
+// The resolved condition's truth, with the evaluation remembered.
+[[gnu::always_inline]] inline bool EvaluateCondition(const InstructionForm& f, Walk& w)
+{
+    const int64_t v = RunResolvedMostly<INLINE_COMPARE>(f, w);
+    Remember(f, v, w);
+    return v != 0;
 }
 
 // An assignment of a resolved sum (EXPR_ADD) or difference (EXPR_SUB) with the plain operator
@@ -462,7 +480,7 @@ bool ConditionChecked(const InstructionForm& f, Walk& w, bool* truth)
 [[gnu::always_inline]] inline bool Condition(InstructionForm& f, Walk& w, bool* truth, uint64_t ready)
 {
     if (!Ready(f, ready)) return ConditionChecked(f, w, truth);
-    *truth = EvaluateResolved(f, w) != 0;
+    *truth = EvaluateCondition(f, w);
     return true;
 }
 
@@ -505,7 +523,7 @@ enum class Fused { NOT_RUN, RAN, STOPPED };
     InstructionForm& body = (&f)[1];
     const int k = t->ifDepth;
     if (k < 0 || k + 1 >= THREAD_STACK_LEVELS || !Ready(f, ready) || !Ready(body, ready)) return Fused::NOT_RUN;
-    const bool truth = EvaluateResolved(f, w) != 0;
+    const bool truth = EvaluateCondition(f, w);
     OpenBlock(t, k, f, *ip);
     if (StopRequested()) {
         *ip = truth ? *ip + 1 : int32_t(f.end);
@@ -539,7 +557,7 @@ enum class Fused { NOT_RUN, RAN, STOPPED };
     if (k < 0 || k + 1 >= THREAD_STACK_LEVELS || !Ready(f, ready) || !Ready(yes, ready) || !Ready(no, ready))
         return false;
     // The branch's evaluation is remembered over the condition's: a resolved assignment names a variable.
-    const bool truth = RunResolved(f, w) != 0;
+    const bool truth = RunResolvedMostly<INLINE_COMPARE>(f, w) != 0;
     InstructionForm& body = truth ? yes : no;
     const int64_t v = EvaluateResolved(body, w);
     *body.targetAt = __builtin_expect(body.op == 0, 1) ? v : AssignedInt(body.op, *body.targetAt, v);
@@ -609,8 +627,10 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
         w.fetch.last = 0;
         return true;
     }
-    if (Ready(f, ready)) *n = EvaluateResolved(f, w);
-    else if (Runnable() && Evaluate(f, false, w)) *n = IntResult(w.evaluation);
+    if (Ready(f, ready)) {
+        *n = RunResolvedMostly<INLINE_LOAD>(f, w);
+        Remember(f, *n, w);
+    } else if (Runnable() && Evaluate(f, false, w)) *n = IntResult(w.evaluation);
     else return false;
     if (!CountPasses(f, *n)) return false;
     const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
@@ -633,9 +653,13 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
     const int64_t target = int64_t(t->ifDepth) - n + 1;
     if (target <= 0) return false;
     *ip = int32_t(t->ifStart[target - 1]);
-    t->loopDepth = int8_t(t->loopDepthAtIf[target - 1]);
+    const int8_t loopDepth = int8_t(t->loopDepthAtIf[target - 1]);
     t->ifDepth = int8_t(target - 1);
-    w.counter = LoopCounterAt(t);
+    // The loop counter's address holds while the loop depth stays (a re-test inside its loop).
+    if (__builtin_expect(loopDepth != t->loopDepth, 0)) {
+        t->loopDepth = loopDepth;
+        w.counter = LoopCounterAt(t);
+    }
     return true;
 }
 

@@ -251,6 +251,19 @@ void SumsAndDifferences(ScriptAssembler& s)
     s.IfRepeat().EndIf();
 }
 
+// A re-test inside a counted loop back to a block opened outside it, twice in each pass of an outer loop:
+// the inner loop is left open and the outer loop's counter is read again; the block's condition compares
+// an operator's result, the inner loop's value is a chain of three operators.
+void ReTestLeavingALoop(ScriptAssembler& s)
+{
+    s.Loop(3).Set(W, 0);
+    s.If(C().Var(W).Num(2).Op('+').Num(4).Op('<'));
+    s.Set(C().Var(S), C().Var(S).Var(LOOP_COUNTER).Op('+')).Set(C().Var(W), C().Var(W).Num(1).Op('+'));
+    s.Loop(4).Set(C().Var(T), C().Var(T).Num(3).Op('*').Var(LOOP_COUNTER).Op('+').Num(1000).Op('%'));
+    s.IfRepeat().EndLoop().EndIf();
+    s.EndLoop();
+}
+
 const FusedProgram FUSED_PROGRAMS[] = {
     {"a block of one assignment", BlockOfOne},
     {"a loop of one assignment", LoopOfOne},
@@ -258,6 +271,7 @@ const FusedProgram FUSED_PROGRAMS[] = {
     {"an error inside a block of one assignment", ErrorInside},
     {"blocks whose conditions name no variable", UnnamedConditions},
     {"sums and differences", SumsAndDifferences},
+    {"a re-test that leaves a loop", ReTestLeavingALoop},
 };
 
 // The expression machine's record of its last evaluation (which the end command without records leaves
