@@ -143,8 +143,8 @@ struct InstructionForm {
     uint32_t label = 0;
     // FORM_GOSUB, FORM_RETURN: the generation of g_variableShapes for which every parameter is resolved
     // and none reads an element by a computed index (so none can fail), tried in `paramsTriedAt`; the
-    // slot (1..10) each parameter gives; the gosub's label record (NULL for a return); what its fetch leaves as the
-    // machine's last evaluation (CALL_LEAVES_).
+    // slot (1..10) each parameter gives; the gosub's label record (NULL for a return); what its fetch
+    // leaves as the machine's last evaluation (CALL_LEAVES_).
     uint64_t paramsAt = 0;
     uint64_t paramsTriedAt = 0;
     uint8_t slots[CALL_SLOTS - 1] = {};
@@ -153,10 +153,9 @@ struct InstructionForm {
     const ScriptArgument* labelRecord = nullptr;
 };
 
-// What a call's fetch leaves as the machine's last evaluation: the evaluation before it (no records but
-// the label's, whose text evaluation the walk puts in place when it stops: CALL_LEAVES_LABEL when that
-// record comes last), or its last parameter's value, with the element that one read when it reads
-// elements.
+// What a call's fetch leaves as the machine's last evaluation: the one before it (a return without
+// values), the gosub's label text, which the walk evaluates again when it stops (its label record
+// last), or its last parameter's value, with the element that one read when it reads elements.
 enum : uint8_t { CALL_LEAVES_PREVIOUS, CALL_LEAVES_LABEL, CALL_LEAVES_VALUE, CALL_LEAVES_VALUE_READ };
 
 struct InstructionForms {

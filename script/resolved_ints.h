@@ -72,13 +72,14 @@ struct ResolvedInts {
 
 // Resolves the program: false, with `r` unusable, when it cannot run on resolved integers now (a user
 // variable it reads is not an integer with an element, an array it indexes is not a user integer array
-// of one dimension or the call parameters' or return values' integer array of one dimension, the loop counter's record is not an integer with an element, or it has more steps
-// than a resolution holds). Run, it gives what ExprRunSteps<int64_t> gives.
+// of one dimension or the call parameters' or return values' integer array of one dimension, the loop
+// counter's record is not an integer with an element, or it has more steps than a resolution holds).
+// Run, it gives what ExprRunSteps<int64_t> gives.
 bool ResolveInts(const ExprProgram& p, ResolvedInts* r);
 
 // Runs a resolution that reads elements: false, with nothing changed, when an index lies outside its
-// array or, for the call parameters and return values, outside slots 1..10 (the program is then left to an evaluation that reports it); else its value and the last element
-// it read.
+// array or, for the call parameters and return values, outside slots 1..10 (the program is then left to
+// an evaluation that reports it); else its value and the last element it read.
 [[gnu::always_inline]] inline bool RunResolvedElements(const ResolvedInts& r, const int64_t* counter, int64_t* value,
                                                        ExprElementRead* read)
 {
