@@ -150,6 +150,9 @@ uint16_t ExprNewTextSlot();
 inline char* ExprEntryText(uint16_t pos) { return g_exprTextSlots[g_exprEntryText[pos]].get(); }
 // The longest start of the text, at most `room` bytes, that ends on a character boundary.
 size_t ExprFitText(const char* text, size_t length, size_t room);
+// Appends `length` bytes of `tail` to the slot text `joined` of `head` bytes, cut to what a slot holds
+// (ExprReportTextCut): the joined text's length.
+size_t ExprAppendText(char* joined, size_t head, const char* tail, size_t length);
 // Reports the machine's limit or damaged bytecode (fatal) and gives -1.
 int ExprRefuse();
 // Set once a text has been cut to what a slot holds in this run.

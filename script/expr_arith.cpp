@@ -91,12 +91,7 @@ int Add(const uint8_t*, uint16_t)
     if (ExprIsText(l)) {
         char* joined = ExprEntryText(l);
         const char* tail = ExprEntryText(r);
-        size_t head = std::strlen(joined);
-        const size_t whole = std::strlen(tail);
-        const size_t add = ExprFitText(tail, whole, EXPR_TEXT_BYTES - 1 - head);
-        if (add < whole) ExprReportTextCut();
-        std::memcpy(joined + head, tail, add);
-        joined[head + add] = '\0';
+        ExprAppendText(joined, std::strlen(joined), tail, std::strlen(tail));
     } else {
         NumericOperator<EXPR_ADD>(l, r);
     }

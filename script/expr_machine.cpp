@@ -128,6 +128,15 @@ size_t ExprFitText(const char* text, size_t length, size_t room)
     return n;
 }
 
+size_t ExprAppendText(char* joined, size_t head, const char* tail, size_t length)
+{
+    const size_t add = ExprFitText(tail, length, EXPR_TEXT_BYTES - 1 - head);
+    if (add < length) ExprReportTextCut();
+    std::memcpy(joined + head, tail, add);
+    joined[head + add] = '\0';
+    return head + add;
+}
+
 int PushTextCopy(uint16_t pos, const char* text) { return PushTextCopyN(pos, text, text ? std::strlen(text) : 0); }
 
 int PushTextCopyN(uint16_t pos, const char* text, size_t whole)

@@ -690,14 +690,23 @@ bool RunIfEnd(ScriptThread* t)
     return true;
 }
 
+// A call's parameter resolved for the present shapes, tried once in each generation of them: false when
+// it cannot be.
+bool ResolveCallParam(CallParamForm& p)
+{
+    if (p.resolvedAt == g_variableShapes) return true;
+    if (p.triedAt == g_variableShapes || !Runnable()) return false;
+    p.triedAt = g_variableShapes;
+    if (!ResolveInts(*p.program, &p.ints)) return false;
+    p.resolvedAt = g_variableShapes;
+    return true;
+}
+
 // The value of a call's parameter, resolved when it can be: false when it cannot be read on numbers now.
 [[gnu::always_inline]] inline bool CallParamValue(CallParamForm& p, const Walk& w, uint64_t ready, int64_t* v,
                                                   ExprElementRead* read)
 {
-    if (__builtin_expect(p.resolvedAt != ready, 0) && p.triedAt != g_variableShapes) {
-        p.triedAt = g_variableShapes;
-        if (Runnable() && ResolveInts(*p.program, &p.ints)) p.resolvedAt = g_variableShapes;
-    }
+    if (__builtin_expect(p.resolvedAt != ready, 0)) ResolveCallParam(p);
     if (p.resolvedAt == ready) {
         if (!p.ints.readsElements) {
             *v = p.ints.count == 1 ? ResolvedOperand(p.ints.steps[0], w.counter) : p.ints.run(p.ints, w.counter);
@@ -734,12 +743,7 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
     f.paramsTriedAt = g_variableShapes;
     bool inlined = true;
     for (CallParamForm& p : f.params) {
-        if (p.resolvedAt != g_variableShapes) {
-            if (p.triedAt == g_variableShapes) return false;
-            p.triedAt = g_variableShapes;
-            if (!ResolveInts(*p.program, &p.ints)) return false;
-            p.resolvedAt = g_variableShapes;
-        }
+        if (!ResolveCallParam(p)) return false;
         const ResolvedInts& r = p.ints;
         if (r.readsElements && !r.slotReads) return false;
         const bool load = r.finalDepth == 1 && r.steps[0].action == EXPR_STEP_LOAD;

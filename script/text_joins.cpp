@@ -104,11 +104,7 @@ bool RunExprTextJoin(const ExprProgram& p)
             head = length;
             continue;
         }
-        const size_t add = ExprFitText(text, length, EXPR_TEXT_BYTES - 1 - head);
-        if (add < length) ExprReportTextCut();
-        std::memcpy(joined + head, text, add);
-        head += add;
-        joined[head] = '\0';
+        head = ExprAppendText(joined, head, text, length);
     }
     g_exprTop = 1;
     return true;
