@@ -59,9 +59,19 @@ enum : uint8_t {
 // One integer parameter of a gosub or value of a return: its numbers-only program, its resolution for the
 // generation `resolvedAt` of g_variableShapes (tried in `triedAt`), and how the walk reads that
 // resolution when every parameter of the call is resolved (CALL_READ_).
+struct CallOperand {
+    const int64_t* const* row = nullptr;
+    uint32_t slot = 0;
+};
+
 struct CallParamForm {
     const ExprProgram* program = nullptr;
     uint8_t reads = 0;
+    // With `reads` CALL_READ_ONE or CALL_READ_SUM: its two operands, each read as slot `slot` of the row
+    // `*row`: a slot of the call parameters or return values; a variable's or literal's value as slot 0
+    // of the address in its own resolved step (`ints`), which ties the operands to this form, resolved
+    // where it lies and never copied after; the walk's loop counter; a zero (the second of one operand).
+    CallOperand operands[2];
     uint64_t resolvedAt = 0;
     uint64_t triedAt = 0;
     ResolvedInts ints;
@@ -148,7 +158,10 @@ struct InstructionForm {
     uint64_t paramsAt = 0;
     uint64_t paramsTriedAt = 0;
     uint8_t slots[CALL_SLOTS - 1] = {};
-    bool paramsInline = false;  // with `paramsAt`: each parameter reads one operand or the sum of two
+    // The generation of `paramsAt` when, besides, each parameter reads one operand or the sum of two (0:
+    // none), and then the element the last parameter that names a variable names (`namedParam`).
+    uint64_t inlineAt = 0;
+    int64_t namedAt = 0;
     uint8_t leaves = 0;
     const ScriptArgument* labelRecord = nullptr;
 };

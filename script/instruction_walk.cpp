@@ -38,6 +38,7 @@ struct Evaluation {
 struct FetchRecord {
     const InstructionForm* form;
     int32_t varId;
+    bool formElements;  // the elements are those of the form's resolved parameters (CallParamForm::element)
     int64_t varElement;
     int64_t values[CALL_SLOTS - 1];
     int64_t elements[CALL_SLOTS - 1];
@@ -87,6 +88,18 @@ struct Walk {
 };
 
 const int64_t g_noLoopCounter = 0;
+
+// The walk's loop counter address (Walk::counter) as a row of one slot, and a row whose slot 0 reads 0:
+// rows of the calls' resolved operands (CallOperand).
+const int64_t* g_walkCounterRow = &g_noLoopCounter;
+const int64_t* const g_zeroRow = g_noCallRow;
+
+// The walk's loop counter address for its present loop depth.
+[[gnu::always_inline]] inline void SetCounter(Walk& w, const int64_t* at)
+{
+    w.counter = at;
+    g_walkCounterRow = at;
+}
 
 // The last element the walk's last evaluation read, when its program reads elements: kept out of the
 // walk's own state, which the plain forms keep in registers.
@@ -604,7 +617,7 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
     t->loopCounter[d] = 0;
     t->loopCount[d] = 0;
     t->loopStart[d - 1] = 0;
-    w.counter = LoopCounterAt(t);
+    SetCounter(w, LoopCounterAt(t));
     *ip += 1;
     return true;
 }
@@ -658,7 +671,7 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
     // The loop counter's address holds while the loop depth stays (a re-test inside its loop).
     if (__builtin_expect(loopDepth != t->loopDepth, 0)) {
         t->loopDepth = loopDepth;
-        w.counter = LoopCounterAt(t);
+        SetCounter(w, LoopCounterAt(t));
     }
     return true;
 }
@@ -725,6 +738,7 @@ bool ResolveCallParam(CallParamForm& p)
 inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElementRead* last)
 {
     FetchRecord& r = w.fetch.records[f.recordCount];
+    r.formElements = false;
     const size_t n = f.paramCount;
     for (size_t k = 0; k < n; k++) {
         ExprElementRead read;
@@ -733,6 +747,16 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
         *last = read;
     }
     return true;
+}
+
+// Operand k of a resolution of one operand or the sum of two, as a CallOperand (a zero when not `used`).
+CallOperand OperandOf(const ResolvedInts& r, int k, bool used)
+{
+    const ResolvedIntStep& s = r.steps[k];
+    if (!used) return {&g_zeroRow, 0};
+    if (s.row) return {s.row, s.elements};
+    if (s.at) return {&s.at, 0};
+    return {&g_walkCounterRow, 0};
 }
 
 // Every parameter of the call resolved for the present shapes, none reading an element by a computed
@@ -752,36 +776,40 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
             p.reads = CALL_READ_SUM;
         else p.reads = r.readsElements ? CALL_READ_SLOTS_RUN : CALL_READ_RUN;
         if (p.reads != CALL_READ_ONE && p.reads != CALL_READ_SUM) inlined = false;
+        else for (int k = 0; k < 2; k++) p.operands[k] = OperandOf(r, k, p.reads == CALL_READ_SUM || k == 0);
         p.element = r.slotReads ? r.fixedRead.element : 0;
     }
-    f.paramsInline = inlined;
     f.paramsAt = g_variableShapes;
+    f.inlineAt = inlined ? g_variableShapes : 0;
+    f.namedAt = f.namedParam ? f.params[f.namedParam - 1].element : 0;
     return true;
 }
 
 // The call's fetch, its values in its record (the last one `lastValue`), remembered as the fetch leaves
 // it: the variable named before it and after it, and the last evaluation (CALL_LEAVES_).
-[[gnu::always_inline]] inline void NoteCall(const InstructionForm& f, int64_t lastValue, Walk& w)
+[[gnu::always_inline]] inline void NoteCall(const InstructionForm& f, int64_t lastValue, int64_t namedAt, Walk& w)
 {
-    const bool named = w.named >= 0;
     FetchRecord& r = NoteFetch(w.fetch, f, f.recordCount);
-    r.varId = named ? w.named : g_exprVarId;
-    r.varElement = named ? 0 : g_exprVarElement;
+    if (w.named >= 0) {
+        r.varId = w.named;
+        r.varElement = 0;
+    } else {
+        r.varId = g_exprVarId;
+        r.varElement = g_exprVarElement;
+    }
     if (f.namedParam) {
         if (f.namedElement) {
             w.named = -1;
             g_exprVarId = f.namedId;
-            g_exprVarElement = r.elements[f.namedParam - 1];
+            g_exprVarElement = namedAt;
         } else {
             w.named = f.namedId;
         }
     }
     if (f.labelRecord) w.label = f.labelRecord;
     if (f.leaves >= CALL_LEAVES_VALUE) {
-        w.evaluation.form = &f;
-        w.evaluation.realOf = nullptr;
+        w.evaluation.form = &f;  // integer context: the floating value is not read
         w.evaluation.intValue = lastValue;
-        w.evaluation.realValue = 0.0;
     } else if (f.leaves == CALL_LEAVES_LABEL) {
         w.evaluation = Evaluation();
     }
@@ -795,7 +823,7 @@ inline bool EvaluateCall(InstructionForm& f, Walk& w, uint64_t ready, ExprElemen
     const FetchRecord& r = w.fetch.records[f.recordCount];
     for (size_t k = 0; k < f.paramCount; k++) ints[f.slots[k]] = r.values[k];
     if (f.leaves == CALL_LEAVES_VALUE_READ) g_walkElementRead = last;
-    NoteCall(f, f.paramCount ? r.values[f.paramCount - 1] : 0, w);
+    NoteCall(f, f.paramCount ? r.values[f.paramCount - 1] : 0, f.namedParam ? r.elements[f.namedParam - 1] : 0, w);
     return true;
 }
 
@@ -806,8 +834,9 @@ template <bool Routines>
 {
     const ResolvedInts& r = p.ints;
     if (!Routines || p.reads == CALL_READ_ONE || p.reads == CALL_READ_SUM) {
-        const int64_t first = ReadSlot(r.steps[0], counter);
-        return p.reads == CALL_READ_ONE ? first : ExprIntBinary(EXPR_ADD, first, ReadSlot(r.steps[1], counter));
+        const CallOperand& a = p.operands[0];
+        const CallOperand& b = p.operands[1];
+        return WrapAdd((*a.row)[a.slot], (*b.row)[b.slot]);
     }
     if (p.reads == CALL_READ_RUN) return r.run(r, counter);
     int64_t v = 0;
@@ -816,7 +845,7 @@ template <bool Routines>
 }
 
 // FetchCall's work once the call's parameters are resolved; with `Routines` false, each reads one
-// operand or the sum of two (the form's `paramsInline`), which keeps the loop free of calls.
+// operand or the sum of two (the form's `inlineAt`), which keeps the loop free of calls.
 template <bool Routines>
 [[gnu::always_inline]] inline void FetchResolvedCall(const InstructionForm& f, Walk& w, int64_t* ints)
 {
@@ -829,12 +858,12 @@ template <bool Routines>
         const CallParamForm& p = params[k];
         v = ResolvedParamValue<Routines>(p, counter);
         r.values[k] = v;
-        r.elements[k] = p.element;
         ints[f.slots[k]] = v;
     }
+    r.formElements = true;
     // A last value that reads elements reads slots alone.
     if (f.leaves == CALL_LEAVES_VALUE_READ) g_walkElementRead = params[n - 1].ints.fixedRead;
-    NoteCall(f, v, w);
+    NoteCall(f, v, f.namedAt, w);
 }
 
 [[gnu::noinline]] bool FetchCallByRoutines(const InstructionForm& f, Walk& w, int64_t* ints)
@@ -851,16 +880,29 @@ template <bool Routines>
 {
     if (__builtin_expect(f.paramsAt != ready, 0) && !ResolveCallParams(f))
         return FetchCallChecked(f, w, ready, ints);
-    if (__builtin_expect(!f.paramsInline, 0)) return FetchCallByRoutines(f, w, ints);
+    if (__builtin_expect(f.inlineAt != ready, 0)) return FetchCallByRoutines(f, w, ints);
     FetchResolvedCall<false>(f, w, ints);
     return true;
+}
+
+// The return point of the gosub at ip pushed at level c, and the thread at the new level c + 1.
+[[gnu::always_inline]] inline void PushReturnPoint(ScriptThread* t, int32_t ip, int c)
+{
+    t->returnIp[c] = uint32_t(ip + 1);
+    t->returnFile[c] = t->fileNumber;
+    t->returnLine[c] = t->lineTable ? uint32_t(t->lineTable[ip]) : 0;
+    t->ifDepthAtCall[c] = uint8_t(t->ifDepth);
+    t->loopDepthAtCall[c] = uint8_t(t->loopDepth);
+    t->callDepth = int8_t(c + 1);
+    ResolveCallRowsAt(t, c + 1);
 }
 
 // The gosub at ip: its parameters fetched, the new level's slots filled, the return point pushed and the
 // label gone to, as its handler does them: the label's instruction, or -1, with nothing changed, for its
 // handler (a parameter not read on numbers, the stack full, a label no longer of the file). The place is
 // taken and given by value, so that the walk can keep its own in a register.
-[[gnu::noinline]] int32_t RunGosub(ScriptThread* t, InstructionForm& f, int32_t ip, Walk& w, uint64_t ready)
+[[gnu::noinline, gnu::cold]] int32_t RunGosubChecked(ScriptThread* t, InstructionForm& f, int32_t ip, Walk& w,
+                                                     uint64_t ready)
 {
     const int c = t->callDepth;
     if (c < 0 || c + 1 >= THREAD_STACK_LEVELS || f.label >= uint32_t(g_labelCount)) return -1;
@@ -872,20 +914,31 @@ template <bool Routines>
     if (__builtin_expect(t->callSlotsHeld[d] != f.givenSlots, 0))
         ClearCallSlots(f.givenSlots, &t->callSlotsHeld[d], t->callIntParam[d], t->callRealParam[d],
                        t->callTextParam[d], t->callParamSet[d]);
-    t->returnIp[c] = uint32_t(ip + 1);
-    t->returnFile[c] = t->fileNumber;
-    t->returnLine[c] = t->lineTable ? uint32_t(t->lineTable[ip]) : 0;
-    t->ifDepthAtCall[c] = uint8_t(t->ifDepth);
-    t->loopDepthAtCall[c] = uint8_t(t->loopDepth);
-    t->callDepth = int8_t(d);
-    ResolveCallRowsAt(t, d);
+    PushReturnPoint(t, ip, c);
+    return int32_t(target.ip);
+}
+
+// RunGosub's work when the call's parameters are resolved to reads of one operand or the sum of two and
+// the new level holds the call's slots already, in code that calls nothing; RunGosubChecked's otherwise.
+[[gnu::noinline]] int32_t RunGosub(ScriptThread* t, InstructionForm& f, int32_t ip, Walk& w, uint64_t ready)
+{
+    const int c = t->callDepth;
+    const int d = c + 1;
+    if (__builtin_expect(f.inlineAt != ready || uint32_t(d) >= uint32_t(THREAD_STACK_LEVELS) ||
+                             c < 0 || f.label >= uint32_t(g_labelCount) || t->callSlotsHeld[d] != f.givenSlots,
+                         0))
+        return RunGosubChecked(t, f, ip, w, ready);
+    const LabelRecord& target = g_labelTable[f.label];
+    if (target.fileNumber != t->fileNumber) return -1;
+    FetchResolvedCall<false>(f, w, t->callIntParam[d]);
+    PushReturnPoint(t, ip, c);
     return int32_t(target.ip);
 }
 
 // The return: its values fetched into the level's return values and the caller's place gone back to, as
 // its handler does them: the caller's next instruction, or -1, with nothing changed, for its handler (a
 // value not read on numbers, no call open, a caller in another file).
-[[gnu::noinline]] int32_t RunReturn(ScriptThread* t, InstructionForm& f, Walk& w, uint64_t ready)
+[[gnu::noinline, gnu::cold]] int32_t RunReturnChecked(ScriptThread* t, InstructionForm& f, Walk& w, uint64_t ready)
 {
     const int c = t->callDepth;
     if (c <= 0 || c >= THREAD_STACK_LEVELS || t->returnFile[c - 1] != t->fileNumber) return -1;
@@ -893,6 +946,20 @@ template <bool Routines>
     if (__builtin_expect(t->returnSlotsHeld[c] != f.givenSlots, 0))
         ClearCallSlots(f.givenSlots, &t->returnSlotsHeld[c], t->returnInt[c], t->returnReal[c], t->returnText[c],
                        t->returnSet[c]);
+    t->callDepth = int8_t(c - 1);
+    ResolveCallRowsAt(t, c - 1);
+    return int32_t(t->returnIp[c - 1]);
+}
+
+// RunReturn's work on the terms of RunGosub's, in code that calls nothing; RunReturnChecked's otherwise.
+[[gnu::noinline]] int32_t RunReturn(ScriptThread* t, InstructionForm& f, Walk& w, uint64_t ready)
+{
+    const int c = t->callDepth;
+    if (__builtin_expect(f.inlineAt != ready || uint32_t(c - 1) >= uint32_t(THREAD_STACK_LEVELS - 1) ||
+                             t->returnSlotsHeld[c] != f.givenSlots || t->returnFile[c - 1] != t->fileNumber,
+                         0))
+        return RunReturnChecked(t, f, w, ready);
+    FetchResolvedCall<false>(f, w, t->returnInt[c]);
     t->callDepth = int8_t(c - 1);
     ResolveCallRowsAt(t, c - 1);
     return int32_t(t->returnIp[c - 1]);
@@ -962,7 +1029,7 @@ void LeaveFetchPositions(const FetchRecord& r, int count, int from, bool placed)
         const ExprProgram& p = *f.params[k].program;
         if (p.namesVariable) {
             id = p.lastVarId;
-            element = p.namesElement ? r.elements[k] : 0;
+            element = !p.namesElement ? 0 : r.formElements ? f.params[k].element : r.elements[k];
         }
         if (position >= from) LeaveFetchedInt(position, r.values[k], id, element);
         k++;
@@ -1023,7 +1090,7 @@ int RunInstructionForms(ScriptThread* t)
     InstructionForms* forms = FormsOf(t, routines[FORM_UNDECODED], routines[FORM_HANDLER]);
     if (!forms) return 0;
     Walk w;
-    w.counter = LoopCounterAt(t);
+    SetCounter(w, LoopCounterAt(t));
     ResolveCallRows(t);
     const uint64_t ready = ReadyGeneration();
     InstructionForm* const formAt = forms->byInstruction.data();
