@@ -56,14 +56,15 @@ enum : uint8_t {
     INLINE_PAIR_COMPARE
 };
 
-// One integer parameter of a gosub or value of a return: its numbers-only program, its resolution for the
-// generation `resolvedAt` of g_variableShapes (tried in `triedAt`), and how the walk reads that
-// resolution when every parameter of the call is resolved (CALL_READ_).
+// An operand of a call's parameter read in place: slot `slot` of the row `*row`.
 struct CallOperand {
     const int64_t* const* row = nullptr;
     uint32_t slot = 0;
 };
 
+// One integer parameter of a gosub or value of a return: its numbers-only program, its resolution for the
+// generation `resolvedAt` of g_variableShapes (tried in `triedAt`), and how the walk reads that
+// resolution when every parameter of the call is resolved (CALL_READ_).
 struct CallParamForm {
     const ExprProgram* program = nullptr;
     uint8_t reads = 0;

@@ -89,6 +89,18 @@ struct Walk {
 
 const int64_t g_noLoopCounter = 0;
 
+// The variable named last, kept in the walk or in the machine's record, as the fetch's record keeps it.
+[[gnu::always_inline]] inline void NoteNamed(FetchRecord& r, const Walk& w)
+{
+    if (w.named >= 0) {
+        r.varId = w.named;
+        r.varElement = 0;
+    } else {
+        r.varId = g_exprVarId;
+        r.varElement = g_exprVarElement;
+    }
+}
+
 // The walk's loop counter address (Walk::counter) as a row of one slot, and a row whose slot 0 reads 0:
 // rows of the calls' resolved operands (CallOperand).
 const int64_t* g_walkCounterRow = &g_noLoopCounter;
@@ -646,11 +658,9 @@ bool RunLoopEnd(ScriptThread* t, int32_t* ip, Walk& w)
     } else if (Runnable() && Evaluate(f, false, w)) *n = IntResult(w.evaluation);
     else return false;
     if (!CountPasses(f, *n)) return false;
-    const bool named = w.named >= 0;  // the variable named last, kept in the walk or in the machine's record
     FetchRecord& r = NoteFetch(w.fetch, f, 1);
     r.values[0] = *n;
-    r.varId = named ? w.named : g_exprVarId;
-    r.varElement = named ? 0 : g_exprVarElement;
+    NoteNamed(r, w);
     return true;
 }
 
@@ -790,13 +800,7 @@ CallOperand OperandOf(const ResolvedInts& r, int k, bool used)
 [[gnu::always_inline]] inline void NoteCall(const InstructionForm& f, int64_t lastValue, int64_t namedAt, Walk& w)
 {
     FetchRecord& r = NoteFetch(w.fetch, f, f.recordCount);
-    if (w.named >= 0) {
-        r.varId = w.named;
-        r.varElement = 0;
-    } else {
-        r.varId = g_exprVarId;
-        r.varElement = g_exprVarElement;
-    }
+    NoteNamed(r, w);
     if (f.namedParam) {
         if (f.namedElement) {
             w.named = -1;
@@ -897,6 +901,14 @@ template <bool Routines>
     ResolveCallRowsAt(t, c + 1);
 }
 
+// The thread back at level c - 1 from level c: the caller's next instruction.
+[[gnu::always_inline]] inline int32_t PopReturnPoint(ScriptThread* t, int c)
+{
+    t->callDepth = int8_t(c - 1);
+    ResolveCallRowsAt(t, c - 1);
+    return int32_t(t->returnIp[c - 1]);
+}
+
 // The gosub at ip: its parameters fetched, the new level's slots filled, the return point pushed and the
 // label gone to, as its handler does them: the label's instruction, or -1, with nothing changed, for its
 // handler (a parameter not read on numbers, the stack full, a label no longer of the file). The place is
@@ -946,9 +958,7 @@ template <bool Routines>
     if (__builtin_expect(t->returnSlotsHeld[c] != f.givenSlots, 0))
         ClearCallSlots(f.givenSlots, &t->returnSlotsHeld[c], t->returnInt[c], t->returnReal[c], t->returnText[c],
                        t->returnSet[c]);
-    t->callDepth = int8_t(c - 1);
-    ResolveCallRowsAt(t, c - 1);
-    return int32_t(t->returnIp[c - 1]);
+    return PopReturnPoint(t, c);
 }
 
 // RunReturn's work on the terms of RunGosub's, in code that calls nothing; RunReturnChecked's otherwise.
@@ -960,9 +970,7 @@ template <bool Routines>
                          0))
         return RunReturnChecked(t, f, w, ready);
     FetchResolvedCall<false>(f, w, t->returnInt[c]);
-    t->callDepth = int8_t(c - 1);
-    ResolveCallRowsAt(t, c - 1);
-    return int32_t(t->returnIp[c - 1]);
+    return PopReturnPoint(t, c);
 }
 
 // The file's forms, made (every one undecoded, with the routine `undecoded`) the first time a thread walks
