@@ -247,11 +247,24 @@ int64_t RunPairCompare(const InstructionForm& f, const int64_t* counter)
     return Compared(f.truthMask, v, ResolvedOperand(s[2], counter));
 }
 
-// The routine of each binary operator whose result is compared.
-template <size_t... K>
-constexpr std::array<InstructionFormRun, sizeof...(K)> PairCompareRoutines(std::index_sequence<K...>)
+// RunPairCompare's work when the right operand and the value compared with are literals, the right operand
+// neither 0 nor -1 for a division or a remainder.
+template <ExprBinaryOp OP>
+int64_t RunPairCompareLiterals(const InstructionForm& f, const int64_t* counter)
 {
-    return {&RunPairCompare<ExprBinaryOp(K)>...};
+    const ResolvedIntStep* const s = f.ints.steps;
+    const int64_t a = ResolvedOperand(s[0], counter), b = *s[1].at;
+    const int64_t v = OP == EXPR_MOD ? a % b : OP == EXPR_DIV ? a / b : ExprIntBinary(OP, a, b);
+    return Compared(f.truthMask, v, *s[2].at);
+}
+
+// The routines of each binary operator whose result is compared: [op][0] on any operands, [op][1] on
+// literals (RunPairCompareLiterals).
+using PairCompareRuns = std::array<InstructionFormRun, 2>;
+template <size_t... K>
+constexpr std::array<PairCompareRuns, sizeof...(K)> PairCompareRoutines(std::index_sequence<K...>)
+{
+    return {PairCompareRuns{&RunPairCompare<ExprBinaryOp(K)>, &RunPairCompareLiterals<ExprBinaryOp(K)>}...};
 }
 constexpr auto g_pairCompareRoutines = PairCompareRoutines(std::make_index_sequence<EXPR_NOT_BINARY>());
 
@@ -272,7 +285,10 @@ void InlinePair(InstructionForm& f)
     if (r.count == 3) {
         if ((f.truthMask = TruthMask(r.steps[2].op)) != 0) {
             f.inlinePair = INLINE_PAIR_COMPARE;
-            f.evaluate = g_pairCompareRoutines[op];
+            const bool divides = op == EXPR_DIV || op == EXPR_MOD;
+            const bool literals = r.steps[1].literal && r.steps[2].literal &&
+                                  (!divides || (*r.steps[1].at != 0 && *r.steps[1].at != -1));
+            f.evaluate = g_pairCompareRoutines[op][literals];
         }
     } else if (op == EXPR_ADD || op == EXPR_SUB) {
         f.inlinePair = op == EXPR_ADD ? INLINE_ADD : INLINE_SUB;

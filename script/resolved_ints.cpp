@@ -172,7 +172,10 @@ constexpr ResolvedIntRun PairRun(ExprBinaryOp op, std::index_sequence<Op...>)
 bool ResolveOperand(const ExprStep& s, ResolvedIntStep* out)
 {
     switch (s.source) {
-    case EXPR_SOURCE_LITERAL: out->at = &s.literal.asInt; return true;
+    case EXPR_SOURCE_LITERAL:
+        out->at = &s.literal.asInt;
+        out->literal = true;
+        return true;
     case EXPR_SOURCE_USER: out->at = ResolvedIntElement(s.varId); return out->at != nullptr;
     case EXPR_SOURCE_LOOP_COUNTER: {
         const ScriptVariable* var = FindVariable(LOOP_COUNTER_ID);

@@ -15,6 +15,7 @@ struct ResolvedIntStep {
     ExprStepAction action = EXPR_STEP_LOAD;
     ExprBinaryOp op = EXPR_NOT_BINARY;  // EXPR_NOT_BINARY for another action than an operator
     bool spill = false;
+    bool literal = false;  // an operand that is a literal of the program (`at` its value)
     // EXPR_STEP_ELEMENT: the array's one dimension (beside the flags, in one word); an operand read from
     // a row: its slot.
     uint32_t elements = 0;

@@ -469,8 +469,11 @@ void WaitsInALoop(ScriptAssembler& s)
 }
 
 // Conditions of every binary operator on the loop counter and a literal (0, -1 and 3 among them), alone,
-// compared with a literal, and as a comparison of the counter: each block's outcome is folded into T by
-// an odd multiplier, so that any branch taken otherwise changes it.
+// compared with a literal, and as a comparison of the counter; of every operator on a variable that
+// passes both ends of the integers (W) or small values of both signs (S) and a literal, compared with a
+// literal; and of every operator whose right operand or compared value is not a literal: S, which passes
+// 0 and -1, or the counter. Each block's outcome is folded into T by an odd multiplier, so that any branch taken otherwise
+// changes it.
 void OperatorConditions(ScriptAssembler& s)
 {
     const char ops[] = "+-*/%AO^=!><ZS&|";
@@ -479,11 +482,22 @@ void OperatorConditions(ScriptAssembler& s)
         s.If(condition).Set(C().Var(T), C().Var(T).Num(7).Op('*').Num(1).Op('+'));
         s.Else().Set(C().Var(T), C().Var(T).Num(7).Op('*').Num(2).Op('+')).EndIf();
     };
+    // W: INT64_MIN + 5, INT64_MIN, then wrapped to INT64_MAX - 4, INT64_MAX - 9; S: 1, 0, -1, -2.
+    s.Set(C().Var(W), C().Int64(INT64_MIN).Num(10).Op('+'));
     s.Loop(4);
+    s.Set(C().Var(W), C().Var(W).Num(5).Op('-')).Set(C().Var(S), C().Num(2).Then(Pass()).Op('-'));
     for (const char* op = ops; *op; op++) {
         for (int64_t right : {int64_t(0), int64_t(-1), int64_t(3)}) {
             block(Pass().Num(right).Op(*op));
             for (const char* c = compared; *c; c++) block(Pass().Num(right).Op(*op).Num(2).Op(*c));
+        }
+        for (const char* c = compared; *c; c++) {
+            for (uint16_t left : {W, S})
+                for (int64_t right : {int64_t(-1), int64_t(3), int64_t(7)})
+                    for (int64_t value : {int64_t(-1), int64_t(1)})
+                        block(C().Var(left).Num(right).Op(*op).Num(value).Op(*c));
+            block(Pass().Var(S).Op(*op).Num(1).Op(*c));
+            block(C().Var(W).Num(7).Op(*op).Then(Pass()).Op(*c));
         }
     }
     for (const char* c = compared; *c; c++) block(Pass().Num(2).Op(*c));
