@@ -239,32 +239,28 @@ template <ExprBinaryOp OP>
     return Compared(f.truthMask, ResolvedOperand(s[0], counter), ResolvedOperand(s[1], counter));
 }
 
-template <ExprBinaryOp OP>
+// An operator's result compared with a third operand. With LITERALS, the right operand and the value
+// compared with are literals, read without the loop counter's test, and a divisor is neither 0 nor -1
+// (checked when the routine is picked), so the division needs none of its checks.
+template <ExprBinaryOp OP, bool LITERALS>
 int64_t RunPairCompare(const InstructionForm& f, const int64_t* counter)
 {
     const ResolvedIntStep* const s = f.ints.steps;
-    const int64_t v = ExprIntBinary(OP, ResolvedOperand(s[0], counter), ResolvedOperand(s[1], counter));
-    return Compared(f.truthMask, v, ResolvedOperand(s[2], counter));
-}
-
-// RunPairCompare's work when the right operand and the value compared with are literals, the right operand
-// neither 0 nor -1 for a division or a remainder.
-template <ExprBinaryOp OP>
-int64_t RunPairCompareLiterals(const InstructionForm& f, const int64_t* counter)
-{
-    const ResolvedIntStep* const s = f.ints.steps;
-    const int64_t a = ResolvedOperand(s[0], counter), b = *s[1].at;
+    const int64_t a = ResolvedOperand(s[0], counter);
+    if (!LITERALS) return Compared(f.truthMask, ExprIntBinary(OP, a, ResolvedOperand(s[1], counter)),
+                                   ResolvedOperand(s[2], counter));
+    const int64_t b = *s[1].at;
     const int64_t v = OP == EXPR_MOD ? a % b : OP == EXPR_DIV ? a / b : ExprIntBinary(OP, a, b);
     return Compared(f.truthMask, v, *s[2].at);
 }
 
 // The routines of each binary operator whose result is compared: [op][0] on any operands, [op][1] on
-// literals (RunPairCompareLiterals).
+// literals.
 using PairCompareRuns = std::array<InstructionFormRun, 2>;
 template <size_t... K>
 constexpr std::array<PairCompareRuns, sizeof...(K)> PairCompareRoutines(std::index_sequence<K...>)
 {
-    return {PairCompareRuns{&RunPairCompare<ExprBinaryOp(K)>, &RunPairCompareLiterals<ExprBinaryOp(K)>}...};
+    return {PairCompareRuns{&RunPairCompare<ExprBinaryOp(K), false>, &RunPairCompare<ExprBinaryOp(K), true>}...};
 }
 constexpr auto g_pairCompareRoutines = PairCompareRoutines(std::make_index_sequence<EXPR_NOT_BINARY>());
 
